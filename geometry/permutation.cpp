@@ -1,0 +1,46 @@
+#include "kelvani/permutation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "geometry/dot.h"
+
+Vector stat_direction;  // (1, 1, 1) at load
+
+namespace {
+
+float Projection(const Point& p) {
+    const int m = std::min(stat_direction.dimension, p.dimension);
+    return kelvani::DotN(stat_direction.coordinates.data(), p.coordinates.data(), m);
+}
+
+}  // namespace
+
+bool Permutation::StaticPointOrder(Point a, Point b) {
+    const float pa = Projection(a);
+    const float pb = Projection(b);
+    return pb > pa;
+}
+
+void SortByStaticOrder(std::vector<Point>& data, const Vector& direction) {
+    stat_direction = direction;
+    if (data.empty()) return;
+
+    // Each projection is computed once; the sort then sees exactly the comparisons that
+    // StaticPointOrder would give on finite projections, so the resulting order is the same as
+    // sorting the points themselves, without copying a point per comparison.
+    std::vector<std::pair<float, int>> keyed(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) keyed[i] = {Projection(data[i]), static_cast<int>(i)};
+    std::sort(keyed.begin(), keyed.end(), [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+        const bool a_nan = std::isnan(a.first);
+        const bool b_nan = std::isnan(b.first);
+        if (a_nan || b_nan) return !a_nan && b_nan;
+        return b.first > a.first;
+    });
+
+    std::vector<Point> sorted;
+    sorted.reserve(data.size());
+    for (const auto& entry : keyed) sorted.push_back(std::move(data[static_cast<std::size_t>(entry.second)]));
+    data = std::move(sorted);
+}
