@@ -1,0 +1,23 @@
+// The result record of one run: what the report and the visualisation files are written from.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "kelvani/export.h"
+#include "kelvani/facet.h"
+#include "kelvani/point.h"
+
+class KELVANI_API ResultAg {
+public:
+    // Writes "slp-WMTR.dat" from the solution list: the optimal x, or the sentence for an unlimited
+    // problem (first entry -11) or a problem without a solution (first entry -22).
+    void PrintSolution(std::vector<float> solution);
+
+    // For three-dimensional problems writes "tmp_vis_dt.dat", "tmp_vis_fc.dat" and "tmp_vis_rg.dat".
+    void GLSceneToExport();
+
+    std::list<Facet> facets;
+    std::vector<Point> data;
+    Point direction;
+};
