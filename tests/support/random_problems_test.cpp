@@ -107,6 +107,28 @@ TEST(ProblemGeneratorTest, FlatCloudsLieOnOneHyperplane) {
     }
 }
 
+TEST(ProblemGeneratorTest, TellsLowerDimensionalCloudsApart) {
+    RandomProblem p;
+    p.dimension = 3;
+    const auto cloud = [](std::vector<std::vector<float>> coordinates) {
+        std::vector<Point> points;
+        for (auto& c : coordinates) {
+            Point q(3);
+            q.coordinates = c;
+            points.push_back(q);
+        }
+        return points;
+    };
+    p.points = cloud({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    EXPECT_FALSE(p.lower_dimensional());
+    p.points = cloud({{1, 1, 1}, {2, 3, 1}, {5, -1, 1}, {2, 2, 1}, {1, 1, 1}});  // the plane z = 1
+    EXPECT_TRUE(p.lower_dimensional());
+    p.points = cloud({{1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {1, 2, 3}});  // a line
+    EXPECT_TRUE(p.lower_dimensional());
+    p.points = cloud({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}});  // one point
+    EXPECT_TRUE(p.lower_dimensional());
+}
+
 TEST(ProblemFileWriterTest, WritesTheProblemFileFormat) {
     RandomProblem p;
     p.dimension = 2;
