@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <Eigen/Dense>
+
 #include "engine/certificates.h"
 #include "engine/facet_search.h"
+#include "engine/line_facet_refinement.h"
 #include "engine/side_walks.h"
+#include "engine/supporting_face.h"
 #include "engine/weighted_cloud.h"
 #include "kelvani/error.h"
 
@@ -127,18 +132,85 @@ SolveOutcome Decided(int status, const Certificate& certificate, int passes) {
     return outcome;
 }
 
-}  // namespace
+// The cloud the certificates judge, in the order of the engine's data after its walk sorted them.
+WeightedCloud JudgedCloud(const ProcessAg& engine, const std::vector<Point>* judged, const std::vector<int>& moved_from) {
+    if (!judged) return WeightedCloud(engine);
+    std::vector<Point> points;
+    points.reserve(moved_from.size());
+    for (int index : moved_from) points.push_back((*judged)[static_cast<std::size_t>(index)]);
+    return WeightedCloud(engine.dimension, points, engine.weights);
+}
 
-SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs) {
-    if (AllWeightsEqual(engine.weights)) return SolveSinglePoint(engine, objective, rhs);
+// The dimension of the affine hull of the data: the numerical rank of the centred points.
+int AffineRank(const WeightedCloud& cloud) {
+    const int d = cloud.dimension();
+    Eigen::MatrixXd centred(cloud.size(), d);
+    Eigen::VectorXd mean = Eigen::VectorXd::Zero(d);
+    for (int j = 0; j < cloud.size(); ++j) mean += Eigen::Map<const Eigen::VectorXd>(cloud.point(j), d);
+    mean /= cloud.size();
+    for (int j = 0; j < cloud.size(); ++j) centred.row(j) = Eigen::Map<const Eigen::VectorXd>(cloud.point(j), d) - mean;
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(centred);
+    qr.setThreshold(1e-6);
+    return static_cast<int>(qr.rank());
+}
 
+constexpr int kPerturbedAttempts = 3;
+
+// The cloud with every coordinate moved by a deterministic pseudo-random amount of up to 1e-3 of the
+// cloud's radius, different for each attempt: enough to break ties for single-precision arithmetic.
+ProcessAg Perturbed(const ProcessAg& engine, int attempt) {
+    ProcessAg perturbed = engine;
+    perturbed.facets.clear();
+    const WeightedCloud cloud(engine);
+    const double scale = 3e-3 * (cloud.radius() > 0.0 ? cloud.radius() : 1.0);
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(attempt);
+    for (Point& p : perturbed.data) {
+        for (float& x : p.coordinates) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const double unit = static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53) * 2.0 - 1.0;
+            x = static_cast<float>(x + scale * unit);
+        }
+    }
+    return perturbed;
+}
+
+// Projections of the judged data closer than this, relative to the cloud's radius, count as tied.
+constexpr double kTieTolerance = 1e-5;
+
+// The facet as the walk left it, then the face that its normal supports read off the judged data (the
+// walk's own blocks can miss points that tie along the normal).
+std::vector<Facet> DecidingForms(const Certifier& certifier, const Facet& facet) {
+    return {facet, SupportingFace(certifier.region(), facet.normal.coordinates, kTieTolerance)};
+}
+
+// The optimum at `facet` (x = 0 when b = 0), if the certificate holds for one of its forms.
+std::optional<SolveOutcome> CertifiedOptimum(const Certifier& certifier, const Facet& facet, float rhs, int passes,
+                                             std::vector<std::string>& failures) {
+    for (const Facet& form : DecidingForms(certifier, facet)) {
+        std::vector<float> x = rhs == 0.0f ? std::vector<float>(form.normal.coordinates.size(), 0.0f)
+                                           : DecisionFromFacet(form, rhs);
+        const Certificate optimal = certifier.Optimal(form, x);
+        if (optimal) return Optimal(form, std::move(x), optimal, passes);
+        failures.push_back(optimal.what);
+    }
+    return std::nullopt;
+}
+
+// Walks `engine` and certifies the outcome against `judged`, the cloud the answer must hold for, given
+// point by point in the engine's order before the walk (the engine's own data when null). `moved_from`
+// receives where the walk's sort moved each point from.
+SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
+                          const std::vector<Point>* judged, bool record_time, std::vector<int>& moved_from) {
     WitnessLog witnesses(objective);
     WalkSettings main_settings;
-    main_settings.record_time = true;
-    const WalkResult walk = RunFacetSearch(engine, origin, objective, main_settings, witnesses.Observer());
+    main_settings.record_time = record_time;
+    const WalkResult walk =
+        RunFacetSearch(engine, origin, objective, main_settings, witnesses.Observer(), &moved_from);
     int passes = walk.passes;
 
-    const Certifier certifier(WeightedCloud(engine), objective, rhs);
+    const Certifier certifier(JudgedCloud(engine, judged, moved_from), objective, rhs);
     std::vector<std::string> failures;
 
     // The walk's own answer, reported with its own arithmetic when it certifies.
@@ -155,27 +227,35 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
     }
 
     // Otherwise find both ends of the line {t * c} and decide from them.
-    const SideWalk entry =
-        WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kEntry, witnesses.Observer());
-    const SideWalk exit = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kExit, witnesses.Observer());
+    SideWalk entry = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kEntry, witnesses.Observer());
+    SideWalk exit = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kExit, witnesses.Observer());
     passes += entry.passes + exit.passes;
+    const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(engine.dimension));
+    for (SideWalk* end : {&entry, &exit}) {
+        if (!end->facet) continue;
+        if (std::optional<Facet> refined = RefineToLineFacet(engine, certifier.region(), *end->facet, c)) {
+            end->facet = std::move(refined);
+        }
+    }
 
     // The facet that decides the optimum: where the ray enters for b > 0, where it leaves for b < 0.
-    const std::optional<Facet>& deciding = rhs < 0.0f ? exit.facet : entry.facet;
+    // For b = 0 the optimum is x = 0 exactly when the ray meets the region, that is when its exit
+    // point lies beyond the origin.
+    const std::optional<Facet>& deciding = rhs > 0.0f ? entry.facet : exit.facet;
     if (deciding) {
-        std::vector<float> x = rhs == 0.0f ? std::vector<float>(static_cast<std::size_t>(engine.dimension), 0.0f)
-                                           : DecisionFromFacet(*deciding, rhs);
-        const Certificate optimal = certifier.Optimal(*deciding, x);
-        if (optimal) {
-            engine.facets.push_back(*deciding);
-            return Optimal(*deciding, std::move(x), optimal, passes);
+        if (std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, *deciding, rhs, passes, failures)) {
+            engine.facets.push_back(optimum->facet);
+            return std::move(*optimum);
         }
-        failures.push_back(optimal.what);
     }
     if (rhs > 0.0f && entry.facet && exit.facet) {
-        const Certificate none = certifier.NoSolution(*entry.facet, *exit.facet);
-        if (none) return Decided(kNoSolution, none, passes);
-        failures.push_back(none.what);
+        for (const Facet& entry_form : DecidingForms(certifier, *entry.facet)) {
+            for (const Facet& exit_form : DecidingForms(certifier, *exit.facet)) {
+                const Certificate none = certifier.NoSolution(entry_form, exit_form);
+                if (none) return Decided(kNoSolution, none, passes);
+                failures.push_back(none.what);
+            }
+        }
     }
     std::list<Facet> candidates = witnesses.Facets();
     if (entry.facet) candidates.push_back(*entry.facet);
@@ -187,6 +267,43 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
     std::string reasons;
     for (const std::string& failure : failures) reasons += (reasons.empty() ? "" : "; ") + failure;
     throw Error("the solve could not be certified (" + reasons + ")");
+}
+
+}  // namespace
+
+SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs) {
+    if (AllWeightsEqual(engine.weights)) return SolveSinglePoint(engine, objective, rhs);
+
+    std::vector<int> moved_from;
+    try {
+        return SolveByWalks(engine, origin, objective, rhs, nullptr, true, moved_from);
+    } catch (const Error& failure) {
+        const int rank = AffineRank(WeightedCloud(engine));
+        if (rank < engine.dimension) {
+            throw Error("the data points span only " + std::to_string(rank) + " of the " +
+                        std::to_string(engine.dimension) +
+                        " dimensions, so the region has no facets to walk; give points that span the space");
+        }
+        // Ties in the data (integer or axis-aligned clouds) leave the walk on degenerate faces. A
+        // perturbation far below the data's precision breaks the ties; its answer is certified on the
+        // unperturbed cloud, so it is reported only if it holds there.
+        for (int attempt = 1; attempt <= kPerturbedAttempts; ++attempt) {
+            ProcessAg perturbed = Perturbed(engine, attempt);
+            try {
+                SolveOutcome outcome =
+                    SolveByWalks(perturbed, origin, objective, rhs, &engine.data, false, moved_from);
+                for (int& index : outcome.facet.permutation) {
+                    index = moved_from[static_cast<std::size_t>(index)];
+                }
+                if (outcome.status == kOptimal) engine.facets.push_back(outcome.facet);
+                outcome.certificate += " (found on a slightly perturbed copy of the cloud)";
+                return outcome;
+            } catch (const Error&) {
+                // The next perturbation may do; the first failure is the one reported.
+            }
+        }
+        throw;
+    }
 }
 
 }  // namespace kelvani
