@@ -162,7 +162,7 @@ ProcessAg Perturbed(const ProcessAg& engine, int attempt) {
     ProcessAg perturbed = engine;
     perturbed.facets.clear();
     const WeightedCloud cloud(engine);
-    const double scale = 3e-3 * (cloud.radius() > 0.0 ? cloud.radius() : 1.0);
+    const double scale = 1e-3 * (cloud.radius() > 0.0 ? cloud.radius() : 1.0);
     std::uint64_t state = 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(attempt);
     for (Point& p : perturbed.data) {
         for (float& x : p.coordinates) {
