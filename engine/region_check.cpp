@@ -12,8 +12,10 @@ namespace kelvani {
 
 namespace {
 
-// The shortest text that reads back as `value`: 0.6f prints as "0.6", 0.99999994f not as "1".
+// The shortest text that reads back as `value`: 0.6f prints as "0.6", 0.99999994f not as "1". A NaN
+// is "nan" whatever its sign bit.
 std::string Shortest(float value) {
+    if (std::isnan(value)) return "nan";
     char text[32];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end.ptr);
