@@ -96,8 +96,12 @@ void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t
 
     const std::vector<float> raw = FormulaWeights(formula, alpha, n);
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (!std::isfinite(raw[i])) throw Error(region + " gives " + Weight(i, raw[i]) + ", not a finite number; " + remedy);
-        if (raw[i] < 0.0f) throw Error(region + " gives the negative " + Weight(i, raw[i]) + "; " + remedy);
+        if (!std::isfinite(raw[i])) {
+            throw Error(region + " gives " + Weight(i, raw[i]) + ", not a finite number; " + remedy);
+        }
+        if (raw[i] < 0.0f) {
+            throw Error(region + " gives the negative " + Weight(i, raw[i]) + "; " + remedy);
+        }
     }
 
     // The engine walks the cleaned vector, so that is the one whose order counts.

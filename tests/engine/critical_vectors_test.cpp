@@ -69,12 +69,15 @@ TEST_P(CriticalPairs, FollowTheGroupsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Groups, CriticalPairs,
     ::testing::Values(
-        GroupCase{"two_tie_groups", {0, 0, 0.5f, 0.5f}, {}, {}, {{0, 2, false, false}, {0, 3, false, false}, {1, 2, false, false}, {1, 3, false, false}}},
-        GroupCase{"all_weights_differ", {0.1f, 0.2f, 0.3f, 0.4f}, {}, {}, {{0, 1, false, false}, {1, 2, false, false}, {2, 3, false, false}}},
+        GroupCase{"two_tie_groups", {0, 0, 0.5f, 0.5f}, {}, {},
+                  {{0, 2, false, false}, {0, 3, false, false}, {1, 2, false, false}, {1, 3, false, false}}},
+        GroupCase{"all_weights_differ", {0.1f, 0.2f, 0.3f, 0.4f}, {}, {},
+                  {{0, 1, false, false}, {1, 2, false, false}, {2, 3, false, false}}},
         GroupCase{"all_weights_equal", {0.25f, 0.25f, 0.25f, 0.25f}, {}, {}, {}},
         // Position 1 lies inside the block and belongs to no group.
         GroupCase{"block_then_ties", {0.1f, 0.2f, 0.3f, 0.3f}, {0}, {2}, {{0, 2, true, false}, {0, 3, true, false}}},
-        GroupCase{"adjacent_blocks", {0.1f, 0.15f, 0.2f, 0.25f, 0.3f}, {1, 3}, {2, 2}, {{0, 1, false, true}, {1, 3, true, true}}},
+        GroupCase{"adjacent_blocks", {0.1f, 0.15f, 0.2f, 0.25f, 0.3f}, {1, 3}, {2, 2},
+                  {{0, 1, false, true}, {1, 3, true, true}}},
         // The group after a block starts at the block's end although its weight equals the block's last.
         GroupCase{"group_after_block", {0.2f, 0.3f, 0.3f, 0.4f}, {0}, {2}, {{0, 2, true, false}, {2, 3, false, false}}},
         GroupCase{"ties_before_block", {0.1f, 0.1f, 0.4f, 0.4f}, {2}, {2}, {{0, 2, false, true}, {1, 2, false, true}}},
@@ -84,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CriticalVectorsTest, CoordinatesAreDifferencesThroughThePermutation) {
     const ProcessAg engine = MakeEngine({{0, 0, 1}, {2, 1, 0}, {5, 3, 3}}, {0.1f, 0.3f, 0.6f});
-    const std::vector<DataVector> vectors = engine.GetCriticalVectors(Facet(MakeFace(3, 0, {1, 0, 0}, {}, {}, {2, 0, 1})));
+    const Facet facet(MakeFace(3, 0, {1, 0, 0}, {}, {}, {2, 0, 1}));
+    const std::vector<DataVector> vectors = engine.GetCriticalVectors(facet);
     ASSERT_EQ(vectors.size(), 2u);
     EXPECT_EQ(vectors[0].dimension, 3);
     EXPECT_EQ(vectors[0].coordinates, (std::vector<float>{-5, -3, -2}));  // x[0] - x[2]

@@ -32,11 +32,9 @@ protected:
     std::vector<int> perm = {7, 6, 5, 4, 3, 2, 1, 0};
 
     std::vector<float> Difference(int later_position, int earlier_position) const {
-        std::vector<float> d(3);
-        for (int j = 0; j < 3; ++j) {
-            d[j] = engine.data[perm[later_position]].coordinates[j] - engine.data[perm[earlier_position]].coordinates[j];
-        }
-        return d;
+        const std::vector<float>& later = engine.data[perm[later_position]].coordinates;
+        const std::vector<float>& earlier = engine.data[perm[earlier_position]].coordinates;
+        return {later[0] - earlier[0], later[1] - earlier[1], later[2] - earlier[2]};
     }
 };
 

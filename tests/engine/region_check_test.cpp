@@ -106,12 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
 
 TEST(RegionCheckTest, MessagesNameTheCauseAndTheRemedy) {
-    EXPECT_EQ(Rejection("zonoid", 1.0f, 3, 4, 0), "region kind 'zonoid' with alpha = 1 is a single point; choose 0 < alpha < 1");
+    EXPECT_EQ(Rejection("zonoid", 1.0f, 3, 4, 0),
+              "region kind 'zonoid' with alpha = 1 is a single point; choose 0 < alpha < 1");
     EXPECT_EQ(Rejection("ECH", 1.0f / 2147483648.0f, 3, 4, 0),
               "region kind 'ECH' with alpha = 4.656613e-10 has 1/alpha = 2147483648, which does not fit an integer; "
               "choose 0 < alpha <= 0.5");
     EXPECT_EQ(Rejection("geometrical", 1.0f, 3, 4, 0),
-              "region kind 'geometrical' with alpha = 1 gives weight 0 = nan, not a finite number; choose 0 <= alpha < 1");
+              "region kind 'geometrical' with alpha = 1 gives weight 0 = nan, not a finite number; "
+              "choose 0 <= alpha < 1");
     // beta = 1/2 and n = 4: weights (1, sqrt 2 - 1, ...) / 2, already summing to 1.
     EXPECT_EQ(Rejection("ECH*", 2.0f, 3, 4, 0),
               "region kind 'ECH*' with alpha = 2 gives weights that decrease with the position (weight 1 = 0.20710678 "
@@ -119,7 +121,8 @@ TEST(RegionCheckTest, MessagesNameTheCauseAndTheRemedy) {
 }
 
 TEST(RegionCheckTest, SizesTheEngineNeeds) {
-    EXPECT_EQ(Rejection("zonoid", 0.5f, 0, 4, 0), "dimension d = 0 is not positive; a problem needs at least one coordinate");
+    EXPECT_EQ(Rejection("zonoid", 0.5f, 0, 4, 0),
+              "dimension d = 0 is not positive; a problem needs at least one coordinate");
     EXPECT_EQ(Rejection("zonoid", 0.5f, 2, 0, 0),
               "point count n = 0 is not positive; a problem needs at least one data point");
     EXPECT_EQ(Rejection("general", 0.5f, 2, 3, 0),

@@ -25,9 +25,9 @@ double DotD(const std::vector<float>& u, const std::vector<float>& v) {
     return s;
 }
 
-// The rotation system as written out by hand: rows, normal, unit rows, last coordinate one; solved
-// and scaled in single precision.
-std::vector<float> PrescribedDirection(const kFace& face, std::vector<std::vector<float>> defining) {
+// The rotation system with fixed coordinates, written out by hand: defining vectors, normal, unit
+// rows, last coordinate one; solved and scaled in single precision.
+std::vector<float> FixedCoordinateDirection(const kFace& face, std::vector<std::vector<float>> defining) {
     const int d = face.dimension;
     std::vector<std::vector<float>> rows = std::move(defining);
     rows.push_back(face.normal.coordinates);
@@ -68,8 +68,8 @@ TEST_F(RotationDirection, VertexOfARegularSystem) {
     EXPECT_FLOAT_EQ(r.coordinates[0], -0.8f);
     EXPECT_EQ(r.coordinates[1], 0.0f);
     EXPECT_FLOAT_EQ(r.coordinates[2], 0.6f);
-    // A regular system keeps the bits of the prescribed elimination.
-    EXPECT_EQ(r.coordinates, PrescribedDirection(vertex, {}));
+    // A regular system keeps the bits of the fixed-coordinate elimination.
+    EXPECT_EQ(r.coordinates, FixedCoordinateDirection(vertex, {}));
 }
 
 TEST_F(RotationDirection, RidgeIsOrthogonalToItsDefiningVectorAndNormal) {
@@ -81,7 +81,7 @@ TEST_F(RotationDirection, RidgeIsOrthogonalToItsDefiningVectorAndNormal) {
     EXPECT_NEAR(DotD(r.coordinates, ridge.normal.coordinates), 0.0, 1e-6);
     EXPECT_NEAR(DotD(r.coordinates, r.coordinates), 1.0, 1e-6);
     EXPECT_GT(r.coordinates[2], 0.0f);
-    EXPECT_EQ(r.coordinates, PrescribedDirection(ridge, {{-1, 1, 0}}));
+    EXPECT_EQ(r.coordinates, FixedCoordinateDirection(ridge, {{-1, 1, 0}}));
 }
 
 TEST_F(RotationDirection, FacetGivesItsOwnNormal) {
@@ -96,7 +96,7 @@ TEST_F(RotationDirection, AxisAlignedDefiningVectorMakesTheSystemSingular) {
     // Positions 2 and 3 hold (0, 0, 1) and (0, 0, 0): the defining vector (0, 0, -1) and the unit row
     // (0, 0, 1) are dependent, since every wanted direction has a zero last coordinate.
     const kFace ridge = MakeFace(3, 1, {0.6f, 0.8f, 0}, {2}, {2}, Identity(4));
-    ASSERT_FALSE(AllFinite(PrescribedDirection(ridge, {{0, 0, -1}})));
+    ASSERT_FALSE(AllFinite(FixedCoordinateDirection(ridge, {{0, 0, -1}})));
 
     const Vector r = engine.FindRotDirection(ridge);
     // The orthogonal complement of (0, 0, -1) and (0.6, 0.8, 0), signed by its largest axis residual.
@@ -108,7 +108,7 @@ TEST_F(RotationDirection, AxisAlignedDefiningVectorMakesTheSystemSingular) {
 TEST_F(RotationDirection, VertexWithZeroFirstNormalCoordinate) {
     // The first column of the system is zero and no row can be exchanged in.
     const kFace vertex = MakeFace(3, 0, {0, 0.6f, 0.8f}, {}, {}, Identity(4));
-    ASSERT_FALSE(AllFinite(PrescribedDirection(vertex, {})));
+    ASSERT_FALSE(AllFinite(FixedCoordinateDirection(vertex, {})));
     EXPECT_EQ(engine.FindRotDirection(vertex).coordinates, (std::vector<float>{1, 0, 0}));
 }
 
@@ -135,9 +135,9 @@ TEST(RotationDirectionExample, StartUpRisesToAFacetThroughTheSingularStep) {
 
     face = engine.RemoveOneDoF(face, engine.FindRotDirection(face));
     // The edge between (0, 0, 1) and (0, 0, 0): every direction orthogonal to it has a zero last
-    // coordinate, so the prescribed system for the next step is singular.
+    // coordinate, so the fixed-coordinate system of the next step is singular.
     ASSERT_EQ(face.block_starts, (std::list<int>{2}));
-    ASSERT_FALSE(AllFinite(PrescribedDirection(face, {{0, 0, -1}})));
+    ASSERT_FALSE(AllFinite(FixedCoordinateDirection(face, {{0, 0, -1}})));
 
     face = engine.RemoveOneDoF(face, engine.FindRotDirection(face));
     EXPECT_EQ(face.k, 2);

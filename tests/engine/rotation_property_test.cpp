@@ -33,7 +33,8 @@ struct CloudCase {
 std::string Name(const CloudCase& c) {
     std::string kind = c.kind;
     std::replace(kind.begin(), kind.end(), '*', 'S');
-    return kind + "_d" + std::to_string(c.d) + (c.axis_aligned_pairs ? "_pairs" : "") + "_seed" + std::to_string(c.seed);
+    const std::string cloud = c.axis_aligned_pairs ? "_pairs" : "";
+    return kind + "_d" + std::to_string(c.d) + cloud + "_seed" + std::to_string(c.seed);
 }
 
 // A uniform float in [-1, 1) from the generator's raw output, the same on every platform.

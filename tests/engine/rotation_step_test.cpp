@@ -90,7 +90,8 @@ TEST(RotationStepTest, SecondPassTurnsBeyondARightAngle) {
 
 TEST(RotationStepTest, EqualRatiosKeepTheFirstInOrder) {
     const ProcessAg engine = MakeEngine({{0, 0}, {1, 0}, {2, 0}}, {0.1f, 0.3f, 0.6f});
-    const kFace turned = engine.RemoveOneDoF(MakeFace(2, 0, {0.6f, 0.8f}, {}, {}, Identity(3)), MakeVector({-0.8f, 0.6f}));
+    const kFace vertex = MakeFace(2, 0, {0.6f, 0.8f}, {}, {}, Identity(3));
+    const kFace turned = engine.RemoveOneDoF(vertex, MakeVector({-0.8f, 0.6f}));
     ExpectBlocks(turned, {0}, {2});
 }
 
@@ -231,5 +232,6 @@ TEST(RotationStepTest, RejectsDirectionsOfTheWrongDimension) {
     const ProcessAg engine = MakeEngine({{0, 0}, {1, 0}}, {0.25f, 0.75f});
     const kFace vertex = MakeFace(2, 0, {0.6f, 0.8f}, {}, {}, Identity(2));
     EXPECT_THROW(engine.RemoveOneDoF(vertex, MakeVector({0.8f, -0.6f, 0})), kelvani::Error);
-    EXPECT_THROW(engine.RemoveOneDoF(MakeFace(2, 0, {1}, {}, {}, Identity(2)), MakeVector({0.8f, -0.6f})), kelvani::Error);
+    const kFace short_normal = MakeFace(2, 0, {1}, {}, {}, Identity(2));
+    EXPECT_THROW(engine.RemoveOneDoF(short_normal, MakeVector({0.8f, -0.6f})), kelvani::Error);
 }
