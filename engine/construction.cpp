@@ -26,6 +26,7 @@ std::vector<float> ZonoidWeights(float alpha, int n) {
     const float scaled = static_cast<float>(n) * alpha;
     const double a = scaled;
     const double zeros = std::trunc(static_cast<double>(n) - std::floor(a) - 1.0);
+    const float share = 1.0f / scaled;
     for (int i = 0; i < n; ++i) {
         const double position = i;
         if (position < zeros) {
@@ -33,7 +34,7 @@ std::vector<float> ZonoidWeights(float alpha, int n) {
         } else if (position == zeros) {
             w[i] = static_cast<float>((a - std::floor(a)) / a);
         } else {
-            w[i] = 1.0f / (static_cast<float>(n) * alpha);
+            w[i] = share;
         }
     }
     return w;

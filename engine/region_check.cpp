@@ -12,8 +12,10 @@ namespace kelvani {
 
 namespace {
 
-// The shortest text that reads back as `value`: 0.6f prints as "0.6", 0.99999994f not as "1".
+// The shortest text that reads back as `value`: 0.6f prints as "0.6", 0.99999994f not as "1". A NaN
+// is "nan" whatever its sign bit.
 std::string Shortest(float value) {
+    if (std::isnan(value)) return "nan";
     char text[32];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end.ptr);
@@ -94,8 +96,12 @@ void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t
 
     const std::vector<float> raw = FormulaWeights(formula, alpha, n);
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (!std::isfinite(raw[i])) throw Error(region + " gives " + Weight(i, raw[i]) + ", not a finite number; " + remedy);
-        if (raw[i] < 0.0f) throw Error(region + " gives the negative " + Weight(i, raw[i]) + "; " + remedy);
+        if (!std::isfinite(raw[i])) {
+            throw Error(region + " gives " + Weight(i, raw[i]) + ", not a finite number; " + remedy);
+        }
+        if (raw[i] < 0.0f) {
+            throw Error(region + " gives the negative " + Weight(i, raw[i]) + "; " + remedy);
+        }
     }
 
     // The engine walks the cleaned vector, so that is the one whose order counts.

@@ -76,7 +76,8 @@ std::vector<float> OrthogonalDirection(const Rows& face_rows, int d) {
         std::vector<double> v(row.begin(), row.end());
         const double original = std::sqrt(DotDouble(v, v));
         if (!std::isfinite(original)) {
-            throw kelvani::Error("the face's normal or defining vectors are not finite numbers, so it has no rotation direction");
+            throw kelvani::Error(
+                "the face's normal or defining vectors are not finite numbers, so it has no rotation direction");
         }
         RemoveProjections(v, basis);
         const double residual = std::sqrt(DotDouble(v, v));
@@ -112,8 +113,8 @@ Vector ProcessAg::FindRotDirection(kFace face) const {
                              " does not fit the engine's dimension d = " + std::to_string(d));
     }
     if (k < 0 || k > d - 1) {
-        throw kelvani::Error("a face with k = " + std::to_string(k) + " degrees of freedom has no rotation direction in d = " +
-                             std::to_string(d));
+        throw kelvani::Error("a face with k = " + std::to_string(k) +
+                             " degrees of freedom has no rotation direction in d = " + std::to_string(d));
     }
     if (face.normal.coordinates.size() != static_cast<std::size_t>(d)) {
         throw kelvani::Error("a face normal with " + std::to_string(face.normal.coordinates.size()) +
@@ -145,9 +146,9 @@ Vector ProcessAg::FindRotDirection(kFace face) const {
     // axis-aligned data) gives no usable solution, and the direction is found without the fixed
     // coordinates.
     const Rows face_rows = FaceRows(system, k);
-    const bool prescribed = k == d - 1 || IsRotationDirection(x, face_rows);
+    const bool fixed_coordinates_hold = k == d - 1 || IsRotationDirection(x, face_rows);
     Vector direction(0);
     direction.dimension = d;
-    direction.coordinates = prescribed ? std::move(x) : OrthogonalDirection(face_rows, d);
+    direction.coordinates = fixed_coordinates_hold ? std::move(x) : OrthogonalDirection(face_rows, d);
     return direction;
 }

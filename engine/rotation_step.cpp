@@ -115,7 +115,7 @@ BlockCursor BlockAfter(kFace& face, int position) {
 void JoinPositions(const std::vector<float>& w, const CriticalPair& pair, kFace& face) {
     std::vector<int>& perm = face.permutation;
     int a = pair.first_position;
-    int b = pair.second_position;
+    const int b = pair.second_position;
 
     if (pair.first_in_block && pair.second_in_block) {
         // Merge: the block of b joins the block that starts at a.
@@ -148,10 +148,7 @@ void JoinPositions(const std::vector<float>& w, const CriticalPair& pair, kFace&
         }
         int j = b;
         while (j - 1 >= 0 && w[j - 1] == w[j]) --j;
-        if (j < b) {
-            std::swap(perm[b], perm[j]);
-            b = j;
-        }
+        if (j < b) std::swap(perm[b], perm[j]);
         const BlockCursor after = BlockAfter(face, a);
         face.block_starts.insert(after.start, a);
         face.block_sizes.insert(after.size, 2);
