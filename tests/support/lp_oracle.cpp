@@ -1,0 +1,244 @@
+#include "support/lp_oracle.h"
+
+#include <glpk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+namespace kelvani::testsupport {
+namespace {
+
+// Column generation adds one vertex per round; a problem that needs more has stalled.
+constexpr int kMaxRounds = 20000;
+// Pricing: a vertex enters when it improves the master by more than this, relative to the size of
+// the numbers involved.
+constexpr double kPricingTolerance = 1e-9;
+// Phase 1: the target counts as reached when the artificial columns sum to less than this, relative.
+constexpr double kReachTolerance = 1e-7;
+
+double Dot(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+double Norm(const std::vector<double>& a) { return std::sqrt(Dot(a, a)); }
+
+double Radius(const LpProblem& problem) {
+    double radius = 0.0;
+    for (const std::vector<double>& p : problem.points) radius = std::max(radius, Norm(p));
+    return radius;
+}
+
+// The master problem. Rows 1 ... d: sum_k lambda_k * v_k[i] = target[i]; with a convexity row, row d + 1:
+// sum_k lambda_k = 1. Every row has an artificial column of +1 and one of -1, which phase 1 minimises.
+class Master {
+public:
+    Master(int d, const std::vector<double>& target, bool convexity)
+        : lp_(glp_create_prob()), d_(d), rows_(d + (convexity ? 1 : 0)) {
+        glp_set_obj_dir(lp_, GLP_MIN);
+        glp_add_rows(lp_, rows_);
+        for (int i = 1; i <= rows_; ++i) {
+            const double value = i <= d ? target[static_cast<std::size_t>(i - 1)] : 1.0;
+            glp_set_row_bnds(lp_, i, GLP_FX, value, value);
+        }
+        for (int i = 1; i <= rows_; ++i) {
+            for (double sign : {1.0, -1.0}) {
+                const int column = glp_add_cols(lp_, 1);
+                glp_set_col_bnds(lp_, column, GLP_LO, 0.0, 0.0);
+                glp_set_obj_coef(lp_, column, 1.0);
+                const int index[] = {0, i};
+                const double value[] = {0.0, sign};
+                glp_set_mat_col(lp_, column, 1, index, value);
+                artificials_.push_back(column);
+            }
+        }
+        glp_init_smcp(&parameters_);
+        parameters_.msg_lev = GLP_MSG_OFF;
+        parameters_.presolve = GLP_OFF;
+    }
+    ~Master() { glp_delete_prob(lp_); }
+    Master(const Master&) = delete;
+    Master& operator=(const Master&) = delete;
+
+    void AddVertex(const std::vector<double>& vertex) {
+        const int column = glp_add_cols(lp_, 1);
+        glp_set_col_bnds(lp_, column, GLP_LO, 0.0, 0.0);
+        glp_set_obj_coef(lp_, column, vertex_cost_);
+        std::vector<int> index(static_cast<std::size_t>(rows_) + 1);
+        std::vector<double> value(static_cast<std::size_t>(rows_) + 1);
+        for (int i = 1; i <= rows_; ++i) {
+            index[static_cast<std::size_t>(i)] = i;
+            value[static_cast<std::size_t>(i)] = i <= d_ ? vertex[static_cast<std::size_t>(i - 1)] : 1.0;
+        }
+        glp_set_mat_col(lp_, column, rows_, index.data(), value.data());
+        ++vertices_;
+    }
+
+    // Phase 2: the artificial columns are held at 0 and b * sum lambda is maximised.
+    void MaximiseVertexSum(double b) {
+        glp_set_obj_dir(lp_, GLP_MAX);
+        for (int column : artificials_) {
+            glp_set_col_bnds(lp_, column, GLP_FX, 0.0, 0.0);
+            glp_set_obj_coef(lp_, column, 0.0);
+        }
+        vertex_cost_ = b;
+        for (int column = 1; column <= glp_get_num_cols(lp_); ++column) {
+            if (std::find(artificials_.begin(), artificials_.end(), column) == artificials_.end()) {
+                glp_set_obj_coef(lp_, column, b);
+            }
+        }
+    }
+
+    // GLP_OPT, GLP_UNBND, ...; throws when the simplex itself fails.
+    int Solve() {
+        const int failure = glp_simplex(lp_, &parameters_);
+        if (failure != 0) throw std::runtime_error("GLPK simplex failed with code " + std::to_string(failure));
+        return glp_get_status(lp_);
+    }
+
+    double Objective() const { return glp_get_obj_val(lp_); }
+
+    // The duals of the d coordinate rows; reduced costs are cost - duals . column.
+    std::vector<double> CoordinateDuals() const {
+        std::vector<double> duals(static_cast<std::size_t>(d_));
+        for (int i = 1; i <= d_; ++i) duals[static_cast<std::size_t>(i - 1)] = glp_get_row_dual(lp_, i);
+        return duals;
+    }
+    double ConvexityDual() const { return rows_ > d_ ? glp_get_row_dual(lp_, rows_) : 0.0; }
+
+    int vertices() const { return vertices_; }
+
+private:
+    glp_prob* lp_;
+    glp_smcp parameters_;
+    int d_;
+    int rows_;
+    std::vector<int> artificials_;
+    double vertex_cost_ = 0.0;
+    int vertices_ = 0;
+};
+
+// Starting columns: the vertices that maximise +-e_i and +-c.
+void Seed(Master& master, const LpProblem& problem) {
+    std::vector<std::vector<double>> directions;
+    for (int i = 0; i < problem.dimension; ++i) {
+        for (double sign : {1.0, -1.0}) {
+            std::vector<double> e(static_cast<std::size_t>(problem.dimension), 0.0);
+            e[static_cast<std::size_t>(i)] = sign;
+            directions.push_back(e);
+        }
+    }
+    directions.push_back(problem.objective);
+    std::vector<double> negated = problem.objective;
+    for (double& v : negated) v = -v;
+    directions.push_back(negated);
+    for (const std::vector<double>& direction : directions) master.AddVertex(MaxOverRegion(problem, direction).vertex);
+}
+
+// Phase 1: the 1-norm distance from the master's target to the cone (or, with the convexity row, the
+// hull) of the region's vertices.
+double DistanceToTarget(Master& master, const LpProblem& problem) {
+    const double radius = Radius(problem);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        if (master.Solve() != GLP_OPT) throw std::runtime_error("GLPK found no optimum of a phase-1 master problem");
+        const std::vector<double> duals = master.CoordinateDuals();
+        const double sigma = master.ConvexityDual();
+        const Support best = MaxOverRegion(problem, duals);
+        // The vertex's reduced cost is -(duals . v + sigma); it enters when that is negative.
+        if (best.value + sigma <= kPricingTolerance * (radius * Norm(duals) + std::fabs(sigma))) {
+            return master.Objective();
+        }
+        master.AddVertex(best.vertex);
+    }
+    throw std::runtime_error("phase-1 column generation did not converge");
+}
+
+bool OriginInRegion(const LpProblem& problem) {
+    Master master(problem.dimension, std::vector<double>(static_cast<std::size_t>(problem.dimension), 0.0), true);
+    Seed(master, problem);
+    return DistanceToTarget(master, problem) <= kReachTolerance * std::max(1.0, Radius(problem));
+}
+
+}  // namespace
+
+std::string ToString(LpStatus status) {
+    switch (status) {
+        case LpStatus::kOptimal:
+            return "optimal";
+        case LpStatus::kUnlimited:
+            return "unlimited";
+        case LpStatus::kNoSolution:
+            return "no solution";
+    }
+    return "?";
+}
+
+Support MaxOverRegion(const LpProblem& problem, const std::vector<double>& v) {
+    const std::size_t n = problem.points.size();
+    std::vector<double> projection(n);
+    for (std::size_t j = 0; j < n; ++j) projection[j] = Dot(problem.points[j], v);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return projection[a] < projection[b]; });
+    std::vector<double> weights = problem.weights;
+    std::sort(weights.begin(), weights.end());
+
+    Support support{0.0, std::vector<double>(static_cast<std::size_t>(problem.dimension), 0.0)};
+    for (std::size_t i = 0; i < n; ++i) {
+        support.value += weights[i] * projection[order[i]];
+        for (std::size_t k = 0; k < support.vertex.size(); ++k)
+            support.vertex[k] += weights[i] * problem.points[order[i]][k];
+    }
+    return support;
+}
+
+LpAnswer SolveByColumnGeneration(const LpProblem& problem) {
+    if (problem.dimension < 1 || problem.points.empty() || problem.points.size() != problem.weights.size() ||
+        problem.objective.size() != static_cast<std::size_t>(problem.dimension)) {
+        throw std::runtime_error("malformed LP problem");
+    }
+    const double b = problem.rhs;
+    LpAnswer answer;
+
+    Master master(problem.dimension, problem.objective, false);
+    Seed(master, problem);
+    const double distance = DistanceToTarget(master, problem);
+    double c_size = 0.0;
+    for (double c : problem.objective) c_size += std::fabs(c);
+    if (distance > kReachTolerance * c_size) {
+        // c lies outside the cone of D: a direction y with c . y < 0 and a . y >= 0 on D exists.
+        answer.status = b > 0 && OriginInRegion(problem) ? LpStatus::kNoSolution : LpStatus::kUnlimited;
+        answer.vertices = master.vertices();
+        return answer;
+    }
+
+    master.MaximiseVertexSum(b);
+    const double radius = Radius(problem);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const int status = master.Solve();
+        answer.vertices = master.vertices();
+        if (status == GLP_UNBND) {
+            answer.status = LpStatus::kNoSolution;
+            return answer;
+        }
+        if (status != GLP_OPT) throw std::runtime_error("GLPK found no optimum of the phase-2 master problem");
+        const std::vector<double> x = master.CoordinateDuals();
+        std::vector<double> negated = x;
+        for (double& v : negated) v = -v;
+        const Support lowest = MaxOverRegion(problem, negated);  // min over D of a . x is -lowest.value
+        // The vertex's reduced cost is b - x . v; it enters when that is positive.
+        if (b + lowest.value <= kPricingTolerance * (std::fabs(b) + radius * Norm(x))) {
+            answer.status = LpStatus::kOptimal;
+            answer.value = master.Objective();
+            answer.x = x;
+            return answer;
+        }
+        master.AddVertex(lowest.vertex);
+    }
+    throw std::runtime_error("phase-2 column generation did not converge");
+}
+
+}  // namespace kelvani::testsupport

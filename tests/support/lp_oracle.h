@@ -1,0 +1,52 @@
+// An independent judge of the solve: the same stochastic linear program solved as a linear program
+// with GLPK.
+//
+// The problem is: minimise c . x subject to a . x >= b for every point a of the region D, the convex
+// hull of the weighted means sum_i w[i] * x[pi(i)] over all orderings pi. Its dual is
+//     maximise b * sum_k lambda_k  subject to  sum_k lambda_k * v_k = c,  lambda >= 0,
+// over the vertices v_k of D. The oracle solves the dual by column generation: the master problem
+// holds the vertices found so far, and pricing asks for the vertex that maximises a . pi for the
+// master's row duals pi, which one sort of the projections x_j . pi gives. It shares no code with the
+// library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvani::testsupport {
+
+enum class LpStatus { kOptimal, kUnlimited, kNoSolution };
+
+std::string ToString(LpStatus status);
+
+struct LpProblem {
+    int dimension = 0;
+    std::vector<double> objective;  // c, dimension entries
+    double rhs = 0.0;               // b
+    std::vector<std::vector<double>> points;
+    std::vector<double> weights;  // one per point, by position
+};
+
+struct LpAnswer {
+    LpStatus status = LpStatus::kOptimal;
+    double value = 0.0;     // the optimal c . x (kOptimal only)
+    std::vector<double> x;  // an optimal x: the duals of the master's rows (kOptimal only)
+    int vertices = 0;       // vertex columns generated
+};
+
+// Decides the problem in three steps: is c in the cone of D (phase 1: the distance of c from the cone
+// of the vertices found, in the 1-norm)? If not, the problem is unlimited, unless b > 0 and the origin
+// lies in D (a second phase-1 problem with a convexity row), which leaves it without a solution. If c is
+// in the cone, phase 2 maximises b * sum lambda: an unbounded master means b > 0 and the origin in D,
+// so no solution; otherwise its optimum is the optimum of the problem. Throws std::runtime_error when
+// GLPK fails or column generation does not converge.
+LpAnswer SolveByColumnGeneration(const LpProblem& problem);
+
+// max over D of a . v and the vertex of D that attains it.
+struct Support {
+    double value;
+    std::vector<double> vertex;
+};
+Support MaxOverRegion(const LpProblem& problem, const std::vector<double>& v);
+
+}  // namespace kelvani::testsupport
