@@ -3,10 +3,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <list>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,7 +107,12 @@ TEST_F(LoadedLibrary, SaysWhenTheReportCannotBeWritten) {
     EXPECT_EQ(Solve(kExamples, "no-such-problem.txt"), KELVANI_REPORT_UNWRITABLE);
 }
 
-TEST_F(LoadedLibrary, GivesItsVersion) { EXPECT_TRUE(std::regex_match(version_(), std::regex(R"(\d+\.\d+\.\d+)"))) << version_(); }
+TEST_F(LoadedLibrary, GivesItsVersion) {
+    int major = -1, minor = -1, patch = -1, length = 0;
+    const std::string version = version_();
+    ASSERT_EQ(std::sscanf(version.c_str(), "%d.%d.%d%n", &major, &minor, &patch, &length), 3) << version;
+    EXPECT_EQ(static_cast<std::size_t>(length), version.size()) << version;
+}
 
 TEST_F(LoadedLibrary, SolvesAThreeDimensionalProblem) {
     for (int run = 0; run < 2; ++run) {
