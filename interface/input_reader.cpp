@@ -7,6 +7,7 @@
 #include <locale>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "kelvani/input_ag.h"
 
@@ -15,8 +16,9 @@ namespace {
 using Field = InputAg::Field;
 using ReadEnd = InputAg::ReadEnd;
 
-// How many placeholder numbers (objective entries holding their index, coordinates of zero points,
-// and one for each point without coordinates) a file whose reads have failed may still give rise to.
+// How many placeholder numbers the record may hold for entries the file does not back: objective
+// entries left at their index and zero coordinates after a failed read, and one for each point
+// without coordinates (d < 1).
 constexpr long long kPlaceholderBudget = 1 << 16;
 
 // How much of a failing token the record keeps for the message.
@@ -27,7 +29,9 @@ constexpr std::size_t kTokenExcerpt = 40;
 bool IsRangeFailure(int value) {
     return value == std::numeric_limits<int>::max() || value == std::numeric_limits<int>::min();
 }
-bool IsRangeFailure(float value) { return value == std::numeric_limits<float>::max() || value == -std::numeric_limits<float>::max(); }
+bool IsRangeFailure(float value) {
+    return value == std::numeric_limits<float>::max() || value == -std::numeric_limits<float>::max();
+}
 bool IsRangeFailure(const std::string&) { return false; }
 
 // Formatted extraction of one field at a time from the problem file, counting tokens and lines on
