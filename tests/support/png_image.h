@@ -46,7 +46,7 @@ inline Image DecodePng(const std::string& bytes) {
 
 inline std::string DecodeBase64(const std::string& text) {
     std::string bytes;
-    int bits = 0;
+    unsigned bits = 0;  // the last few sextets; only the low `collected` bits are still unread
     int collected = 0;
     for (const char c : text) {
         int value;
@@ -56,7 +56,7 @@ inline std::string DecodeBase64(const std::string& text) {
         else if (c == '+') value = 62;
         else if (c == '/') value = 63;
         else continue;  // padding and line breaks
-        bits = (bits << 6) | value;
+        bits = ((bits << 6) | static_cast<unsigned>(value)) & 0xffffu;
         collected += 6;
         if (collected >= 8) {
             collected -= 8;
