@@ -23,9 +23,9 @@ bool Permutation::StaticPointOrder(Point a, Point b) {
     return pb > pa;
 }
 
-void SortByStaticOrder(std::vector<Point>& data, const Vector& direction) {
+std::vector<int> SortByStaticOrder(std::vector<Point>& data, const Vector& direction) {
     stat_direction = direction;
-    if (data.empty()) return;
+    if (data.empty()) return {};
 
     // Each projection is computed once; the sort then sees exactly the comparisons that
     // StaticPointOrder would give on finite projections, so the resulting order is the same as
@@ -40,7 +40,13 @@ void SortByStaticOrder(std::vector<Point>& data, const Vector& direction) {
     });
 
     std::vector<Point> sorted;
+    std::vector<int> moved_from;
     sorted.reserve(data.size());
-    for (const auto& entry : keyed) sorted.push_back(std::move(data[static_cast<std::size_t>(entry.second)]));
+    moved_from.reserve(data.size());
+    for (const auto& entry : keyed) {
+        sorted.push_back(std::move(data[static_cast<std::size_t>(entry.second)]));
+        moved_from.push_back(entry.second);
+    }
     data = std::move(sorted);
+    return moved_from;
 }

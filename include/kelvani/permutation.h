@@ -18,4 +18,5 @@ public:
 // Sets stat_direction to `direction` and sorts `data` in place by the static point order. Points
 // whose projection is NaN are placed after all others (among themselves in no particular order),
 // which keeps the order a strict weak one while leaving finite points as StaticPointOrder ranks them.
-KELVANI_API void SortByStaticOrder(std::vector<Point>& data, const Vector& direction);
+// Returns, for each position of the sorted data, the index the point had before the sort.
+KELVANI_API std::vector<int> SortByStaticOrder(std::vector<Point>& data, const Vector& direction);

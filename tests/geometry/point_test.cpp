@@ -63,8 +63,10 @@ TEST_F(StaticOrder, SortSetsDirectionAndPutsNaNLast) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<Point> data = {MakePoint({3, 0}), MakePoint({nan, 1}), MakePoint({0, 0}),
                                MakePoint({1, 1}), MakePoint({-2, 0}), MakePoint({0, nan})};
-    SortByStaticOrder(data, MakeVector({1, 1}));
+    const std::vector<int> moved_from = SortByStaticOrder(data, MakeVector({1, 1}));
     EXPECT_EQ(stat_direction.coordinates, (std::vector<float>{1, 1}));
+    EXPECT_EQ(moved_from[0], 4);
+    EXPECT_EQ(moved_from[1], 2);
     ASSERT_EQ(data.size(), 6u);
     EXPECT_EQ(data[0].coordinates, (std::vector<float>{-2, 0}));
     EXPECT_EQ(data[1].coordinates, (std::vector<float>{0, 0}));
