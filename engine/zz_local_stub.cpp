@@ -1,4 +1,0 @@
-#include "kelvani/process_ag.h"
-#include "kelvani/result_ag.h"
-void ResultAg::GLSceneToExport() {}
-void ProcessAg::CalculateAllVertices3d() {}
