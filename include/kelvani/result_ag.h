@@ -11,7 +11,8 @@
 class KELVANI_API ResultAg {
 public:
     // Writes "slp-WMTR.dat" from the solution list: the optimal x, or the sentence for an unlimited
-    // problem (first entry -11) or a problem without a solution (first entry -22).
+    // problem (first entry -11) or a problem without a solution (first entry -22). Throws
+    // kelvani::Error when the list is empty or the file cannot be written.
     void PrintSolution(std::vector<float> solution);
 
     // For three-dimensional problems writes "tmp_vis_dt.dat", "tmp_vis_fc.dat" and "tmp_vis_rg.dat".

@@ -1,0 +1,119 @@
+#include "engine/candidates.h"
+
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/dynamic_bitset.hpp>
+
+#include "engine/rotation_step.h"
+#include "kelvani/error.h"
+
+namespace kelvani {
+
+kFace SplitBlock(const Facet& facet, std::size_t index, int a, int b, const boost::dynamic_bitset<>& code) {
+    kFace ridge;
+    ridge.dimension = facet.dimension;
+    ridge.normal = facet.normal;
+    ridge.k = facet.k > 0 ? facet.k - 1 : 0;
+    ridge.permutation = facet.permutation;
+
+    const int m = static_cast<int>(code.count());
+    auto start = facet.block_starts.begin();
+    auto size = facet.block_sizes.begin();
+    for (std::size_t i = 0; i < facet.block_starts.size(); ++i, ++start, ++size) {
+        if (i != index) {
+            ridge.block_starts.push_back(*start);
+            ridge.block_sizes.push_back(*size);
+            continue;
+        }
+        if (m > 1) {
+            ridge.block_starts.push_back(a);
+            ridge.block_sizes.push_back(m);
+        }
+        if (b - m > 1) {
+            ridge.block_starts.push_back(a + m);
+            ridge.block_sizes.push_back(b - m);
+        }
+    }
+
+    int next_set = a;
+    int next_clear = a + b - 1;
+    for (int bit = 0; bit < b; ++bit) {
+        const int member = facet.permutation[static_cast<std::size_t>(a + bit)];
+        if (code[static_cast<std::size_t>(bit)]) {
+            ridge.permutation[static_cast<std::size_t>(next_set++)] = member;
+        } else {
+            ridge.permutation[static_cast<std::size_t>(next_clear--)] = member;
+        }
+    }
+    return ridge;
+}
+
+bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m) {
+    const auto at = [&weights](int position) { return weights[static_cast<std::size_t>(position)]; };
+    const bool left_ok = m == 1 || at(a + m - 1) > at(a);
+    const bool right_ok = b - m == 1 || at(a + b - 1) > at(a + m);
+    return left_ok && right_ok;
+}
+
+namespace {
+
+// The span vector of a ridge: the point at the block's last position minus the point at its first.
+Vector SpanVector(const ProcessAg& engine, const kFace& ridge, int a, int b) {
+    const int d = engine.dimension;
+    const auto& last = engine.data[static_cast<std::size_t>(ridge.permutation[static_cast<std::size_t>(a + b - 1)])];
+    const auto& first = engine.data[static_cast<std::size_t>(ridge.permutation[static_cast<std::size_t>(a)])];
+    Vector span(d);
+    for (int j = 0; j < d; ++j) {
+        span.coordinates[static_cast<std::size_t>(j)] =
+            last.coordinates[static_cast<std::size_t>(j)] - first.coordinates[static_cast<std::size_t>(j)];
+    }
+    return span;
+}
+
+}  // namespace
+
+void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,
+                      const std::function<void(const Facet&)>& visit) {
+    auto start = facet.block_starts.begin();
+    auto size = facet.block_sizes.begin();
+    for (std::size_t index = 0; start != facet.block_starts.end(); ++index, ++start, ++size) {
+        const int a = *start;
+        const int b = *size;
+        if (b > kMaxBlockSize) {
+            throw Error("a face of the region has " + std::to_string(b) + " tied positions in one block; at most " +
+                        std::to_string(kMaxBlockSize) + " can be split (the data are too degenerate)");
+        }
+        std::optional<PositionRange> excluded;
+        if (split_block_vectors == SplitBlockVectors::kExcluded) excluded = PositionRange{a, a + b - 1};
+
+        const double code_end = std::pow(2.0, b) - 1.5;
+        for (int s = 1; code_end > s; ++s) {
+            const boost::dynamic_bitset<> code(static_cast<std::size_t>(b), static_cast<unsigned long>(s));
+            const int m = static_cast<int>(code.count());
+            if (!SplitIsAdmissible(engine.weights, a, b, m)) continue;
+
+            const kFace ridge = SplitBlock(facet, index, a, b, code);
+            const Vector span = SpanVector(engine, ridge, a, b);
+            Vector rotation = engine.FindRotDirection(ridge);
+            if (Dot(rotation, span) < -1e-5f) {
+                for (float& x : rotation.coordinates) x = -x;
+            }
+            std::optional<kFace> turned = TryRemoveOneDoF(engine, ridge, rotation, excluded);
+            if (!turned) continue;
+
+            Facet neighbour(std::move(*turned));
+            Point extreme(engine.dimension);
+            extreme.coordinates = engine.CurrentExtremePoint(neighbour.permutation);
+            neighbour.CalculateAbsoluteMemberH(std::move(extreme));
+            visit(neighbour);
+        }
+    }
+}
+
+}  // namespace kelvani

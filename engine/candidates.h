@@ -1,0 +1,43 @@
+// The candidate neighbours of a facet: every admissible split of each of its blocks turned into a ridge
+// and rotated across it into the next facet.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include <boost/dynamic_bitset.hpp>
+
+#include "kelvani/facet.h"
+#include "kelvani/process_ag.h"
+
+namespace kelvani {
+
+// Longest block whose splits are enumerated. A block of b positions has 2^b - 2 splits; a block
+// this long means the data are far more degenerate than any sound problem the walk can finish.
+inline constexpr int kMaxBlockSize = 20;
+
+// How the rotation of each ridge treats the critical vectors of the block it split.
+enum class SplitBlockVectors {
+    kIncluded,  // every critical vector can stop the turn
+    kExcluded,  // vectors with both positions inside the split block take no part
+};
+
+// The ridge obtained by splitting the block (a, b), the `index`-th of the facet's block lists, by the
+// subset `code` of its members (bit i: the member at position a + i): the set members go to positions
+// a, a+1, ... in bit order, the clear ones to a+b-1, a+b-2, ... in bit order, and the block is replaced
+// by its two parts (a part of one position is not listed).
+kFace SplitBlock(const Facet& facet, std::size_t index, int a, int b, const boost::dynamic_bitset<>& code);
+
+// Whether the split of the block (a, b) at m leaves acceptable parts: each has one position or its last
+// weight is greater than its first.
+bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m);
+
+// Builds every admissible neighbour of `facet` in generation order (blocks in list order, subset codes
+// increasing) and hands each, with its member_h set, to `visit` before building the next. A ridge whose
+// rotation finds no critical vector has no neighbour and is passed over. Throws kelvani::Error for a
+// block longer than kMaxBlockSize.
+void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,
+                      const std::function<void(const Facet&)>& visit);
+
+}  // namespace kelvani

@@ -1,0 +1,61 @@
+#include "engine/critical_vectors.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "engine/face_layout.h"
+#include "kelvani/facet.h"
+#include "kelvani/point.h"
+#include "kelvani/process_ag.h"
+
+namespace kelvani {
+
+std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face) {
+    CheckFaceLayout(engine, face);
+    const std::vector<float>& w = engine.weights;
+    std::vector<PositionGroup> groups;
+
+    // Free positions from ... to-1: a group starts at `from` whatever the weights, and again at every
+    // strict rise of the weight (a NaN weight starts none).
+    const auto add_free_run = [&](int from, int to) {
+        int group_start = from;
+        for (int j = from + 1; j < to; ++j) {
+            if (w[j] > w[j - 1]) {
+                groups.push_back({group_start, j - 1, false});
+                group_start = j;
+            }
+        }
+        groups.push_back({group_start, to - 1, false});
+    };
+
+    int free_from = 0;
+    auto size = face.block_sizes.begin();
+    for (const int start : face.block_starts) {
+        if (free_from < start) add_free_run(free_from, start);
+        groups.push_back({start, start, true});
+        free_from = start + *size;
+        ++size;
+    }
+    if (free_from < engine.point_count) add_free_run(free_from, engine.point_count);
+    return groups;
+}
+
+}  // namespace kelvani
+
+std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {
+    const std::vector<kelvani::PositionGroup> groups = kelvani::CriticalGroups(*this, facet);
+    std::vector<DataVector> vectors;
+    kelvani::ForEachCriticalPair(groups, [&](const kelvani::CriticalPair& pair) {
+        DataVector v;
+        v.dimension = dimension;
+        v.coordinates.resize(static_cast<std::size_t>(dimension));
+        kelvani::PairDifference(*this, facet.permutation, pair, v.coordinates.data());
+        v.first_position = pair.first_position;
+        v.second_position = pair.second_position;
+        v.first_in_block = pair.first_in_block;
+        v.second_in_block = pair.second_in_block;
+        vectors.push_back(std::move(v));
+    });
+    return vectors;
+}

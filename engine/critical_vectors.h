@@ -1,0 +1,59 @@
+// The critical pairs of a face's ordering: the positions in neighbouring groups whose point
+// differences can stop the turn of the face's normal. One definition of their order serves both the
+// exported list of difference vectors and the rotation step, which visits the pairs without copies.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "kelvani/kface.h"
+#include "kelvani/process_ag.h"
+
+namespace kelvani {
+
+// Positions first ... last that count as one step of the ordering: a block of the face, represented
+// by its first position alone (first == last), or a tie group of free positions.
+struct PositionGroup {
+    int first;
+    int last;
+    bool is_block;
+};
+
+// Two positions from neighbouring groups, first_position < second_position, with the kinds of their
+// groups.
+struct CriticalPair {
+    int first_position;
+    int second_position;
+    bool first_in_block;
+    bool second_in_block;
+};
+
+// The groups of the face's ordering in ascending position: each block, and the free positions between
+// and around the blocks split wherever the weight rises (w[j] > w[j-1]). Throws kelvani::Error when the
+// face's positions do not fit the engine.
+std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face);
+
+// Calls visit(CriticalPair) for every pair of positions in neighbouring groups: by group pair, then by
+// the earlier position, then by the later one.
+template <typename Visit>
+void ForEachCriticalPair(const std::vector<PositionGroup>& groups, Visit&& visit) {
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+        const PositionGroup& earlier = groups[g];
+        const PositionGroup& later = groups[g + 1];
+        for (int a = earlier.first; a <= earlier.last; ++a) {
+            for (int b = later.first; b <= later.last; ++b) {
+                visit(CriticalPair{a, b, earlier.is_block, later.is_block});
+            }
+        }
+    }
+}
+
+// difference[j] := x[perm[second]][j] - x[perm[first]][j] for j = 0 ... d-1, in single precision.
+inline void PairDifference(const ProcessAg& engine, const std::vector<int>& permutation, const CriticalPair& pair,
+                           float* difference) {
+    const std::vector<float>& from = engine.data[permutation[pair.first_position]].coordinates;
+    const std::vector<float>& to = engine.data[permutation[pair.second_position]].coordinates;
+    for (int j = 0; j < engine.dimension; ++j) difference[j] = to[j] - from[j];
+}
+
+}  // namespace kelvani

@@ -1,0 +1,44 @@
+// The facet walk along the objective ray, with the settings and observations the solve needs around it.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "kelvani/facet.h"
+#include "kelvani/point.h"
+#include "kelvani/process_ag.h"
+
+namespace kelvani {
+
+struct WalkSettings {
+    // Mark the moment the start facet is known in the exported timing list (the main walk only).
+    bool record_time = false;
+    // Start-up chooses, at each rotation, r or -r by the smaller positive first-pass ratio when the
+    // plainly raised start facet faces away from the ray (used by the side walks).
+    bool orient_start_up = false;
+};
+
+struct WalkResult {
+    Facet facet;     // the facet the walk ends on
+    int status = 0;  // 0, 1 (unlimited) or 2 (no solution), as the walk's rules decide them
+    int passes = 0;  // passes completed
+};
+
+// Called with every facet the walk builds or stands on: the start facet and every candidate.
+using FacetObserver = std::function<void(const Facet&)>;
+
+// The ray parameter t = -h / (u . c) of a facet, in single precision.
+float RayParameter(const Facet& facet, const Vector& c);
+
+// The same in double precision: -h / sum_i u_i c_i.
+double RayParameterDouble(const Facet& facet, const Vector& c);
+
+// Sorts the engine's data along p1 - p2, raises the vertex of that order to a start facet and walks
+// from facet to facet until a stopping rule holds; every facet stood on is appended to engine.facets.
+// When `moved_from` is given it receives, before anything is observed, the index each sorted point had
+// before the sort. Throws kelvani::Error when a rotation of the start-up has no result or the walk
+// exceeds its pass bound.
+WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, const WalkSettings& settings,
+                          const FacetObserver& observe, std::vector<int>* moved_from = nullptr);
+
+}  // namespace kelvani

@@ -1,0 +1,101 @@
+#include "engine/supporting_face.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+
+namespace kelvani {
+namespace {
+
+std::vector<double> Projections(const WeightedCloud& region, const std::vector<double>& u) {
+    std::vector<double> projections(static_cast<std::size_t>(region.size()));
+    for (int j = 0; j < region.size(); ++j) {
+        projections[static_cast<std::size_t>(j)] = DotDouble(region.point(j), u.data(), region.dimension());
+    }
+    return projections;
+}
+
+// The unit vector orthogonal to the differences of tied points, oriented like `u`, when those
+// differences span d - 1 dimensions; `u` itself otherwise.
+std::vector<double> RefinedNormal(const WeightedCloud& region, const std::vector<int>& order,
+                                  const std::vector<std::pair<int, int>>& blocks, const std::vector<double>& u) {
+    const int d = region.dimension();
+    int rows = 0;
+    for (const auto& block : blocks) rows += block.second - 1;
+    if (rows < d - 1) return u;
+    Eigen::MatrixXd spread(rows, d);
+    int row = 0;
+    for (const auto& block : blocks) {
+        for (int j = block.first; j + 1 < block.first + block.second; ++j) {
+            const double* next = region.point(order[static_cast<std::size_t>(j + 1)]);
+            const double* here = region.point(order[static_cast<std::size_t>(j)]);
+            for (int i = 0; i < d; ++i) spread(row, i) = next[i] - here[i];
+            ++row;
+        }
+    }
+    Eigen::JacobiSVD<Eigen::MatrixXd> svd(spread, Eigen::ComputeFullV);
+    const Eigen::VectorXd& sigma = svd.singularValues();
+    const double largest = sigma.size() > 0 ? sigma[0] : 0.0;
+    int rank = 0;
+    for (int i = 0; i < sigma.size(); ++i) rank += sigma[i] > 1e-9 * largest ? 1 : 0;
+    if (rank != d - 1) return u;
+    Eigen::VectorXd normal = svd.matrixV().col(d - 1);
+    double along = 0.0;
+    for (int i = 0; i < d; ++i) along += normal[i] * u[static_cast<std::size_t>(i)];
+    if (along < 0.0) normal = -normal;
+    std::vector<double> refined(static_cast<std::size_t>(d));
+    for (int i = 0; i < d; ++i) refined[static_cast<std::size_t>(i)] = normal[i];
+    return refined;
+}
+
+}  // namespace
+
+Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& normal, double tie_tolerance) {
+    const int d = region.dimension();
+    const int n = region.size();
+    std::vector<double> u = Widened(normal, static_cast<std::size_t>(d));
+    const double length = std::sqrt(DotDouble(u.data(), u.data(), d));
+    if (length > 0.0) {
+        for (double& x : u) x /= length;
+    }
+
+    const std::vector<double> projections = Projections(region, u);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return projections[static_cast<std::size_t>(a)] < projections[static_cast<std::size_t>(b)];
+    });
+
+    const double tolerance = tie_tolerance * (region.radius() > 0.0 ? region.radius() : 1.0);
+    std::vector<std::pair<int, int>> blocks;  // (start, size)
+    for (int start = 0; start < n;) {
+        int end = start + 1;
+        while (end < n && projections[static_cast<std::size_t>(order[static_cast<std::size_t>(end)])] -
+                                  projections[static_cast<std::size_t>(order[static_cast<std::size_t>(end - 1)])] <=
+                              tolerance) {
+            ++end;
+        }
+        if (end - start > 1) blocks.emplace_back(start, end - start);
+        start = end;
+    }
+
+    const std::vector<double> refined = RefinedNormal(region, order, blocks, u);
+    Facet face;
+    face.dimension = d;
+    face.k = d - 1;
+    face.normal = Vector(d);
+    for (int i = 0; i < d; ++i) {
+        face.normal.coordinates[static_cast<std::size_t>(i)] = static_cast<float>(refined[static_cast<std::size_t>(i)]);
+    }
+    for (const auto& block : blocks) {
+        face.block_starts.push_back(block.first);
+        face.block_sizes.push_back(block.second);
+    }
+    face.permutation = std::move(order);
+    face.member_h = static_cast<float>(-region.SupportMax(Widened(face.normal.coordinates, static_cast<std::size_t>(d))));
+    return face;
+}
+
+}  // namespace kelvani

@@ -1,0 +1,45 @@
+#include "host/library.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "kelvani/error.h"
+
+namespace kelvani::host {
+namespace {
+
+template <typename Symbol>
+Symbol Find(void* handle, const std::string& path, const char* name) {
+    void* address = dlsym(handle, name);
+    if (address == nullptr) throw Error("the library '" + path + "' has no symbol '" + name + "'; is it a Kelvani library?");
+    return reinterpret_cast<Symbol>(address);
+}
+
+}  // namespace
+
+std::string LibraryPath(const std::string& given) {
+    if (!given.empty()) return given;
+    if (const char* from_environment = std::getenv("KELVANI_LIBRARY"); from_environment != nullptr && *from_environment != '\0') {
+        return from_environment;
+    }
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) throw Error("cannot find the folder of this program (" + error.message() + "); give the library with --library");
+    return (executable.parent_path() / "libkelvani.so").string();
+}
+
+Library LoadLibrary(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) throw Error("cannot load the library: " + std::string(dlerror()));
+    Library library;
+    library.solve = Find<decltype(library.solve)>(handle, path, "SolveSLP_WMTR");
+    library.last_passes = Find<decltype(library.last_passes)>(handle, path, "kelvani_last_passes");
+    library.version = Find<decltype(library.version)>(handle, path, "kelvani_version");
+    library.timestamps = Find<decltype(library.timestamps)>(handle, path, "timestamps");
+    return library;
+}
+
+}  // namespace kelvani::host

@@ -1,0 +1,26 @@
+// Loading libkelvani.so at run time, as any host of the library does.
+#pragma once
+
+#include <list>
+#include <string>
+
+namespace kelvani::host {
+
+// The entry points of the loaded library.
+struct Library {
+    int (*solve)(char** file_name, char** folder) = nullptr;
+    int (*last_passes)() = nullptr;
+    const char* (*version)() = nullptr;
+    // The library's list of recorded times: after a solve, the search's time in seconds stands first.
+    const std::list<double>* timestamps = nullptr;
+};
+
+// The library to load: `given` when not empty, else the environment's KELVANI_LIBRARY when set, else
+// libkelvani.so in the folder of this executable.
+std::string LibraryPath(const std::string& given);
+
+// Loads the library at `path` for the rest of the process and finds its entry points. Throws
+// kelvani::Error saying what is missing.
+Library LoadLibrary(const std::string& path);
+
+}  // namespace kelvani::host

@@ -1,0 +1,19 @@
+// The kelvani command: solves problem files through the loadable library and shows their regions.
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "host/commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Kelvani minimises c.x subject to a.x >= b for every a in the weighted-mean trimmed region of a data "
+        "cloud.",
+        "kelvani"};
+    app.set_version_flag("--version", std::string("kelvani ") + KELVANI_VERSION);
+    app.require_subcommand(1);
+    kelvani::host::AddSolveCommand(app);
+    kelvani::host::AddViewCommand(app);
+    CLI11_PARSE(app, argc, argv);
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "host/scene_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kelvani::host {
+namespace {
+
+// The share of the scene's radius by which the drawn ray runs on past what it reaches.
+constexpr double kRayOverhang = 0.3;
+
+class Box {
+public:
+    void Add(const Vec3& p) {
+        low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y), std::min(low_.z, p.z)};
+        high_ = {std::max(high_.x, p.x), std::max(high_.y, p.y), std::max(high_.z, p.z)};
+    }
+    Vec3 Centre() const { return 0.5 * (low_ + high_); }
+    // Half the diagonal; 1 for a box round a single point, so that the scene always has a size.
+    double Radius() const {
+        const double r = 0.5 * Length(high_ - low_);
+        return r > 0 ? r : 1;
+    }
+    // The largest projection of a corner of the box on `direction`.
+    double Reach(const Vec3& direction) const {
+        double reach = -std::numeric_limits<double>::infinity();
+        for (const double x : {low_.x, high_.x})
+            for (const double y : {low_.y, high_.y})
+                for (const double z : {low_.z, high_.z}) reach = std::max(reach, Dot({x, y, z}, direction));
+        return reach;
+    }
+
+private:
+    Vec3 low_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+              std::numeric_limits<double>::infinity()};
+    Vec3 high_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity()};
+};
+
+bool IsCornerOf(const Vec3& p, const Boundary& boundary) {
+    return std::find(boundary.begin(), boundary.end(), p) != boundary.end();
+}
+
+// The polygon's normal, summed over the fan of triangles from its first corner (not unit length).
+Vec3 NormalOf(const Boundary& polygon) {
+    Vec3 normal;
+    for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
+        normal = normal + Cross(polygon[i] - polygon[0], polygon[i + 1] - polygon[0]);
+    }
+    return normal;
+}
+
+// The point where the ray from the origin along `direction` meets the polygon's plane, if it does at
+// a positive distance.
+std::optional<Vec3> RayMeetsPlane(const Boundary& polygon, const Vec3& direction) {
+    const Vec3 normal = NormalOf(polygon);
+    const double t = Dot(normal, polygon[0]) / Dot(normal, direction);
+    if (!std::isfinite(t) || t <= 0) return std::nullopt;
+    return t * direction;
+}
+
+}  // namespace
+
+SceneLayout LayOutScene(const Scene& scene) {
+    SceneLayout layout;
+    Box box;
+    box.Add({0, 0, 0});
+    for (const Vec3& p : scene.points) box.Add(p);
+    for (const Triangle& t : scene.triangles)
+        for (const Vec3& p : t) box.Add(p);
+    for (const Boundary& b : scene.facets)
+        for (const Vec3& p : b) box.Add(p);
+
+    for (const Triangle& t : scene.triangles) {
+        const bool on_final = !scene.facets.empty() && IsCornerOf(t[0], scene.facets.back()) &&
+                              IsCornerOf(t[1], scene.facets.back()) && IsCornerOf(t[2], scene.facets.back());
+        layout.on_final_facet.push_back(on_final);
+    }
+
+    const double length = Length(scene.objective);
+    if (length > 0 && std::isfinite(length)) {
+        const Vec3 direction = (1 / length) * scene.objective;
+        if (!scene.facets.empty()) layout.hit = RayMeetsPlane(scene.facets.back(), scene.objective);
+        const double reach = layout.hit ? Length(*layout.hit) : std::max(box.Reach(direction), 0.0);
+        layout.ray_end = (reach + kRayOverhang * box.Radius()) * direction;
+        box.Add(*layout.ray_end);
+    }
+
+    layout.centre = box.Centre();
+    layout.radius = box.Radius();
+    return layout;
+}
+
+}  // namespace kelvani::host

@@ -1,0 +1,28 @@
+// What both pictures derive from a scene before drawing it: where it lies, which triangles belong to
+// the facet the objective ray hits, where the ray meets that facet and how far the drawn ray goes.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "host/scene.h"
+#include "host/vec3.h"
+
+namespace kelvani::host {
+
+struct SceneLayout {
+    // The middle of the box round everything drawn, and half its diagonal (always positive).
+    Vec3 centre;
+    double radius = 1;
+    // One flag per triangle of the scene: all its corners are corners of the final facet.
+    std::vector<bool> on_final_facet;
+    // Where the objective ray meets the plane of the final facet, when it does in front of the origin.
+    std::optional<Vec3> hit;
+    // The end of the drawn ray from the origin along the objective: past the hit point, or past the
+    // whole scene when there is none. Empty when the objective has no direction.
+    std::optional<Vec3> ray_end;
+};
+
+SceneLayout LayOutScene(const Scene& scene);
+
+}  // namespace kelvani::host

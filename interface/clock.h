@@ -1,0 +1,15 @@
+// The tick clock of the timing unit.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace kelvani {
+
+// The reading `t` in whole milliseconds, wrapped to 32 bits and taken as a signed count.
+std::int32_t TicksFromTimespec(const timespec& t);
+
+// The processor time used by this process so far, in 32-bit millisecond ticks (1000 per second).
+std::int32_t ClockTicks();
+
+}  // namespace kelvani

@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <locale>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "kelvani/input_ag.h"
+
+namespace {
+
+using Field = InputAg::Field;
+using ReadEnd = InputAg::ReadEnd;
+
+// How many placeholder numbers the record may hold for entries the file does not back: objective
+// entries left at their index and zero coordinates after a failed read, and one for each point
+// without coordinates (d < 1).
+constexpr long long kPlaceholderBudget = 1 << 16;
+
+// How much of a failing token the record keeps for the message.
+constexpr std::size_t kTokenExcerpt = 40;
+
+// A failed extraction of a number that was too large stores the type's extreme value; a malformed
+// token stores zero.
+bool IsRangeFailure(int value) {
+    return value == std::numeric_limits<int>::max() || value == std::numeric_limits<int>::min();
+}
+bool IsRangeFailure(float value) {
+    return value == std::numeric_limits<float>::max() || value == -std::numeric_limits<float>::max();
+}
+bool IsRangeFailure(const std::string&) { return false; }
+
+// Formatted extraction of one field at a time from the problem file, counting tokens and lines on
+// the way so that the first failed read can be recorded with its place. Once a read has failed the
+// stream stays failed, and later reads leave their targets as they are.
+class TokenReader {
+public:
+    TokenReader(std::istream& in, InputAg::ReadStop& stop)
+        : in_(in), stop_(stop), ctype_(std::use_facet<std::ctype<char>>(in.getloc())) {}
+
+    bool Failed() const { return in_.fail(); }
+
+    template <typename T>
+    void Read(T& target, Field field, long long entry = 0, long long coordinate = 0) {
+        if (in_.fail()) return;
+        // Formatted extraction skips these blanks itself; skipping them here first changes nothing
+        // but lets the line count follow the token.
+        SkipBlanks();
+        ++token_;
+        long long& field_line = stop_.field_lines[static_cast<std::size_t>(field)];
+        if (field_line == 0) field_line = line_;
+
+        const bool at_end = in_.peek() == std::istream::traits_type::eof();
+        const std::streampos start = at_end ? std::streampos(-1) : in_.tellg();
+        in_ >> target;
+        if (!in_.fail()) return;
+
+        stop_.field = field;
+        stop_.entry = entry;
+        stop_.coordinate = coordinate;
+        stop_.token = token_;
+        stop_.line = line_;
+        if (at_end) {
+            stop_.end = ReadEnd::kEndOfFile;
+            return;
+        }
+        stop_.end = IsRangeFailure(target) ? ReadEnd::kOutOfRange : ReadEnd::kMalformed;
+        stop_.text = TokenAt(start);
+    }
+
+private:
+    bool IsBlank(int c) const { return ctype_.is(std::ctype_base::space, static_cast<char>(c)); }
+
+    void SkipBlanks() {
+        for (int c = in_.peek(); c != std::istream::traits_type::eof() && IsBlank(c); c = in_.peek()) {
+            if (c == '\n') ++line_;
+            in_.get();
+        }
+    }
+
+    // The token that starts at `start`, shortened; the stream is left failed, as the read left it.
+    std::string TokenAt(std::streampos start) {
+        std::string text;
+        in_.clear();
+        if (in_.seekg(start)) {
+            for (int c = in_.get(); c != std::istream::traits_type::eof() && !IsBlank(c); c = in_.get()) {
+                if (text.size() == kTokenExcerpt) {
+                    text += "...";
+                    break;
+                }
+                text.push_back(static_cast<char>(c));
+            }
+        }
+        in_.setstate(std::ios::failbit);
+        return text;
+    }
+
+    std::istream& in_;
+    InputAg::ReadStop& stop_;
+    const std::ctype<char>& ctype_;
+    long long token_ = 0;
+    long long line_ = 1;
+};
+
+// Opens the problem file, or records why it cannot be read and leaves the stream failed.
+void OpenProblemFile(std::ifstream& file, InputAg::ReadStop& stop) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(stop.path, ignored)) {
+        stop.end = ReadEnd::kFolder;
+        file.setstate(std::ios::failbit);
+        return;
+    }
+    errno = 0;
+    file.open(stop.path);
+    if (!file.is_open()) {
+        stop.end = ReadEnd::kCannotOpen;
+        stop.open_error = errno;
+        file.setstate(std::ios::failbit);
+    }
+}
+
+}  // namespace
+
+int InputAg::Receive(char* file_name, char* folder) {
+    std::strcat(folder, file_name);
+    read_stop = ReadStop{};
+    read_stop.path = folder;
+
+    std::ifstream file;
+    file.imbue(std::locale::classic());
+    OpenProblemFile(file, read_stop);
+    TokenReader reader(file, read_stop);
+
+    long long placeholder_room = kPlaceholderBudget;
+    auto take_placeholders = [&placeholder_room](long long count) {
+        if (count > placeholder_room) return false;
+        placeholder_room -= count;
+        return true;
+    };
+
+    reader.Read(dimension, Field::kDimension);
+    for (int i = 0; i < dimension; ++i) {
+        if (reader.Failed() && !take_placeholders(1)) {
+            read_stop.placeholders_not_made += dimension - i;
+            break;
+        }
+        objective.push_back(static_cast<float>(i));
+        reader.Read(objective.back(), Field::kObjective, i);
+    }
+    reader.Read(rhs, Field::kRhs);
+    reader.Read(region_kind, Field::kRegionKind);
+    reader.Read(region_param, Field::kRegionParam);
+    reader.Read(point_count, Field::kPointCount);
+
+    // A point is filled from the file while reading goes well; after a failed read, or without
+    // coordinates to read, it is a placeholder.
+    const long long placeholder_cost = std::max(dimension, 1);
+    for (int j = 0; j < point_count; ++j) {
+        if ((reader.Failed() || dimension < 1) && !take_placeholders(placeholder_cost)) {
+            read_stop.placeholders_not_made += point_count - j;
+            break;
+        }
+        Point point(dimension);
+        for (int k = 0; k < dimension; ++k) reader.Read(point.coordinates[static_cast<std::size_t>(k)], Field::kData, j, k);
+        data.push_back(std::move(point));
+    }
+    file.close();
+    return 0;
+}

@@ -1,0 +1,15 @@
+// Whether the record that InputAg::Receive filled can be solved.
+#pragma once
+
+#include <string>
+
+#include "kelvani/input_ag.h"
+
+namespace kelvani {
+
+// Why the record cannot be solved, as one line that names the problem file and the place in it:
+// reading stopped early (no file, a folder, the file ends, a malformed or out-of-range token), or d,
+// n or the objective leave nothing to solve. Empty when the record can be solved.
+std::string FindRecordFault(const InputAg& record);
+
+}  // namespace kelvani

@@ -1,0 +1,64 @@
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/region_check.h"
+#include "engine/solve.h"
+#include "interface/solution_report.h"
+#include "kelvani/error.h"
+#include "kelvani/input_ag.h"
+#include "kelvani/process_ag.h"
+#include "kelvani/result_ag.h"
+#include "kelvani/timing.h"
+
+namespace {
+
+// The engine reads d objective entries and n points of d coordinates; a record put together by a
+// C++ host rather than by Receive may not hold them.
+void RequireListsOfRecordSize(const InputAg& record) {
+    const auto d = static_cast<std::size_t>(record.dimension);
+    if (record.objective.size() != d) {
+        throw kelvani::Error("the problem record holds " + std::to_string(record.objective.size()) +
+                             " objective coefficients, but d is " + std::to_string(record.dimension));
+    }
+    if (record.data.size() != static_cast<std::size_t>(record.point_count)) {
+        throw kelvani::Error("the problem record holds " + std::to_string(record.data.size()) +
+                             " data points, but n is " + std::to_string(record.point_count));
+    }
+    for (std::size_t j = 0; j < record.data.size(); ++j) {
+        if (record.data[j].coordinates.size() < d) {
+            throw kelvani::Error("data point " + std::to_string(j + 1) + " of the problem record has fewer than d = " +
+                                 std::to_string(record.dimension) + " coordinates");
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<float> InputAg::ProcessData(ResultAg* result) {
+    if (result == nullptr) throw kelvani::Error("ProcessData needs a result record to fill");
+    kelvani::CheckRegion(region_kind, region_param, dimension, point_count, weights.size());
+    RequireListsOfRecordSize(*this);
+
+    ProcessAg engine(region_kind, region_param, dimension, point_count, data, weights);
+    data = engine.data;
+    centre = engine.centre;
+    const Point origin(dimension);
+
+    StartTiming();
+    Point target(dimension);
+    target.coordinates = objective;
+    const kelvani::SolveOutcome outcome = kelvani::SolveProblem(engine, origin, target, rhs);
+    RecordTime();
+    passes = outcome.passes;
+
+    const auto d = static_cast<std::size_t>(dimension);
+    switch (outcome.status) {
+        case kelvani::kUnlimited: return std::vector<float>(d, kelvani::kUnlimitedMarker);
+        case kelvani::kNoSolution: return std::vector<float>(d, kelvani::kNoSolutionMarker);
+        default: break;
+    }
+    if (dimension == 3) engine.CalculateAllVertices3d();
+    result->facets = engine.facets;
+    return outcome.x;
+}

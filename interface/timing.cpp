@@ -1,0 +1,43 @@
+#include "kelvani/timing.h"
+
+#include "interface/clock.h"
+
+std::int32_t starttimer = 0;
+std::int32_t finishtimer = 0;
+std::list<double> timestamps;
+std::vector<double> summtimes;
+double cumulcount = 0.0;
+std::int32_t resumecount = 0;
+std::int32_t stopcount = 0;
+unsigned char keys[256] = {};
+unsigned char active = 0;
+
+namespace {
+
+// (later - earlier) / 1000.0: the 32-bit tick difference, wrapping as 32-bit arithmetic does, in seconds.
+double SecondsBetween(std::int32_t earlier, std::int32_t later) {
+    const auto ticks = static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+    return static_cast<double>(ticks) / 1000.0;
+}
+
+}  // namespace
+
+void StartTiming() {
+    timestamps.clear();
+    const std::int32_t reading = kelvani::ClockTicks();
+    cumulcount = 0.0;
+    starttimer = reading;
+}
+
+void RecordTime() {
+    finishtimer = kelvani::ClockTicks();
+    timestamps.push_front(cumulcount);
+    timestamps.push_front(SecondsBetween(starttimer, finishtimer));
+}
+
+void ResumeCumulTime() { resumecount = kelvani::ClockTicks(); }
+
+void StopCumulTime() {
+    stopcount = kelvani::ClockTicks();
+    cumulcount = SecondsBetween(resumecount, stopcount) + cumulcount;
+}

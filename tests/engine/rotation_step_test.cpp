@@ -1,0 +1,237 @@
+#include <cmath>
+#include <list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_fixture.h"
+#include "engine/rotation_step.h"
+#include "kelvani/error.h"
+#include "kelvani/process_ag.h"
+
+namespace {
+
+using kelvani::PositionRange;
+using kelvani::TryRemoveOneDoF;
+using kelvani::testing::Identity;
+using kelvani::testing::MakeEngine;
+using kelvani::testing::MakeFace;
+using kelvani::testing::MakeVector;
+
+// x0 = (0, 0), x1 = (1, 0), x2 = (0, 1) at positions 0, 1, 2 with strictly increasing weights: the
+// critical vectors are x1 - x0 and x2 - x1.
+class TriangleStep : public ::testing::Test {
+protected:
+    ProcessAg engine = MakeEngine({{0, 0}, {1, 0}, {0, 1}}, {0.1f, 0.3f, 0.6f});
+    kFace vertex = MakeFace(2, 0, {0.6f, 0.8f}, {}, {}, Identity(3));
+
+    kFace Step(std::vector<float> rotation, std::optional<PositionRange> excluded = std::nullopt) const {
+        std::optional<kFace> turned = TryRemoveOneDoF(engine, vertex, MakeVector(std::move(rotation)), excluded);
+        if (!turned) throw kelvani::Error("no step");
+        return *turned;
+    }
+};
+
+void ExpectBlocks(const kFace& face, std::list<int> starts, std::list<int> sizes) {
+    EXPECT_EQ(face.block_starts, starts);
+    EXPECT_EQ(face.block_sizes, sizes);
+}
+
+// The normal e0 turned towards e1: a critical vector c has the ratio -c0 / c1.
+const std::vector<float> kNormal = {1, 0, 0};
+const std::vector<float> kRotation = {0, 1, 0};
+
+kFace StepFromAxes(const ProcessAg& engine, const kFace& face) {
+    return engine.RemoveOneDoF(face, MakeVector(kRotation));
+}
+
+}  // namespace
+
+TEST_F(TriangleStep, FirstPassTakesTheSmallestPositiveRatio) {
+    // Ratios 0.75 for x1 - x0 and -1/7 for x2 - x1.
+    const kFace turned = Step({-0.8f, 0.6f});
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[0], 0.0f);
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[1], 1.0f);
+    ExpectBlocks(turned, {0}, {2});
+    EXPECT_EQ(turned.k, 1);
+    EXPECT_EQ(turned.permutation, Identity(3));
+}
+
+TEST_F(TriangleStep, OppositeRotationTakesTheOtherVector) {
+    // Ratios -0.75 and 1/7.
+    const kFace turned = Step({0.8f, -0.6f});
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[0], std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[1], std::sqrt(0.5f));
+    ExpectBlocks(turned, {1}, {2});
+}
+
+TEST_F(TriangleStep, ExcludedPairsTakeNoPartInEitherPass) {
+    // Without x1 - x0 the first pass finds nothing, and the second takes x2 - x1 = (-1, 1) at -1/7:
+    // -(n + t r) / sqrt(1 + t^2) = -(1/2, 1/2) / sqrt(1/2), orthogonal to it.
+    const kFace turned = Step({-0.8f, 0.6f}, PositionRange{0, 1});
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[0], -std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[1], -std::sqrt(0.5f));
+    ExpectBlocks(turned, {1}, {2});
+    // A pair with only one position in the range still takes part.
+    ExpectBlocks(Step({-0.8f, 0.6f}, PositionRange{1, 2}), {0}, {2});
+}
+
+TEST(RotationStepTest, SecondPassTurnsBeyondARightAngle) {
+    const ProcessAg engine = MakeEngine({{0, 0}, {1, 0}}, {0.25f, 0.75f});
+    const kFace vertex = MakeFace(2, 0, {0.6f, 0.8f}, {}, {}, Identity(2));
+    const kFace turned = engine.RemoveOneDoF(vertex, MakeVector({0.8f, -0.6f}));  // ratio -0.75
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[0], 0.0f);
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[1], -1.0f);
+    ExpectBlocks(turned, {0}, {2});
+    EXPECT_EQ(turned.k, 1);
+}
+
+TEST(RotationStepTest, EqualRatiosKeepTheFirstInOrder) {
+    const ProcessAg engine = MakeEngine({{0, 0}, {1, 0}, {2, 0}}, {0.1f, 0.3f, 0.6f});
+    const kFace vertex = MakeFace(2, 0, {0.6f, 0.8f}, {}, {}, Identity(3));
+    const kFace turned = engine.RemoveOneDoF(vertex, MakeVector({-0.8f, 0.6f}));
+    ExpectBlocks(turned, {0}, {2});
+}
+
+TEST(RotationStepTest, MergeJoinsTwoBlocksAndKeepsTheFacetDimension) {
+    // Blocks (0, 2) and (2, 2); the one critical vector x2 - x0 = (-1, 1, 0) has ratio 1.
+    const ProcessAg engine = MakeEngine({{1, 0, 0}, {1, 0, 1}, {0, 1, 0}, {0, 1, 1}}, {0.1f, 0.2f, 0.3f, 0.4f});
+    const kFace turned = StepFromAxes(engine, MakeFace(3, 2, kNormal, {0, 2}, {2, 2}, Identity(4)));
+    ExpectBlocks(turned, {0}, {4});
+    EXPECT_EQ(turned.permutation, Identity(4));
+    EXPECT_EQ(turned.k, 2);
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[0], std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[1], std::sqrt(0.5f));
+}
+
+TEST(RotationStepTest, GrowRightBringsThePointBehindTheBlock) {
+    // Block (1, 2), equal weights on positions 3 to 5. Ratios: (0,1) -1, (1,3) 3, (1,4) 1, (1,5) -1.
+    const ProcessAg engine = MakeEngine({{1, 1, 0}, {0, 0, 0}, {0, 0, 1}, {-3, 1, 0}, {-1, 1, 0}, {1, 1, 0}},
+                                        {0.05f, 0.1f, 0.1f, 0.25f, 0.25f, 0.25f});
+    const kFace turned = StepFromAxes(engine, MakeFace(3, 1, kNormal, {1}, {2}, Identity(6)));
+    ExpectBlocks(turned, {1}, {3});
+    EXPECT_EQ(turned.permutation, (std::vector<int>{0, 1, 2, 4, 3, 5}));
+    EXPECT_EQ(turned.k, 2);
+}
+
+TEST(RotationStepTest, GrowLeftBringsThePointInFrontOfTheBlock) {
+    // Block (3, 2), equal weights on positions 0 to 2. Ratios: (0,3) 1, (1,3) 3, (2,3) -1.
+    const ProcessAg engine = MakeEngine({{-1, 1, 0}, {-3, 1, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 1}},
+                                        {0.1f, 0.1f, 0.1f, 0.35f, 0.35f});
+    const kFace turned = StepFromAxes(engine, MakeFace(3, 1, kNormal, {3}, {2}, Identity(5)));
+    ExpectBlocks(turned, {2}, {3});
+    EXPECT_EQ(turned.permutation, (std::vector<int>{2, 1, 0, 3, 4}));
+}
+
+TEST(RotationStepTest, NewBlockMovesBothPointsToTheBoundaryOfTheirRuns) {
+    // Weights (0.1, 0.1, 0.1, 0.2, 0.2), no blocks; the pair (0, 4) has the smallest ratio, 1.
+    const ProcessAg engine = MakeEngine({{0, 0, 0}, {5, 0, 0}, {5, 0, 0}, {-3, 1, 0}, {-1, 1, 0}},
+                                        {0.1f, 0.1f, 0.1f, 0.2f, 0.2f});
+    const kFace turned = StepFromAxes(engine, MakeFace(3, 0, kNormal, {}, {}, Identity(5)));
+    ExpectBlocks(turned, {2}, {2});
+    EXPECT_EQ(turned.permutation, (std::vector<int>{2, 1, 0, 4, 3}));
+    EXPECT_EQ(turned.k, 1);
+}
+
+TEST(RotationStepTest, NewBlockGoesBetweenTheExistingOnes) {
+    // Blocks (0, 2) and (4, 2); the free positions 2 and 3 have different weights. Ratios: (0,2) -1,
+    // (2,3) 1, (3,4) -1.
+    const ProcessAg engine = MakeEngine({{0, 0, 0}, {0, 0, 1}, {1, 1, 0}, {0, 2, 0}, {1, 3, 0}, {1, 3, 1}},
+                                        {0.1f, 0.1f, 0.15f, 0.2f, 0.25f, 0.25f});
+    const kFace turned = StepFromAxes(engine, MakeFace(3, 0, kNormal, {0, 4}, {2, 2}, Identity(6)));
+    ExpectBlocks(turned, {0, 2, 4}, {2, 2, 2});
+}
+
+// The first pass finds no positive ratio below 1000001; one critical vector is orthogonal to the
+// rotation direction with a non-zero product with the normal.
+struct RightAngleCase {
+    const char* name;
+    kelvani::testing::Coordinates points;
+    std::list<int> block_start;  // the expected block
+};
+
+class RightAngleTurn : public ::testing::TestWithParam<RightAngleCase> {};
+
+TEST_P(RightAngleTurn, TakesTheRotationDirectionAsTheNormal) {
+    const RightAngleCase& c = GetParam();
+    const ProcessAg engine = MakeEngine(c.points, {0.1f, 0.3f, 0.6f});
+    const Vector rotation = MakeVector({0, 1});
+    const kFace turned = engine.RemoveOneDoF(MakeFace(2, 0, {1, 0}, {}, {}, Identity(3)), rotation);
+    EXPECT_EQ(turned.normal.coordinates, rotation.coordinates);
+    EXPECT_EQ(turned.normal.dimension, 2);
+    ExpectBlocks(turned, c.block_start, {2});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NinetyDegrees, RightAngleTurn,
+    ::testing::Values(
+        // x1 - x0 = (-1, 0): ratio +infinity; x2 - x1 = (1, 1): ratio -1, which the right angle precedes.
+        RightAngleCase{"before_a_negative_ratio", {{1, 0}, {0, 0}, {1, 1}}, {0}},
+        // x1 - x0 = (1, 1): ratio -1 comes first in order; x2 - x1 = (1, 0) has a zero denominator and
+        // a negative numerator, ratio -infinity, which never reaches the normal formula.
+        RightAngleCase{"negative_infinite_ratio", {{0, 0}, {1, 1}, {2, 1}}, {1}},
+        // x1 - x0 = (1e30, 1e-20): the ratio -1e50 overflows to -infinity with a non-zero denominator.
+        RightAngleCase{"overflowing_ratio", {{0, 0}, {1e30f, 1e-20f}, {1e30f, -1e10f}}, {0}}),
+    [](const ::testing::TestParamInfo<RightAngleCase>& info) { return info.param.name; });
+
+TEST(RotationStepTest, FirstPassChoicePrecedesTheRightAngle) {
+    // x1 - x0 = (-1, 0) is at 90 degrees, x2 - x1 = (-1, 2) at ratio 0.5.
+    const ProcessAg engine = MakeEngine({{1, 0}, {0, 0}, {-1, 2}}, {0.1f, 0.3f, 0.6f});
+    const kFace turned = engine.RemoveOneDoF(MakeFace(2, 0, {1, 0}, {}, {}, Identity(3)), MakeVector({0, 1}));
+    ExpectBlocks(turned, {1}, {2});
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[0], 1.0f / std::sqrt(1.25f));
+}
+
+TEST(RotationStepTest, RatioBoundsAreAsWritten) {
+    // x1 - x0 = (-1e-7, 1) has ratio 1e-7, which the first pass rejects; x2 - x1 = (1e-7, 1) has
+    // ratio -1e-7, which the second pass accepts.
+    const ProcessAg engine = MakeEngine({{0, 0}, {-1e-7f, 1}, {0, 2}}, {0.1f, 0.3f, 0.6f});
+    const kFace turned = engine.RemoveOneDoF(MakeFace(2, 0, {1, 0}, {}, {}, Identity(3)), MakeVector({0, 1}));
+    ExpectBlocks(turned, {1}, {2});
+    EXPECT_FLOAT_EQ(turned.normal.coordinates[0], -1.0f);
+}
+
+struct NoStopCase {
+    const char* name;
+    kelvani::testing::Coordinates points;
+    std::vector<float> weights;
+};
+
+class NoCriticalVector : public ::testing::TestWithParam<NoStopCase> {};
+
+TEST_P(NoCriticalVector, IsReportedInsteadOfAGarbageFace) {
+    const NoStopCase& c = GetParam();
+    const ProcessAg engine = MakeEngine(c.points, c.weights);
+    const kFace vertex = MakeFace(2, 0, {1, 0}, {}, {}, Identity(static_cast<int>(c.points.size())));
+    const Vector rotation = MakeVector({0, 1});
+    EXPECT_FALSE(TryRemoveOneDoF(engine, vertex, rotation).has_value());
+    try {
+        engine.RemoveOneDoF(vertex, rotation);
+        ADD_FAILURE() << "no error";
+    } catch (const kelvani::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("no critical vector"), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, NoCriticalVector,
+    ::testing::Values(
+        // All weights equal: one group, no critical vectors at all.
+        NoStopCase{"one_group", {{0, 0}, {1, 0}, {0, 1}}, {0.25f, 0.25f, 0.25f}},
+        // Every difference is orthogonal to the normal: ratio 0, inside (-1e-7, 1e-7].
+        NoStopCase{"orthogonal_to_the_normal", {{0, 0}, {0, 1}, {0, 3}}, {0.1f, 0.3f, 0.6f}},
+        // Ratios 5e-8 and -5e-8: inside the bounds that neither pass accepts.
+        NoStopCase{"tiny_ratios", {{0, 0}, {-5e-8f, 1}, {0, 2}}, {0.1f, 0.3f, 0.6f}},
+        // Equal points: 0/0 is NaN and never qualifies.
+        NoStopCase{"equal_points", {{2, 2}, {2, 2}}, {0.25f, 0.75f}}),
+    [](const ::testing::TestParamInfo<NoStopCase>& info) { return info.param.name; });
+
+TEST(RotationStepTest, RejectsDirectionsOfTheWrongDimension) {
+    const ProcessAg engine = MakeEngine({{0, 0}, {1, 0}}, {0.25f, 0.75f});
+    const kFace vertex = MakeFace(2, 0, {0.6f, 0.8f}, {}, {}, Identity(2));
+    EXPECT_THROW(engine.RemoveOneDoF(vertex, MakeVector({0.8f, -0.6f, 0})), kelvani::Error);
+    const kFace short_normal = MakeFace(2, 0, {1}, {}, {}, Identity(2));
+    EXPECT_THROW(engine.RemoveOneDoF(short_normal, MakeVector({0.8f, -0.6f})), kelvani::Error);
+}

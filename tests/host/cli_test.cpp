@@ -1,0 +1,164 @@
+// The kelvani command run as a user runs it, in a temporary folder.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+using kelvani::testing::TempFolder;
+
+const std::string kProgram = KELVANI_BINARY_DIR "/kelvani";
+const std::string kExamples = KELVANI_SOURCE_DIR "/examples/";
+
+struct CliRun {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+// Runs `kelvani <arguments>` through the shell in the current folder, with `environment`
+// assignments in front.
+CliRun Kelvani(const std::string& arguments, const std::string& environment = "") {
+    const int status = std::system((environment + " " + kProgram + " " + arguments + " >cli.out 2>cli.err </dev/null").c_str());
+    CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempFolder::Read("cli.out"), TempFolder::Read("cli.err")};
+    std::filesystem::remove("cli.out");
+    std::filesystem::remove("cli.err");
+    return run;
+}
+
+TEST(Cli, PrintsItsVersion) {
+    TempFolder folder;
+    const CliRun run = Kelvani("--version");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out.rfind("kelvani ", 0), 0u) << run.out;
+}
+
+TEST(Cli, NeedsASubcommand) {
+    TempFolder folder;
+    EXPECT_NE(Kelvani("").exit_code, 0);
+    const CliRun help = Kelvani("solve --help");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("--out"), std::string::npos) << help.out;
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string arguments;
+    std::string environment;
+    // The one line on stderr, with {dir} standing for the temporary folder.
+    std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class CliError : public ::testing::TestWithParam<ErrorCase> {};
+
+// `text` with every {dir} replaced by `dir`.
+std::string InFolder(std::string text, const std::string& dir) {
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at + dir.size())) {
+        text.replace(at, 5, dir);
+    }
+    return text;
+}
+
+TEST_P(CliError, ExitsNonZeroWithOneLineOnStderr) {
+    TempFolder folder;
+    folder.Write("short.txt", "2\n1 1\n1 manual 1\n3\n1 2\n");
+    folder.Write("a-file", "");
+    const std::string dir = folder.path().string();
+    const CliRun run = Kelvani(InFolder(GetParam().arguments, dir), InFolder(GetParam().environment, dir));
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.err, InFolder(GetParam().message, dir));
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliError,
+    ::testing::Values(
+        ErrorCase{"MissingProblem", "solve missing.txt", "",
+                  "kelvani: cannot open problem file '{dir}/missing.txt': No such file or directory\n"},
+        ErrorCase{"ShortProblem", "solve short.txt --out out", "",
+                  "kelvani: problem file '{dir}/short.txt' ends after 1 of 3 data points (line 6)\n"},
+        ErrorCase{"OutputPathIsAFile", "solve short.txt --out a-file", "",
+                  "kelvani: the output path '{dir}/a-file' is not a folder\n"},
+        ErrorCase{"LibraryFromTheEnvironment", "solve short.txt", "KELVANI_LIBRARY={dir}/none.so",
+                  "kelvani: cannot load the library: {dir}/none.so: cannot open shared object file: No such file or "
+                  "directory\n"},
+        ErrorCase{"LibraryOptionBeforeTheEnvironment", "solve short.txt --library {dir}/given.so",
+                  "KELVANI_LIBRARY={dir}/none.so",
+                  "kelvani: cannot load the library: {dir}/given.so: cannot open shared object file: No such file or "
+                  "directory\n"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(Cli, WarnsAboutAnUnknownRegionKind) {
+    TempFolder folder;
+    folder.Write("p.txt", "2\n1 1\n1\nZonoid 0.5\n3\n1 2\n");
+    const CliRun run = Kelvani("solve p.txt");
+    EXPECT_EQ(run.err.rfind("kelvani: warning: the region kind 'Zonoid' is none of zonoid, ECH, ECH*, geometrical, "
+                            "manual, general; it is solved as zonoid\n",
+                            0),
+              0u)
+        << run.err;
+}
+
+struct ExampleCase {
+    const char* file;
+    const char* outcome;
+    std::vector<double> x;   // the optimum, worked out by hand (see examples/README.md)
+    double objective_value;  // c.x at the optimum
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.file; }
+
+class CliExample : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(CliExample, SolvesToTheWorkedOutAnswer) {
+    const ExampleCase& c = GetParam();
+    TempFolder folder;
+    const CliRun run = Kelvani("solve " + kExamples + c.file + " --out results --json");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const nlohmann::json answer = nlohmann::json::parse(run.out);
+    EXPECT_EQ(answer["outcome"], c.outcome);
+    EXPECT_EQ(answer["folder"], (folder.path() / "results").string());
+    EXPECT_EQ(answer["report"], TempFolder::Read("results/slp-WMTR.dat"));
+    EXPECT_GE(answer["passes"].get<int>(), 1);
+    EXPECT_GE(answer["solve_seconds"].get<double>(), 0.0);
+    if (c.x.empty()) {
+        EXPECT_TRUE(answer["x"].is_null());
+        EXPECT_TRUE(answer["objective_value"].is_null());
+        return;
+    }
+    const std::vector<double> x = answer["x"].get<std::vector<double>>();
+    ASSERT_EQ(x.size(), c.x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.x[i], 1e-4 * (1 + std::abs(c.x[i]))) << "x" << i + 1;
+    EXPECT_NEAR(answer["objective_value"].get<double>(), c.objective_value, 1e-4 * (1 + c.objective_value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, CliExample,
+    ::testing::Values(ExampleCase{"simplex-3d.txt", "optimal", {60, 60, 60}, 105},
+                      ExampleCase{"cube-axis-aligned-3d.txt", "optimal", {1, 0, 0}, 1},
+                      ExampleCase{"square-2d.txt", "optimal", {0.4, 0.8}, 1.2},
+                      ExampleCase{"zonoid-2d.txt", "optimal", {0.8, 0.2}, 1.2},
+                      ExampleCase{"unlimited-3d.txt", "unlimited", {}, 0},
+                      ExampleCase{"no-solution-2d.txt", "no solution", {}, 0}));
+
+TEST(Cli, PrintsTheOutcomeAsText) {
+    TempFolder folder;
+    const CliRun run = Kelvani("solve " + kExamples + "square-2d.txt");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("The optimal solution of the SLP is: \n( ", 0), 0u) << run.out;
+    for (const char* line : {"\noutcome:  optimal\n", "\nx:        0.4 0.8\n", "\nc.x:      1.2\n", "\npasses:   "}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// `kelvani view` on the command line, and the views that `solve --view` asks for.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "host/commands.h"
+#include "support/region_scene.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+using kelvani::testing::ExportScene;
+using kelvani::testing::FacetThrough;
+using kelvani::testing::kOptimalReport;
+using kelvani::testing::PointAt;
+using kelvani::testing::ReadText;
+using kelvani::testing::ScratchDirectory;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+class ViewCommand : public ::testing::Test {
+protected:
+    ViewCommand() {
+        ResultAg result;
+        result.data = {PointAt({1, 2, 3})};
+        result.direction = PointAt({1, 1, 1});
+        result.facets.push_back(FacetThrough(false, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+        ExportScene(folder_.path(), result, kOptimalReport);
+    }
+
+    // Runs `kelvani view ARGS...` and returns what it printed.
+    std::string View(std::vector<std::string> args) {
+        CLI::App app;
+        kelvani::host::AddViewCommand(app);
+        args.insert(args.begin(), "view");
+        std::vector<const char*> argv = {"kelvani"};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        ::testing::internal::CaptureStdout();
+        try {
+            app.parse(static_cast<int>(argv.size()), argv.data());
+        } catch (...) {
+            ::testing::internal::GetCapturedStdout();
+            throw;
+        }
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    ScratchDirectory folder_;
+};
+
+}  // namespace
+
+TEST_F(ViewCommand, WritesThePageAndThePictureWhereAsked) {
+    const fs::path html = folder_ / "out" / "page.html";
+    const fs::path svg = folder_ / "out" / "picture.svg";
+    fs::create_directory(folder_ / "out");
+
+    const std::string printed = View({folder_.path().string(), "-o", html.string(), "--svg", svg.string()});
+
+    EXPECT_THAT(ReadText(html), HasSubstr("<canvas id=\"view\">"));
+    EXPECT_THAT(ReadText(svg), HasSubstr("<polygon class=\"facet final\""));
+    EXPECT_EQ(printed, "Wrote " + html.string() + "\nWrote " + svg.string() + "\n");
+}
+
+TEST_F(ViewCommand, WritesOnlyThePageIntoTheFolderByDefault) {
+    View({folder_.path().string()});
+
+    EXPECT_TRUE(fs::exists(folder_ / "region.html"));
+    EXPECT_FALSE(fs::exists(folder_ / "region.svg"));
+}
+
+TEST_F(ViewCommand, FailsWithTheReasonWhenAFileIsMissing) {
+    fs::remove(folder_ / "tmp_vis_rg.dat");
+
+    ::testing::internal::CaptureStderr();
+    try {
+        View({folder_.path().string()});
+        ADD_FAILURE() << "the view was drawn without its region file";
+    } catch (const CLI::RuntimeError& e) {
+        EXPECT_EQ(e.get_exit_code(), 1);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kelvani view: " + (folder_ / "tmp_vis_rg.dat").string() + ": cannot be opened\n");
+    EXPECT_FALSE(fs::exists(folder_ / "region.html"));
+}
+
+TEST_F(ViewCommand, RegionViewsAfterASolveGoBesideTheReport) {
+    EXPECT_EQ(kelvani::host::WriteRegionViews(folder_.path().string()), "");
+    EXPECT_TRUE(fs::exists(folder_ / "region.html"));
+    EXPECT_TRUE(fs::exists(folder_ / "region.svg"));
+
+    fs::remove(folder_ / "slp-WMTR.dat");
+    EXPECT_EQ(kelvani::host::WriteRegionViews(folder_.path().string()),
+              (folder_ / "slp-WMTR.dat").string() + ": cannot be opened");
+}
