@@ -42,8 +42,9 @@ using kelvani::testing::ScratchDirectory;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// A triangle at x = 3, a parallelogram at x = -3 and, last, the hexagon at z = 2 that the ray along
-// (0.5, 0, 1) hits; the data are a ring below them and four points further out.
+// Seen from the fixed view: a triangle on the right and a parallelogram on the left, both in the
+// plane x = 1 that faces the viewer, and above them the final facet, a hexagon at z = 2, which the
+// ray along (0, 0.5, 1) hits off its centre; the data are a ring below them and four points further out.
 ResultAg PageScene() {
     ResultAg result;
     for (int i = 0; i < 36; ++i) {
@@ -53,9 +54,9 @@ ResultAg PageScene() {
     }
     for (const float x : {-4.0f, 4.0f})
         for (const float y : {-4.0f, 4.0f}) result.data.push_back(PointAt({x, y, -3}));
-    result.direction = PointAt({0.5f, 0, 1});
-    result.facets.push_back(FacetThrough(false, {{3, -1, -1}, {3, 1, -1}, {3, 0, 1}}));
-    result.facets.push_back(FacetThrough(true, {{-3, -1, -1}, {-3, 1, -1}, {-3, 1, 1}, {-3, -1, 1}}));
+    result.direction = PointAt({0, 0.5f, 1});
+    result.facets.push_back(FacetThrough(false, {{1, 2, -1}, {1, 4, -1}, {1, 3, 1}}));
+    result.facets.push_back(FacetThrough(true, {{1, -4, -1}, {1, -2, -1}, {1, -2, 1}, {1, -4, 1}}));
     result.facets.push_back(
         FacetThrough(true, {{2, 0, 2}, {1, 1.5f, 2}, {-1, 1.5f, 2}, {-2, 0, 2}, {-1, -1.5f, 2}, {1, -1.5f, 2}}));
     return result;
