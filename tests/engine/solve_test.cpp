@@ -77,3 +77,14 @@ TEST(SolveTest, OutcomeDoesNotDependOnTheScaleOfTheObjective) {
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
     EXPECT_NEAR(outcome.x[0], 1.0 / 7, 1e-5);
 }
+
+TEST(SolveTest, NearlyRightAngledTurnIsNotSkipped) {
+    // From the start facet of this square the rotation meets the next edge at a ratio of about 2e7 (a
+    // turn a hair below 90 degrees); turning past it would land on the square's diagonal.
+    const Problem problem{"manual", 1, {1, 1}, 2, {{1, 2}, {3, 1}, {2, 4}, {4, 3}}};
+    const kelvani::SolveOutcome outcome = Solve(problem);
+    ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
+    EXPECT_NEAR(outcome.x[0], 0.4, 1e-6);
+    EXPECT_NEAR(outcome.x[1], 0.8, 1e-6);
+    EXPECT_NEAR(Value(problem, outcome.x), 1.2, 1e-6);
+}
