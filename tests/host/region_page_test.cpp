@@ -19,7 +19,7 @@
 #include "support/headless_chromium.h"
 #include "support/png_image.h"
 #include "support/region_scene.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ using kelvani::testing::Image;
 using kelvani::testing::kOptimalReport;
 using kelvani::testing::PointAt;
 using kelvani::testing::Rgb;
-using kelvani::testing::ScratchDirectory;
+using kelvani::testing::TempFolder;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -97,13 +97,13 @@ protected:
             GTEST_SKIP() << "Chromium is not installed (Debian package chromium, listed in "
                             "scripts/debian-packages.txt), so the page cannot be looked at";
         }
-        ExportScene(folder_.path(), PageScene(), kOptimalReport);
+        ExportScene(folder_, PageScene(), kOptimalReport);
         ASSERT_EQ(kelvani::host::WriteRegionViews(folder_.path().string()), "");
         scene_ = kelvani::host::ReadScene(folder_.path());
         layout_ = kelvani::host::LayOutScene(scene_);
 
-        browser_.emplace(binary, folder_ / "profile", folder_ / "chromium.log");
-        browser_->Open("file://" + (folder_ / "region.html").string(), kWidth, kHeight);
+        browser_.emplace(binary, folder_.path() / "profile", folder_.path() / "chromium.log");
+        browser_->Open("file://" + (folder_.path() / "region.html").string(), kWidth, kHeight);
         const nlohmann::json box = browser_->Evaluate(
             "(() => { const r = document.getElementById('legend').getBoundingClientRect();"
             " return [r.left, r.top, r.right, r.bottom]; })()");
@@ -207,7 +207,7 @@ protected:
         return differ;
     }
 
-    ScratchDirectory folder_;
+    TempFolder folder_;
     Scene scene_;
     SceneLayout layout_;
     std::optional<HeadlessChromium> browser_;

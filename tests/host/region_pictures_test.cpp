@@ -14,7 +14,7 @@
 #include "host/scene.h"
 #include "host/scene_layout.h"
 #include "support/region_scene.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using kelvani::testing::ExportScene;
 using kelvani::testing::FacetThrough;
 using kelvani::testing::kOptimalReport;
 using kelvani::testing::PointAt;
-using kelvani::testing::ScratchDirectory;
+using kelvani::testing::TempFolder;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -36,8 +36,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 // The scene a solve leaves, read back from its folder.
 Scene SceneOf(const ResultAg& result, const std::string& report) {
-    ScratchDirectory folder;
-    ExportScene(folder.path(), result, report);
+    TempFolder folder;
+    ExportScene(folder, result, report);
     return kelvani::host::ReadScene(folder.path());
 }
 
