@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <list>
 #include <optional>
 #include <string>
@@ -34,7 +35,9 @@ bool Contains(const PositionRange& range, int position) { return range.first <= 
 // t = -(n . c) / (c . r): the first pass takes the smallest t in (1e-7, 1000001), the second the most
 // negative t <= -1e-7; of equal ratios the first in order wins. A vector with c . r exactly zero and
 // a non-zero n . c stops the turn at exactly 90 degrees, which comes after every first-pass choice and
-// before every negative ratio.
+// before every negative ratio. So does a ratio of 1000001 or more, a turn a hair below 90 degrees that
+// the first pass's bound leaves out: when the first pass chooses nothing, the smallest such ratio is
+// the smallest turn, and taking a negative ratio instead would turn past the true neighbour.
 std::optional<Choice> ChooseCriticalPair(const ProcessAg& engine, const kFace& face, const Vector& rotation,
                                          const std::optional<PositionRange>& excluded) {
     const int d = engine.dimension;
@@ -47,6 +50,8 @@ std::optional<Choice> ChooseCriticalPair(const ProcessAg& engine, const kFace& f
     std::optional<CriticalPair> above;
     float above_ratio = 1.0f;
     std::optional<CriticalPair> right_angle;
+    std::optional<CriticalPair> steep;
+    float steep_ratio = std::numeric_limits<float>::infinity();
 
     ForEachCriticalPair(CriticalGroups(engine, face), [&](const CriticalPair& pair) {
         if (excluded && Contains(*excluded, pair.first_position) && Contains(*excluded, pair.second_position)) return;
@@ -62,10 +67,18 @@ std::optional<Choice> ChooseCriticalPair(const ProcessAg& engine, const kFace& f
             above = pair;
             above_ratio = ratio;
         }
-        if (!right_angle && denominator == 0.0f && numerator != 0.0f && !std::isnan(numerator)) right_angle = pair;
+        if (ratio >= 1000001.0f && ratio < steep_ratio) {
+            steep = pair;
+            steep_ratio = ratio;
+        }
+        const bool orthogonal = (denominator == 0.0f && numerator != 0.0f && !std::isnan(numerator)) ||
+                                ratio == std::numeric_limits<float>::infinity();
+        if (!right_angle && orthogonal) right_angle = pair;
     });
 
     if (below) return Choice{*below, below_ratio, Turn::kBelowRightAngle};
+    // Past about 1e18 the turned normal's t * t overflows; its limit there is the rotation direction.
+    if (steep) return Choice{*steep, steep_ratio, steep_ratio < 1e18f ? Turn::kBelowRightAngle : Turn::kRightAngle};
     if (right_angle) return Choice{*right_angle, 0.0f, Turn::kRightAngle};
     // A negative ratio that overflowed is a turn a rounding error away from 90 degrees, where the
     // turned normal's limit is the rotation direction itself.

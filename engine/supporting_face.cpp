@@ -24,7 +24,7 @@ std::vector<double> RefinedNormal(const WeightedCloud& region, const std::vector
     const int d = region.dimension();
     int rows = 0;
     for (const auto& block : blocks) rows += block.second - 1;
-    if (rows < d - 1) return u;
+    if (rows == 0 || rows < d - 1) return u;
     Eigen::MatrixXd spread(rows, d);
     int row = 0;
     for (const auto& block : blocks) {

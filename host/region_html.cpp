@@ -62,8 +62,6 @@ json StyleJson() {
 json SceneJson(const Scene& scene, const SceneLayout& layout) {
     json points = json::array();
     AppendFlat(points, scene.points);
-    json triangles = json::array();
-    for (const Triangle& t : scene.triangles) AppendFlat(triangles, t);
     json boundaries = json::array();
     for (const Boundary& b : scene.facets) {
         json corners = json::array();
@@ -72,9 +70,8 @@ json SceneJson(const Scene& scene, const SceneLayout& layout) {
     }
     return {
         {"points", std::move(points)},
-        {"triangles", std::move(triangles)},
-        {"finalTriangles", layout.on_final_facet},
         {"boundaries", std::move(boundaries)},
+        {"finalFacets", layout.final_facets},
         {"hit", Optional(layout.hit)},
         {"rayEnd", Optional(layout.ray_end)},
         {"centre", Coordinates(layout.centre)},

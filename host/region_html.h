@@ -1,5 +1,6 @@
 // The region as one self-contained HTML page: the scene travels inside the page as JSON and a small
-// inline script draws it on a canvas; nothing is fetched from anywhere.
+// inline script draws it on a canvas; nothing is fetched from anywhere. The page fills each facet as
+// one polygon through its boundary; the triangles of the facet file are what the SVG picture draws.
 #pragma once
 
 #include <string>

@@ -56,7 +56,7 @@ public:
     Painter(const Scene& scene, const SceneLayout& layout)
         : scene_(scene),
           layout_(layout),
-          view_(kObliqueView, 1, layout.centre, layout.radius, kSvgWidth, kSvgHeight),
+          view_(kObliqueView, 1, layout.centre, layout.radius, kSvgWidth, kSvgSceneHeight),
           lift_(1e-3 * layout.radius) {}
 
     std::string Paint() {
@@ -67,10 +67,10 @@ public:
         std::stable_sort(shapes_.begin(), shapes_.end(),
                          [](const Shape& a, const Shape& b) { return a.depth < b.depth; });
 
+        constexpr int height = kSvgSceneHeight + kSvgLegendHeight;
         std::ostringstream svg;
-        svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kSvgWidth << "\" height=\"" << kSvgHeight
-            << "\" viewBox=\"0 0 " << kSvgWidth << ' ' << kSvgHeight
-            << "\" font-family=\"sans-serif\" font-size=\"13\">\n"
+        svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kSvgWidth << "\" height=\"" << height
+            << "\" viewBox=\"0 0 " << kSvgWidth << ' ' << height << "\" font-family=\"sans-serif\" font-size=\"13\">\n"
             << "<rect width=\"100%\" height=\"100%\" fill=\"" << st::Css(st::kBackground) << "\"/>\n";
         for (const Shape& shape : shapes_) svg << shape.element << '\n';
         svg << Legend() << "</svg>\n";
@@ -99,14 +99,15 @@ private:
             shapes_.push_back({depth, std::string("<polygon class=\"facet") + (final ? " final" : "") +
                                           "\" points=\"" + points + "\" fill=\"" +
                                           Shaded(final ? st::kFinalFacet : st::kFacet, shade) + "\" fill-opacity=\"" +
-                                          Number(final ? st::kFinalFacetOpacity : st::kFacetOpacity) + "\"/>"});
+                                          Number(final ? st::kFinalFacetOpacity : st::kFacetOpacity) +
+                                          "\" shape-rendering=\"crispEdges\"/>"});
         }
     }
 
     void AddEdges() {
         for (std::size_t f = 0; f < scene_.facets.size(); ++f) {
             const Boundary& boundary = scene_.facets[f];
-            const bool final = f + 1 == scene_.facets.size();
+            const bool final = layout_.final_facets[f];
             for (std::size_t i = 0; i < boundary.size(); ++i) {
                 const ScreenPoint a = view_.Project(boundary[i]);
                 const ScreenPoint b = view_.Project(boundary[(i + 1) % boundary.size()]);
@@ -172,31 +173,39 @@ private:
                                                   st::Css(st::kRay) + "\"/>"});
     }
 
+    // The outcome and the counts on two lines, then the key in one row.
     std::string Legend() const {
-        const std::string outcome = DescribeOutcome(scene_.report);
-        const std::string contents = DescribeContents(scene_);
-        // Wide enough for the longer of the two texts at about 7.5 pixels a character.
-        const double width = std::max(230.0, 20 + 7.5 * static_cast<double>(std::max(outcome.size(), contents.size())));
+        const int top = kSvgSceneHeight;
         std::ostringstream g;
-        const auto key_line = [&g](int y, const std::string& mark, const char* label) {
-            g << mark << "<text x=\"42\" y=\"" << y + 4 << "\">" << label << "</text>\n";
-        };
         g << "<g class=\"legend\">\n"
-          << "<rect x=\"10\" y=\"10\" width=\"" << Number(width)
-          << "\" height=\"150\" rx=\"4\" fill=\"#ffffff\" fill-opacity=\"0.9\" stroke=\"#cccccc\"/>\n"
-          << "<text x=\"20\" y=\"30\" font-weight=\"bold\">" << Xml(outcome) << "</text>\n"
-          << "<text x=\"20\" y=\"48\">" << Xml(contents) << "</text>\n";
-        key_line(68, "<rect x=\"20\" y=\"62\" width=\"14\" height=\"12\" fill=\"" + st::Css(st::kFacet) +
-                         "\" fill-opacity=\"0.6\" stroke=\"" + st::Css(st::kFacetEdge) + "\"/>",
-                 "facets the walk stood on");
-        key_line(88, "<rect x=\"20\" y=\"82\" width=\"14\" height=\"12\" fill=\"" + st::Css(st::kFinalFacet) +
-                         "\" fill-opacity=\"0.8\" stroke=\"" + st::Css(st::kFinalEdge) + "\"/>",
-                 "facet the objective ray hits");
-        key_line(108, "<circle cx=\"27\" cy=\"108\" r=\"2\" fill=\"" + st::Css(st::kPoint) + "\"/>", "data points");
-        key_line(128, "<line x1=\"20\" y1=\"128\" x2=\"34\" y2=\"128\" stroke=\"" + st::Css(st::kRay) +
-                          "\" stroke-width=\"2\"/>",
-                 "objective ray from the origin");
-        key_line(148, "<circle cx=\"27\" cy=\"148\" r=\"3\" fill=\"" + st::Css(st::kOrigin) + "\"/>", "origin");
+          << "<line x1=\"0\" y1=\"" << top << "\" x2=\"" << kSvgWidth << "\" y2=\"" << top
+          << "\" stroke=\"#cccccc\"/>\n"
+          << "<text x=\"20\" y=\"" << top + 20 << "\" font-weight=\"bold\">" << Xml(DescribeOutcome(scene_.report))
+          << "</text>\n"
+          << "<text x=\"20\" y=\"" << top + 38 << "\">" << Xml(DescribeContents(scene_)) << "</text>\n";
+
+        const int row = top + 58;
+        const std::string facet = "fill=\"" + st::Css(st::kFacet) + "\" fill-opacity=\"0.6\" stroke=\"" +
+                                  st::Css(st::kFacetEdge) + "\"";
+        const std::string final = "fill=\"" + st::Css(st::kFinalFacet) + "\" fill-opacity=\"0.8\" stroke=\"" +
+                                  st::Css(st::kFinalEdge) + "\"";
+        const struct {
+            std::string mark;  // drawn in a 14 x 12 box whose left edge is at x = 0
+            const char* label;
+        } keys[] = {
+            {"<rect y=\"-6\" width=\"14\" height=\"12\" " + facet + "/>", "facets the walk stood on"},
+            {"<rect y=\"-6\" width=\"14\" height=\"12\" " + final + "/>", "facet the ray hits"},
+            {"<circle cx=\"7\" r=\"2\" fill=\"" + st::Css(st::kPoint) + "\"/>", "data points"},
+            {"<line x2=\"14\" stroke=\"" + st::Css(st::kRay) + "\" stroke-width=\"2\"/>", "objective ray"},
+            {"<circle cx=\"7\" r=\"3\" fill=\"" + st::Css(st::kOrigin) + "\"/>", "origin"},
+        };
+        double x = 20;
+        for (const auto& key : keys) {
+            g << "<g transform=\"translate(" << Number(x) << ' ' << row << ")\">" << key.mark
+              << "<text x=\"20\" y=\"4\">" << key.label << "</text></g>\n";
+            // About 7 pixels a character, then a gap before the next key.
+            x += 20 + 7 * std::string(key.label).size() + 24;
+        }
         g << "</g>\n";
         return g.str();
     }

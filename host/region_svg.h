@@ -8,12 +8,15 @@
 
 namespace kelvani::host {
 
+// The scene fills an 800 x 600 area; the legend is a strip below it, so it never hides the region.
 inline constexpr int kSvgWidth = 800;
-inline constexpr int kSvgHeight = 600;
+inline constexpr int kSvgSceneHeight = 600;
+inline constexpr int kSvgLegendHeight = 72;
 
 // Everything is drawn far to near (painter's order), so parts behind a translucent facet show
 // through it: one <polygon> per triangle of the scene, a <line> per boundary segment and per piece
-// of the objective ray, a <circle> per data point, and the legend on top.
+// of the objective ray, a <circle> per data point; then the legend. The triangles are drawn
+// without edge smoothing so that no seams show where they meet; the boundary lines cover their rims.
 std::string RegionSvg(const Scene& scene, const SceneLayout& layout);
 
 }  // namespace kelvani::host

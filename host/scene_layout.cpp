@@ -38,8 +38,12 @@ private:
                -std::numeric_limits<double>::infinity()};
 };
 
-bool IsCornerOf(const Vec3& p, const Boundary& boundary) {
-    return std::find(boundary.begin(), boundary.end(), p) != boundary.end();
+template <typename Corners>
+bool AllCornersOf(const Corners& corners, const std::vector<Boundary>& facets) {
+    if (facets.empty()) return false;
+    const Boundary& final = facets.back();
+    return std::all_of(corners.begin(), corners.end(),
+                       [&final](const Vec3& p) { return std::find(final.begin(), final.end(), p) != final.end(); });
 }
 
 // The polygon's normal, summed over the fan of triangles from its first corner (not unit length).
@@ -72,11 +76,8 @@ SceneLayout LayOutScene(const Scene& scene) {
     for (const Boundary& b : scene.facets)
         for (const Vec3& p : b) box.Add(p);
 
-    for (const Triangle& t : scene.triangles) {
-        const bool on_final = !scene.facets.empty() && IsCornerOf(t[0], scene.facets.back()) &&
-                              IsCornerOf(t[1], scene.facets.back()) && IsCornerOf(t[2], scene.facets.back());
-        layout.on_final_facet.push_back(on_final);
-    }
+    for (const Triangle& t : scene.triangles) layout.on_final_facet.push_back(AllCornersOf(t, scene.facets));
+    for (const Boundary& b : scene.facets) layout.final_facets.push_back(AllCornersOf(b, scene.facets));
 
     const double length = Length(scene.objective);
     if (length > 0 && std::isfinite(length)) {

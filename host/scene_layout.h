@@ -14,8 +14,10 @@ struct SceneLayout {
     // The middle of the box round everything drawn, and half its diagonal (always positive).
     Vec3 centre;
     double radius = 1;
-    // One flag per triangle of the scene: all its corners are corners of the final facet.
+    // One flag per triangle and one per facet of the scene: all its corners are corners of the final
+    // facet (the last one recorded, which the walk may have stood on before as well).
     std::vector<bool> on_final_facet;
+    std::vector<bool> final_facets;
     // Where the objective ray meets the plane of the final facet, when it does in front of the origin.
     std::optional<Vec3> hit;
     // The end of the drawn ray from the origin along the objective: past the hit point, or past the

@@ -44,6 +44,8 @@ struct SolveSummary {
     std::optional<double> objective_value;
     int passes = 0;
     std::optional<double> solve_seconds;
+    // The views written with --view.
+    std::vector<fs::path> views;
 };
 
 // The output folder as an absolute path, created when missing.
@@ -130,6 +132,7 @@ void PrintText(const SolveSummary& summary) {
     std::cout << "passes:   " << summary.passes << '\n';
     if (summary.solve_seconds) std::cout << "time:     " << *summary.solve_seconds << " s\n";
     std::cout << "files in: " << summary.folder.string() << '\n';
+    for (const fs::path& view : summary.views) std::cout << "view:     " << view.string() << '\n';
 }
 
 void PrintJson(const SolveSummary& summary) {
@@ -142,22 +145,29 @@ void PrintJson(const SolveSummary& summary) {
     out["passes"] = summary.passes;
     out["solve_seconds"] = summary.solve_seconds ? nlohmann::json(*summary.solve_seconds) : nlohmann::json();
     out["report"] = summary.report.text;
+    out["views"] = nlohmann::json::array();
+    for (const fs::path& view : summary.views) out["views"].push_back(view.string());
     std::cout << out.dump(2) << '\n';
 }
 
-void RunSolveCommand(const SolveOptions& options) {
-    const SolveSummary summary = Solve(options);
-    if (options.json) {
-        PrintJson(summary);
-    } else {
-        PrintText(summary);
-    }
-    if (!options.view) return;
+// Writes the region's views into the summary's folder after a three-dimensional solve and lists them.
+void WriteViews(SolveSummary& summary) {
     if (summary.dimension != 3) {
         std::cerr << "kelvani: no views written: they show three-dimensional problems only\n";
         return;
     }
     if (const std::string problem = WriteRegionViews(summary.folder.string()); !problem.empty()) throw Error(problem);
+    summary.views = {summary.folder / "region.html", summary.folder / "region.svg"};
+}
+
+void RunSolveCommand(const SolveOptions& options) {
+    SolveSummary summary = Solve(options);
+    if (options.view) WriteViews(summary);
+    if (options.json) {
+        PrintJson(summary);
+    } else {
+        PrintText(summary);
+    }
 }
 
 }  // namespace

@@ -12,8 +12,12 @@ struct ViewAngles {
     double pitch;  // radians, positive looks down on the scene
 };
 
-// The fixed oblique view of the SVG picture, and the page's view before the first drag.
-inline constexpr ViewAngles kObliqueView{-0.6, 0.42};
+// The fixed oblique view of the SVG picture, and the page's view before the first drag: from the side
+// of positive x, a little towards positive y and from above, so that x points out of the picture, y to
+// the right and z up. Of the views from 17 to 37 degrees above the horizon it is the one that sees
+// facets whose normals are made of 0 and +-1 (axes, face and space diagonals) least edge-on: none
+// closer than 9.7 degrees.
+inline constexpr ViewAngles kObliqueView{-1.76, 0.44};
 
 // The share of the picture's smaller side that the scene's bounding sphere spans at zoom 1.
 inline constexpr double kFitFraction = 0.9;

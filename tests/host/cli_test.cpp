@@ -161,4 +161,19 @@ TEST(Cli, PrintsTheOutcomeAsText) {
     }
 }
 
+TEST(Cli, WritesViewsAfterAThreeDimensionalSolveOnly) {
+    TempFolder folder;
+    const CliRun three = Kelvani("solve " + kExamples + "simplex-3d.txt --out out --json --view");
+    ASSERT_EQ(three.exit_code, 0) << three.err;
+    const std::vector<std::string> views = nlohmann::json::parse(three.out)["views"].get<std::vector<std::string>>();
+    EXPECT_EQ(views, (std::vector<std::string>{(folder.path() / "out/region.html").string(),
+                                               (folder.path() / "out/region.svg").string()}));
+    for (const std::string& view : views) EXPECT_TRUE(std::filesystem::exists(view)) << view;
+
+    const CliRun two = Kelvani("solve " + kExamples + "square-2d.txt --out flat --view");
+    EXPECT_EQ(two.exit_code, 0);
+    EXPECT_EQ(two.err, "kelvani: no views written: they show three-dimensional problems only\n");
+    EXPECT_FALSE(std::filesystem::exists("flat/region.html"));
+}
+
 }  // namespace

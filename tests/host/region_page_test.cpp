@@ -19,7 +19,7 @@
 #include "support/headless_chromium.h"
 #include "support/png_image.h"
 #include "support/region_scene.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -37,13 +37,14 @@ using kelvani::testing::Image;
 using kelvani::testing::kOptimalReport;
 using kelvani::testing::PointAt;
 using kelvani::testing::Rgb;
-using kelvani::testing::ScratchDirectory;
+using kelvani::testing::TempFolder;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// A triangle at x = 3, a parallelogram at x = -3 and, last, the hexagon at z = 2 that the ray along
-// (0.5, 0, 1) hits; the data are a ring below them and four points further out.
+// Seen from the fixed view: a triangle on the right and a parallelogram on the left, both in the
+// plane x = 1 that faces the viewer, and above them the final facet, a hexagon at z = 2, which the
+// ray along (0, 0.5, 1) hits off its centre; the data are a ring below them and four points further out.
 ResultAg PageScene() {
     ResultAg result;
     for (int i = 0; i < 36; ++i) {
@@ -53,9 +54,9 @@ ResultAg PageScene() {
     }
     for (const float x : {-4.0f, 4.0f})
         for (const float y : {-4.0f, 4.0f}) result.data.push_back(PointAt({x, y, -3}));
-    result.direction = PointAt({0.5f, 0, 1});
-    result.facets.push_back(FacetThrough(false, {{3, -1, -1}, {3, 1, -1}, {3, 0, 1}}));
-    result.facets.push_back(FacetThrough(true, {{-3, -1, -1}, {-3, 1, -1}, {-3, 1, 1}, {-3, -1, 1}}));
+    result.direction = PointAt({0, 0.5f, 1});
+    result.facets.push_back(FacetThrough(false, {{1, 2, -1}, {1, 4, -1}, {1, 3, 1}}));
+    result.facets.push_back(FacetThrough(true, {{1, -4, -1}, {1, -2, -1}, {1, -2, 1}, {1, -4, 1}}));
     result.facets.push_back(
         FacetThrough(true, {{2, 0, 2}, {1, 1.5f, 2}, {-1, 1.5f, 2}, {-2, 0, 2}, {-1, -1.5f, 2}, {1, -1.5f, 2}}));
     return result;
@@ -96,13 +97,13 @@ protected:
             GTEST_SKIP() << "Chromium is not installed (Debian package chromium, listed in "
                             "scripts/debian-packages.txt), so the page cannot be looked at";
         }
-        ExportScene(folder_.path(), PageScene(), kOptimalReport);
+        ExportScene(folder_, PageScene(), kOptimalReport);
         ASSERT_EQ(kelvani::host::WriteRegionViews(folder_.path().string()), "");
         scene_ = kelvani::host::ReadScene(folder_.path());
         layout_ = kelvani::host::LayOutScene(scene_);
 
-        browser_.emplace(binary, folder_ / "profile", folder_ / "chromium.log");
-        browser_->Open("file://" + (folder_ / "region.html").string(), kWidth, kHeight);
+        browser_.emplace(binary, folder_.path() / "profile", folder_.path() / "chromium.log");
+        browser_->Open("file://" + (folder_.path() / "region.html").string(), kWidth, kHeight);
         const nlohmann::json box = browser_->Evaluate(
             "(() => { const r = document.getElementById('legend').getBoundingClientRect();"
             " return [r.left, r.top, r.right, r.bottom]; })()");
@@ -206,7 +207,7 @@ protected:
         return differ;
     }
 
-    ScratchDirectory folder_;
+    TempFolder folder_;
     Scene scene_;
     SceneLayout layout_;
     std::optional<HeadlessChromium> browser_;

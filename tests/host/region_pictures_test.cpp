@@ -7,13 +7,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "host/region_html.h"
 #include "host/region_svg.h"
 #include "host/scene.h"
 #include "host/scene_layout.h"
 #include "support/region_scene.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using kelvani::testing::ExportScene;
 using kelvani::testing::FacetThrough;
 using kelvani::testing::kOptimalReport;
 using kelvani::testing::PointAt;
-using kelvani::testing::ScratchDirectory;
+using kelvani::testing::TempFolder;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -35,8 +36,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 // The scene a solve leaves, read back from its folder.
 Scene SceneOf(const ResultAg& result, const std::string& report) {
-    ScratchDirectory folder;
-    ExportScene(folder.path(), result, report);
+    TempFolder folder;
+    ExportScene(folder, result, report);
     return kelvani::host::ReadScene(folder.path());
 }
 
@@ -118,11 +119,17 @@ TEST(RegionHtml, CarriesTheSceneInlineAndFetchesNothing) {
 
     const std::string html = kelvani::host::RegionHtml(scene, kelvani::host::LayOutScene(scene));
 
-    EXPECT_THAT(html, Not(HasSubstr("__KELVANI_SCENE_JSON__")));
-    EXPECT_THAT(html, HasSubstr("\"finalTriangles\":[false,false,false,true,true,true,true]"));
-    // The report's text cannot end the scene's script element early.
+    // The scene travels as JSON in the first script element; the report's text cannot end it early.
+    const std::string open = "<script type=\"application/json\" id=\"scene\">";
+    const std::size_t begin = html.find(open);
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = html.find("</script>", begin);
+    const nlohmann::json carried = nlohmann::json::parse(html.substr(begin + open.size(), end - begin - open.size()));
+    EXPECT_EQ(carried["points"].size(), 5u * 3);
+    ASSERT_EQ(carried["boundaries"].size(), 3u);
+    EXPECT_EQ(carried["boundaries"][2].size(), 6u * 3) << "the hexagon comes last";
+    EXPECT_EQ(carried["legend"]["outcome"], "Error: see </script><script>alert(1)</script>");
     EXPECT_EQ(Count(html, "</script>"), 2u);
-    EXPECT_THAT(html, HasSubstr("\\u003c/script>\\u003cscript>alert(1)"));
     for (const char* outside : {"src=", "href=", "http:", "https:", "@import", "url("}) {
         EXPECT_THAT(html, Not(HasSubstr(outside))) << "the page must be self-contained";
     }

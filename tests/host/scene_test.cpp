@@ -12,7 +12,7 @@
 #include "host/scene_layout.h"
 #include "kelvani/error.h"
 #include "support/region_scene.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace kelvani::host {
 
@@ -31,8 +31,7 @@ using kelvani::testing::ExportScene;
 using kelvani::testing::FacetThrough;
 using kelvani::testing::kOptimalReport;
 using kelvani::testing::PointAt;
-using kelvani::testing::ScratchDirectory;
-using kelvani::testing::WriteText;
+using kelvani::testing::TempFolder;
 using ::testing::HasSubstr;
 
 // A triangle in the plane x = 3, then the final facet: a hexagon in the plane z = 2 that the ray
@@ -51,9 +50,9 @@ const Boundary kHexagon = {{2, 0, 2}, {1, 1.5, 2}, {-1, 1.5, 2}, {-2, 0, 2}, {-1
 
 class SceneFolder : public ::testing::Test {
 protected:
-    SceneFolder() { ExportScene(folder_.path(), TwoFacetResult(), kOptimalReport); }
+    SceneFolder() { ExportScene(folder_, TwoFacetResult(), kOptimalReport); }
 
-    ScratchDirectory folder_;
+    TempFolder folder_;
 };
 
 }  // namespace
@@ -76,7 +75,7 @@ TEST_F(SceneFolder, ReadsBackWhatTheExportWrote) {
 TEST_F(SceneFolder, ReadsARunWithoutFacets) {
     ResultAg unlimited = TwoFacetResult();
     unlimited.facets.clear();
-    ExportScene(folder_.path(), unlimited, "The solution is unlimited");
+    ExportScene(folder_, unlimited, "The solution is unlimited");
 
     const Scene scene = kelvani::host::ReadScene(folder_.path());
 
@@ -136,11 +135,11 @@ class BrokenFolders : public SceneFolder, public ::testing::WithParamInterface<B
 
 TEST_P(BrokenFolders, AreRefusedNamingFileLineAndText) {
     const BrokenCase& c = GetParam();
-    const std::filesystem::path file = folder_ / c.file;
+    const std::filesystem::path file = folder_.path() / c.file;
     if (c.text == nullptr) {
         std::filesystem::remove(file);
     } else {
-        WriteText(file, c.text);
+        folder_.Write(c.file, c.text);
     }
     try {
         kelvani::host::ReadScene(folder_.path());
@@ -204,7 +203,7 @@ TEST_F(SceneFolder, LayoutOfARunWithoutFacetsSendsTheRayPastTheCloud) {
     ResultAg unlimited = TwoFacetResult();
     unlimited.facets.clear();
     unlimited.direction = PointAt({0, 0, 1});
-    ExportScene(folder_.path(), unlimited, "The solution is unlimited");
+    ExportScene(folder_, unlimited, "The solution is unlimited");
 
     const kelvani::host::SceneLayout layout = kelvani::host::LayOutScene(kelvani::host::ReadScene(folder_.path()));
 

@@ -10,7 +10,7 @@
 
 #include "host/commands.h"
 #include "support/region_scene.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ using kelvani::testing::ExportScene;
 using kelvani::testing::FacetThrough;
 using kelvani::testing::kOptimalReport;
 using kelvani::testing::PointAt;
-using kelvani::testing::ReadText;
-using kelvani::testing::ScratchDirectory;
+using kelvani::testing::TempFolder;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
@@ -30,7 +29,7 @@ protected:
         result.data = {PointAt({1, 2, 3})};
         result.direction = PointAt({1, 1, 1});
         result.facets.push_back(FacetThrough(false, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
-        ExportScene(folder_.path(), result, kOptimalReport);
+        ExportScene(folder_, result, kOptimalReport);
     }
 
     // Runs `kelvani view ARGS...` and returns what it printed.
@@ -50,32 +49,32 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
-    ScratchDirectory folder_;
+    TempFolder folder_;
 };
 
 }  // namespace
 
 TEST_F(ViewCommand, WritesThePageAndThePictureWhereAsked) {
-    const fs::path html = folder_ / "out" / "page.html";
-    const fs::path svg = folder_ / "out" / "picture.svg";
-    fs::create_directory(folder_ / "out");
+    const fs::path html = folder_.path() / "out" / "page.html";
+    const fs::path svg = folder_.path() / "out" / "picture.svg";
+    fs::create_directory(folder_.path() / "out");
 
     const std::string printed = View({folder_.path().string(), "-o", html.string(), "--svg", svg.string()});
 
-    EXPECT_THAT(ReadText(html), HasSubstr("<canvas id=\"view\">"));
-    EXPECT_THAT(ReadText(svg), HasSubstr("<polygon class=\"facet final\""));
+    EXPECT_THAT(TempFolder::Read(html), HasSubstr("<canvas id=\"view\">"));
+    EXPECT_THAT(TempFolder::Read(svg), HasSubstr("<polygon class=\"facet final\""));
     EXPECT_EQ(printed, "Wrote " + html.string() + "\nWrote " + svg.string() + "\n");
 }
 
 TEST_F(ViewCommand, WritesOnlyThePageIntoTheFolderByDefault) {
     View({folder_.path().string()});
 
-    EXPECT_TRUE(fs::exists(folder_ / "region.html"));
-    EXPECT_FALSE(fs::exists(folder_ / "region.svg"));
+    EXPECT_TRUE(fs::exists(folder_.path() / "region.html"));
+    EXPECT_FALSE(fs::exists(folder_.path() / "region.svg"));
 }
 
 TEST_F(ViewCommand, FailsWithTheReasonWhenAFileIsMissing) {
-    fs::remove(folder_ / "tmp_vis_rg.dat");
+    fs::remove(folder_.path() / "tmp_vis_rg.dat");
 
     ::testing::internal::CaptureStderr();
     try {
@@ -85,16 +84,16 @@ TEST_F(ViewCommand, FailsWithTheReasonWhenAFileIsMissing) {
         EXPECT_EQ(e.get_exit_code(), 1);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "kelvani view: " + (folder_ / "tmp_vis_rg.dat").string() + ": cannot be opened\n");
-    EXPECT_FALSE(fs::exists(folder_ / "region.html"));
+              "kelvani view: " + (folder_.path() / "tmp_vis_rg.dat").string() + ": cannot be opened\n");
+    EXPECT_FALSE(fs::exists(folder_.path() / "region.html"));
 }
 
 TEST_F(ViewCommand, RegionViewsAfterASolveGoBesideTheReport) {
     EXPECT_EQ(kelvani::host::WriteRegionViews(folder_.path().string()), "");
-    EXPECT_TRUE(fs::exists(folder_ / "region.html"));
-    EXPECT_TRUE(fs::exists(folder_ / "region.svg"));
+    EXPECT_TRUE(fs::exists(folder_.path() / "region.html"));
+    EXPECT_TRUE(fs::exists(folder_.path() / "region.svg"));
 
-    fs::remove(folder_ / "slp-WMTR.dat");
+    fs::remove(folder_.path() / "slp-WMTR.dat");
     EXPECT_EQ(kelvani::host::WriteRegionViews(folder_.path().string()),
-              (folder_ / "slp-WMTR.dat").string() + ": cannot be opened");
+              (folder_.path() / "slp-WMTR.dat").string() + ": cannot be opened");
 }

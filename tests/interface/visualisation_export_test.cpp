@@ -2,6 +2,7 @@
 // which runs write nothing.
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,16 +11,12 @@
 
 #include "kelvani/result_ag.h"
 #include "support/region_scene.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using kelvani::testing::PointAt;
-using kelvani::testing::ReadLines;
-using kelvani::testing::ReadText;
-using kelvani::testing::ScratchDirectory;
-using kelvani::testing::WorkingDirectory;
-using kelvani::testing::WriteText;
+using kelvani::testing::TempFolder;
 using Lines = std::vector<std::string>;
 
 // Corner i of facet f lies at (f, i, 0.5), so each line names its facet and corner.
@@ -45,17 +42,24 @@ Lines Joined(std::vector<Lines> parts) {
     return all;
 }
 
+// The lines of a text file without their line ends.
+Lines ReadLines(const std::filesystem::path& file) {
+    std::istringstream text(TempFolder::Read(file));
+    Lines lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
 const Lines kObjectiveSegment = {"0 0 0", "1 2 3"};
 
-// A result record in three dimensions with objective (1, 2, 3), written in a scratch folder.
+// A result record in three dimensions with objective (1, 2, 3), written in a temporary folder.
 class VisualisationExport : public ::testing::Test {
 protected:
-    VisualisationExport() : cwd_(folder_.path()) { result_.direction = PointAt({1, 2, 3}); }
+    VisualisationExport() { result_.direction = PointAt({1, 2, 3}); }
 
-    Lines FileLines(const char* name) const { return ReadLines(folder_ / name); }
+    Lines FileLines(const char* name) const { return ReadLines(folder_.path() / name); }
 
-    ScratchDirectory folder_;
-    WorkingDirectory cwd_;
+    TempFolder folder_;  // the current folder, where the files are written
     ResultAg result_;
 };
 
@@ -69,8 +73,8 @@ TEST_F(VisualisationExport, WritesEachCoordinateWidenedInDefaultFormat) {
 
     // 0.1f widened to double is 0.100000001490116..., which six significant digits show as 0.1.
     // Only the first three coordinates of a point are drawn.
-    EXPECT_EQ(ReadText(folder_ / "tmp_vis_dt.dat"), "0 0 0\n0.5 -1 2e-07\n1.23457e+06 0.1 -0\n3 4 5\n");
-    EXPECT_EQ(ReadText(folder_ / "tmp_vis_rg.dat"), "0 0 0\n1e+10 -2.5 0\n");
+    EXPECT_EQ(TempFolder::Read(folder_.path() / "tmp_vis_dt.dat"), "0 0 0\n0.5 -1 2e-07\n1.23457e+06 0.1 -0\n3 4 5\n");
+    EXPECT_EQ(TempFolder::Read(folder_.path() / "tmp_vis_rg.dat"), "0 0 0\n1e+10 -2.5 0\n");
 }
 
 TEST_F(VisualisationExport, WritesTheOriginAndEveryDataPoint) {
@@ -100,16 +104,15 @@ class FacetLines : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(FacetLines, CutTheFacetIntoTrianglesAndRunOnceAroundItsBoundary) {
     const ShapeCase& c = GetParam();
-    ScratchDirectory folder;
-    WorkingDirectory cwd(folder.path());
+    TempFolder folder;
     ResultAg result;
     result.direction = PointAt({1, 2, 3});
     result.facets.push_back(FacetWithCorners(0, c.non_triangular, c.corner_count));
 
     result.GLSceneToExport();
 
-    EXPECT_EQ(ReadLines(folder / "tmp_vis_fc.dat"), CornerLines(0, c.triangle_corners));
-    EXPECT_EQ(ReadLines(folder / "tmp_vis_rg.dat"), Joined({CornerLines(0, c.edge_corners), kObjectiveSegment}));
+    EXPECT_EQ(ReadLines(folder.path() / "tmp_vis_fc.dat"), CornerLines(0, c.triangle_corners));
+    EXPECT_EQ(ReadLines(folder.path() / "tmp_vis_rg.dat"), Joined({CornerLines(0, c.edge_corners), kObjectiveSegment}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,22 +171,22 @@ TEST_F(VisualisationExport, RunWithoutFacetsReplacesEarlierFiles) {
     unlimited.GLSceneToExport();
 
     EXPECT_EQ(FileLines("tmp_vis_dt.dat"), (Lines{"0 0 0", "1 1 1", "2 2 2"}));
-    ASSERT_TRUE(std::filesystem::exists(folder_ / "tmp_vis_fc.dat"));
-    EXPECT_EQ(std::filesystem::file_size(folder_ / "tmp_vis_fc.dat"), 0u);
+    ASSERT_TRUE(std::filesystem::exists(folder_.path() / "tmp_vis_fc.dat"));
+    EXPECT_EQ(std::filesystem::file_size(folder_.path() / "tmp_vis_fc.dat"), 0u);
     EXPECT_EQ(FileLines("tmp_vis_rg.dat"), kObjectiveSegment);
 }
 
 TEST_F(VisualisationExport, WritesNothingUnlessTheObjectiveHasThreeCoordinates) {
     result_.data = {PointAt({1, 1})};
     result_.facets.push_back(FacetWithCorners(1, false, 3));
-    WriteText(folder_ / "tmp_vis_rg.dat", "earlier run\n");
+    folder_.Write("tmp_vis_rg.dat", "earlier run\n");
 
     for (std::vector<float> objective : {std::vector<float>{1, 2}, std::vector<float>{1, 2, 3, 4}}) {
         result_.direction = PointAt(objective);
         result_.GLSceneToExport();
     }
 
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "tmp_vis_dt.dat"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "tmp_vis_fc.dat"));
-    EXPECT_EQ(ReadText(folder_ / "tmp_vis_rg.dat"), "earlier run\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "tmp_vis_dt.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "tmp_vis_fc.dat"));
+    EXPECT_EQ(TempFolder::Read(folder_.path() / "tmp_vis_rg.dat"), "earlier run\n");
 }

@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/png_image.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace kelvani::testing {
 
@@ -218,7 +218,7 @@ private:
     }
 
     std::string LogTail() const {
-        const std::string log = ReadText(log_);
+        const std::string log = TempFolder::Read(log_);
         return "its log ends: " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
     }
 

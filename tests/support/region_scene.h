@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
 #include "kelvani/result_ag.h"
-#include "support/scratch_directory.h"
+#include "support/temp_folder.h"
 
 namespace kelvani::testing {
 
@@ -31,12 +32,13 @@ inline Facet FacetThrough(bool non_triangular, const std::vector<std::array<floa
     return facet;
 }
 
-inline void ExportScene(const std::filesystem::path& dir, ResultAg result, const std::string& report) {
-    {
-        WorkingDirectory cwd(dir);
-        result.GLSceneToExport();
+// Writes the scene into `folder`, which must be the current folder (the export writes there).
+inline void ExportScene(const TempFolder& folder, ResultAg result, const std::string& report) {
+    if (!std::filesystem::equivalent(std::filesystem::current_path(), folder.path())) {
+        throw std::logic_error("ExportScene needs its folder to be the current one");
     }
-    WriteText(dir / "slp-WMTR.dat", report);
+    result.GLSceneToExport();
+    folder.Write("slp-WMTR.dat", report);
 }
 
 }  // namespace kelvani::testing

@@ -1,0 +1,127 @@
+// Corners of the facets that real solves record, on random three-dimensional clouds: every corner
+// lies on its facet's hyperplane, the corners run once around a convex polygon, and the facet that
+// decides the optimum is the last one recorded, which is where the viewer looks for it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/solve.h"
+#include "kelvani/error.h"
+#include "kelvani/process_ag.h"
+#include "support/random_problems.h"
+
+namespace {
+
+using kelvani::testsupport::CloudShape;
+using kelvani::testsupport::GeneratorOptions;
+using kelvani::testsupport::ProblemGenerator;
+using kelvani::testsupport::RandomProblem;
+
+using Corner = std::vector<double>;
+
+Corner Minus(const Corner& a, const Corner& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Corner CrossOf(const Corner& a, const Corner& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double DotOf(const Corner& a, const Corner& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+std::vector<Corner> CornersOf(const Facet& facet) {
+    std::vector<Corner> corners;
+    for (const ExtremePoint& v : facet.vertices) corners.push_back({v.coordinates[0], v.coordinates[1], v.coordinates[2]});
+    return corners;
+}
+
+std::size_t ExpectedCornerCount(const Facet& facet, const std::vector<float>& weights) {
+    if (facet.block_starts.size() == 2) return 4;
+    const int a = facet.block_starts.front();
+    const bool triangle = weights[a + 1] == weights[a] || weights[a + 1] == weights[a + 2];
+    return triangle ? 3 : 6;
+}
+
+void ExpectConvexBoundary(const Facet& facet, double scale) {
+    const std::vector<Corner> corners = CornersOf(facet);
+    const Corner normal = {facet.normal.coordinates[0], facet.normal.coordinates[1], facet.normal.coordinates[2]};
+    const double tolerance = 1e-4 * scale;
+    for (const Corner& c : corners) {
+        EXPECT_NEAR(DotOf(normal, c) + facet.member_h, 0, tolerance) << "a corner off the facet's hyperplane";
+    }
+    // A convex polygon walked once around turns the same way at every corner, through one full turn
+    // in all. Corners that coincide (a degenerate edge) are passed over.
+    std::vector<Corner> distinct;
+    for (const Corner& c : corners) {
+        if (distinct.empty() || std::sqrt(DotOf(Minus(c, distinct.back()), Minus(c, distinct.back()))) > tolerance) {
+            distinct.push_back(c);
+        }
+    }
+    while (distinct.size() > 1 &&
+           std::sqrt(DotOf(Minus(distinct.front(), distinct.back()), Minus(distinct.front(), distinct.back()))) <= tolerance) {
+        distinct.pop_back();
+    }
+    ASSERT_GE(distinct.size(), 3u) << "the corners do not span a polygon";
+    const std::size_t k = distinct.size();
+    std::vector<double> turns;  // the signed turn at each corner, about the facet's normal
+    double turning = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+        const Corner in = Minus(distinct[i], distinct[(i + k - 1) % k]);
+        const Corner out = Minus(distinct[(i + 1) % k], distinct[i]);
+        turns.push_back(std::atan2(DotOf(CrossOf(in, out), normal), DotOf(in, out)));
+        turning += turns.back();
+    }
+    EXPECT_NEAR(std::fabs(turning), 2 * M_PI, 1e-3) << "the corners do not run once around the facet";
+    for (const double turn : turns) EXPECT_GE(turn * turning, -1e-3) << "the boundary turns back";
+}
+
+}  // namespace
+
+TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
+    GeneratorOptions options;
+    options.min_dimension = 3;
+    options.max_dimension = 3;
+    options.max_small_points = 25;
+    options.large_share = 0;
+    options.grid_share = 0;
+    options.flat_share = 0;
+    ProblemGenerator generator(20261222, options);
+
+    int facets_checked = 0;
+    int optimal_solves = 0;
+    for (int i = 0; i < 40; ++i) {
+        const RandomProblem problem = generator.Next();
+        ASSERT_EQ(problem.shape, CloudShape::kSpread);
+        SCOPED_TRACE(problem.Describe());
+        const int n = static_cast<int>(problem.points.size());
+        ProcessAg engine(problem.kind, problem.alpha, 3, n, problem.points, {});
+        Point objective(3);
+        objective.coordinates = problem.objective;
+        kelvani::SolveOutcome outcome;
+        try {
+            outcome = kelvani::SolveProblem(engine, Point(3), objective, problem.rhs);
+        } catch (const kelvani::Error&) {
+            continue;  // no certified outcome: the run writes an error report and draws nothing
+        }
+        if (outcome.status != kelvani::kOptimal) continue;
+        ++optimal_solves;
+        ASSERT_FALSE(engine.facets.empty());
+        EXPECT_EQ(engine.facets.back().normal.coordinates, outcome.facet.normal.coordinates)
+            << "the deciding facet is not the last one recorded";
+
+        engine.CalculateAllVertices3d();
+
+        double scale = 1;
+        for (const Point& p : engine.data)
+            for (float c : p.coordinates) scale = std::max(scale, static_cast<double>(std::fabs(c)));
+        for (const Facet& facet : engine.facets) {
+            ASSERT_EQ(facet.vertices.size(), ExpectedCornerCount(facet, engine.weights));
+            EXPECT_EQ(facet.non_triangular, facet.vertices.size() != 3);
+            ExpectConvexBoundary(facet, scale);
+            ++facets_checked;
+        }
+    }
+    EXPECT_GE(optimal_solves, 10);
+    EXPECT_GE(facets_checked, 20);
+}
