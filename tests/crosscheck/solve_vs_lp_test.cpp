@@ -24,6 +24,7 @@
 
 namespace {
 
+using kelvani::testsupport::GeneratorOptions;
 using kelvani::testsupport::LpAnswer;
 using kelvani::testsupport::LpProblem;
 using kelvani::testsupport::LpStatus;
@@ -133,6 +134,15 @@ std::string Listed(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The ray hits two clouds in five: optima are the answers with a value to compare.
+GeneratorOptions Options() {
+    GeneratorOptions options;
+    options.hit_share = 0.4;
+    options.miss_share = 0.2;
+    options.behind_share = 0.2;
+    return options;
+}
+
 class SolveVersusLp : public ::testing::TestWithParam<int> {};
 
 }  // namespace
@@ -140,7 +150,7 @@ class SolveVersusLp : public ::testing::TestWithParam<int> {};
 TEST_P(SolveVersusLp, AgreeOnRandomProblems) {
     const int shard = GetParam();
     const char* dump = std::getenv("KELVANI_DUMP_PROBLEMS");
-    ProblemGenerator generator(kSeed);
+    ProblemGenerator generator(kSeed, Options());
     Tally tally;
     for (int i = 0; i < kProblems; ++i) {
         const RandomProblem problem = generator.Next();

@@ -143,12 +143,12 @@ RandomProblem ProblemGenerator::Next() {
     problem.shape = shape < options_.flat_share                         ? CloudShape::kFlat
                     : shape < options_.flat_share + options_.grid_share ? CloudShape::kIntegerGrid
                                                                         : CloudShape::kSpread;
-    // The ray hits two clouds in five: optima are the answers with a value to compare.
     const double placement = Uniform(0, 1);
-    problem.placement = placement < 0.4   ? Placement::kHit
-                        : placement < 0.6 ? Placement::kMiss
-                        : placement < 0.8 ? Placement::kBehind
-                                          : Placement::kAround;
+    const double missed = options_.hit_share + options_.miss_share;
+    problem.placement = placement < options_.hit_share               ? Placement::kHit
+                        : placement < missed                         ? Placement::kMiss
+                        : placement < missed + options_.behind_share ? Placement::kBehind
+                                                                     : Placement::kAround;
     const int n = Chance(options_.large_share) ? Integer(options_.min_large_points, options_.max_large_points)
                                                : Integer(problem.dimension + 1, options_.max_small_points);
     if (problem.shape == CloudShape::kIntegerGrid) {

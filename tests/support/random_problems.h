@@ -48,6 +48,10 @@ struct GeneratorOptions {
     double large_share = 0.1;
     double grid_share = 0.15;
     double flat_share = 0.03;
+    // Where the clouds lie: these shares hit, miss and lie behind; the rest contain the origin.
+    double hit_share = 0.25;
+    double miss_share = 0.25;
+    double behind_share = 0.25;
 };
 
 class ProblemGenerator {

@@ -75,6 +75,22 @@ TEST(ProblemGeneratorTest, CoversEveryKindPlacementShapeAndSignOfB) {
     EXPECT_GE(zero_objective_coordinate, 10);
 }
 
+TEST(ProblemGeneratorTest, PlacementSharesChooseWhereCloudsLie) {
+    struct Case {
+        double hit, miss, behind;
+        Placement only;
+    };
+    for (const Case& c : {Case{1, 0, 0, Placement::kHit}, Case{0, 1, 0, Placement::kMiss},
+                          Case{0, 0, 1, Placement::kBehind}, Case{0, 0, 0, Placement::kAround}}) {
+        GeneratorOptions options;
+        options.hit_share = c.hit;
+        options.miss_share = c.miss;
+        options.behind_share = c.behind;
+        ProblemGenerator generator(9, options);
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(generator.Next().placement, c.only);
+    }
+}
+
 TEST(ProblemGeneratorTest, GridCloudsHaveIntegerCoordinatesAndTies) {
     GeneratorOptions options;
     options.grid_share = 1.0;
