@@ -281,6 +281,9 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
 }  // namespace
 
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs) {
+    const bool zero_objective = std::all_of(objective.coordinates.begin(), objective.coordinates.end(),
+                                            [](float c) { return c == 0.0f; });
+    if (zero_objective) throw Error("the objective vector c is zero, so there is no ray to follow");
     if (AllWeightsEqual(engine.weights)) return SolveSinglePoint(engine, objective, rhs);
 
     std::vector<int> moved_from;
