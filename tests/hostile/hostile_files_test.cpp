@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -178,8 +180,19 @@ protected:
     std::string path_;
 };
 
+// With KELVANI_HOSTILE_SEEDS=DIR set, each row's file is also written to DIR under the row's name:
+// the rows are the fuzz target's seed corpus (fuzz/seeds, see fuzz/update-seeds). Files longer than
+// the fuzzer's input limit are left out.
+void WriteSeed(const HostileFile& c) {
+    constexpr std::size_t kLongestSeed = 8192;
+    const char* folder = std::getenv("KELVANI_HOSTILE_SEEDS");
+    if (folder == nullptr || c.is_folder || c.bytes.size() > kLongestSeed) return;
+    std::ofstream(std::filesystem::path(folder) / (std::string("hostile-") + c.name), std::ios::binary) << c.bytes;
+}
+
 TEST_P(HostileFiles, EndInTheRightReport) {
     const HostileFile& c = GetParam();
+    WriteSeed(c);
     const int code = Solve(c);
     const std::string report = TempFolder::Read("slp-WMTR.dat");
     ASSERT_EQ(code, c.code) << report;
