@@ -1,9 +1,12 @@
+#include <cmath>
 #include <cstddef>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/region_check.h"
 #include "engine/solve.h"
+#include "interface/problem_scale.h"
 #include "interface/solution_report.h"
 #include "kelvani/error.h"
 #include "kelvani/input_ag.h"
@@ -33,6 +36,23 @@ void RequireListsOfRecordSize(const InputAg& record) {
     }
 }
 
+// The optimum `scaled` of the scaled problem times 2^exponent, the optimum of the given problem.
+// Throws kelvani::Error when an entry of it does not fit a normal single-precision number (data far
+// smaller or larger than the right-hand side): a report of inf or of a flushed zero would be wrong.
+std::vector<float> UnscaledOptimum(const std::vector<float>& scaled, int exponent) {
+    const std::vector<float> x = kelvani::TimesPowerOfTwo(scaled, exponent);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (scaled[i] != 0.0f && std::isfinite(scaled[i]) && !std::isnormal(x[i])) {
+            std::ostringstream magnitude;
+            magnitude << std::ldexp(static_cast<double>(scaled[i]), exponent);
+            throw kelvani::Error("entry " + std::to_string(i + 1) + " of the optimal x is about " + magnitude.str() +
+                                 ", beyond the range of single precision; bring the data and the right-hand side "
+                                 "closer in magnitude");
+        }
+    }
+    return x;
+}
+
 }  // namespace
 
 std::vector<float> InputAg::ProcessData(ResultAg* result) {
@@ -40,15 +60,20 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     kelvani::CheckRegion(region_kind, region_param, dimension, point_count, weights.size());
     RequireListsOfRecordSize(*this);
 
-    ProcessAg engine(region_kind, region_param, dimension, point_count, data, weights);
-    data = engine.data;
-    centre = engine.centre;
+    // The engine solves the problem scaled into the range of single precision (no change for a
+    // problem that lies in it already); what the record and the result receive is unscaled.
+    const kelvani::ProblemScale scale = kelvani::ProblemScale::For(objective, data, rhs);
+    ProcessAg engine(region_kind, region_param, dimension, point_count, kelvani::TimesPowerOfTwo(data, scale.data),
+                     weights);
+    data = kelvani::TimesPowerOfTwo(engine.data, -scale.data);
+    centre = kelvani::TimesPowerOfTwo(engine.centre, -scale.data);
     const Point origin(dimension);
 
     StartTiming();
     Point target(dimension);
-    target.coordinates = objective;
-    const kelvani::SolveOutcome outcome = kelvani::SolveProblem(engine, origin, target, rhs);
+    target.coordinates = kelvani::TimesPowerOfTwo(objective, scale.objective);
+    const kelvani::SolveOutcome outcome =
+        kelvani::SolveProblem(engine, origin, target, std::ldexp(rhs, scale.rhs));
     RecordTime();
     passes = outcome.passes;
 
@@ -58,7 +83,8 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
         case kelvani::kNoSolution: return std::vector<float>(d, kelvani::kNoSolutionMarker);
         default: break;
     }
+    const std::vector<float> x = UnscaledOptimum(outcome.x, scale.data - scale.rhs);
     if (dimension == 3) engine.CalculateAllVertices3d();
-    result->facets = engine.facets;
-    return outcome.x;
+    result->facets = kelvani::FacetsOfUnscaledData(engine.facets, scale.data);
+    return x;
 }
