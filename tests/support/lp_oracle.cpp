@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 
 namespace kelvani::testsupport {
@@ -74,8 +75,14 @@ public:
             value[static_cast<std::size_t>(i)] = i <= d_ ? vertex[static_cast<std::size_t>(i - 1)] : 1.0;
         }
         glp_set_mat_col(lp_, column, rows_, index.data(), value.data());
+        columns_.insert(vertex);
         ++vertices_;
     }
+
+    // Whether the vertex is a column already. Pricing can offer one again when its reduced cost is
+    // below GLPK's own dual tolerance but above the pricing tolerance: the master cannot improve on it,
+    // so it is as good as solved.
+    bool Holds(const std::vector<double>& vertex) const { return columns_.count(vertex) > 0; }
 
     // Phase 2: the artificial columns are held at 0 and b * sum lambda is maximised.
     void MaximiseVertexSum(double b) {
@@ -117,6 +124,7 @@ private:
     int d_;
     int rows_;
     std::vector<int> artificials_;
+    std::set<std::vector<double>> columns_;
     double vertex_cost_ = 0.0;
     int vertices_ = 0;
 };
@@ -148,7 +156,8 @@ double DistanceToTarget(Master& master, const LpProblem& problem) {
         const double sigma = master.ConvexityDual();
         const Support best = MaxOverRegion(problem, duals);
         // The vertex's reduced cost is -(duals . v + sigma); it enters when that is negative.
-        if (best.value + sigma <= kPricingTolerance * (radius * Norm(duals) + std::fabs(sigma))) {
+        if (best.value + sigma <= kPricingTolerance * (radius * Norm(duals) + std::fabs(sigma)) ||
+            master.Holds(best.vertex)) {
             return master.Objective();
         }
         master.AddVertex(best.vertex);
@@ -230,7 +239,7 @@ LpAnswer SolveByColumnGeneration(const LpProblem& problem) {
         for (double& v : negated) v = -v;
         const Support lowest = MaxOverRegion(problem, negated);  // min over D of a . x is -lowest.value
         // The vertex's reduced cost is b - x . v; it enters when that is positive.
-        if (b + lowest.value <= kPricingTolerance * (std::fabs(b) + radius * Norm(x))) {
+        if (b + lowest.value <= kPricingTolerance * (std::fabs(b) + radius * Norm(x)) || master.Holds(lowest.vertex)) {
             answer.status = LpStatus::kOptimal;
             answer.value = master.Objective();
             answer.x = x;
