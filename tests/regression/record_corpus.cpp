@@ -11,6 +11,13 @@
 // corpus test then requires every later build to leave exactly the same bytes. Only problems that the
 // solve answers the way the independent oracle does are kept, so the corpus pins right answers.
 // --max-solve-seconds passes over problems whose solve takes longer, to keep the corpus test quick.
+//
+//   kelvani_record_corpus OUT_FOLDER --refresh
+//
+// re-solves every problem of an existing corpus and, where the files differ, records the new ones if
+// the oracle confirms the new outcome (after a deliberate change to how uncertified walks are repaired,
+// say); a problem whose new outcome the oracle does not confirm is reported and left as it was.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +30,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/region_check.h"
+#include "kelvani/input_ag.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/process_ag.h"
 #include "regression/corpus_files.h"
@@ -62,6 +70,74 @@ bool Agrees(const RandomProblem& problem, const LpAnswer& truth) {
     return std::fabs(value - truth.value) <= 1e-4 * std::max(1.0, std::fabs(truth.value));
 }
 
+// Copies the files the solve left in the current folder into `expected`, and removes recorded ones it
+// did not leave.
+void Record(const fs::path& expected) {
+    fs::create_directories(expected);
+    for (const char* file : kelvani::regression::kOutputFiles) {
+        if (fs::exists(file)) {
+            fs::copy_file(file, expected / file, fs::copy_options::overwrite_existing);
+        } else {
+            fs::remove(expected / file);
+        }
+    }
+}
+
+bool SameFiles(const fs::path& expected) {
+    for (const char* file : kelvani::regression::kOutputFiles) {
+        if (fs::exists(file) != fs::exists(expected / file)) return false;
+        if (fs::exists(file) &&
+            kelvani::testing::TempFolder::Read(file) != kelvani::testing::TempFolder::Read(expected / file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The problem of a problem file, read as the library reads it.
+RandomProblem ReadProblem(const fs::path& file) {
+    InputAg input;
+    std::string folder = file.parent_path().string() + "/";
+    std::string name = file.filename().string();
+    std::vector<char> buffer(folder.begin(), folder.end());
+    buffer.resize(folder.size() + name.size() + 1, '\0');
+    input.Receive(name.data(), buffer.data());
+    RandomProblem problem;
+    problem.dimension = input.dimension;
+    problem.objective = input.objective;
+    problem.rhs = input.rhs;
+    problem.kind = input.region_kind;
+    problem.alpha = input.region_param;
+    problem.points = input.data;
+    return problem;
+}
+
+// Re-solves every problem of the corpus in `out`; returns the number whose new files the oracle does
+// not confirm.
+int Refresh(const fs::path& out) {
+    std::vector<fs::path> problems;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        if (entry.path().extension() == ".txt") problems.push_back(entry.path());
+    }
+    std::sort(problems.begin(), problems.end());
+    int refused = 0;
+    for (const fs::path& file : problems) {
+        kelvani::testing::TempFolder folder;
+        const int code = kelvani::regression::SolveProblemFile(file);
+        const fs::path expected = out / file.stem();
+        if (code == KELVANI_SOLVED && SameFiles(expected)) continue;
+        const RandomProblem problem = ReadProblem(file);
+        if (code == KELVANI_SOLVED && Agrees(problem, Oracle(problem))) {
+            Record(expected);
+            std::cout << "refreshed " << file.stem().string() << "\n";
+        } else {
+            std::cout << file.stem().string() << ": the new outcome is not the oracle's (return code " << code << ")\n";
+            ++refused;
+        }
+    }
+    return refused;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +166,12 @@ int main(int argc, char** argv) {
     double max_solve_seconds = 0.0;
     app.add_option("--max-solve-seconds", max_solve_seconds, "pass over problems whose solve takes longer (0: none)")
         ->check(CLI::NonNegativeNumber);
+    bool refresh = false;
+    app.add_flag("--refresh", refresh, "re-solve an existing corpus and record files the oracle confirms");
     CLI11_PARSE(app, argc, argv);
 
     const fs::path out = fs::absolute(out_text);
+    if (refresh) return Refresh(out) == 0 ? 0 : 1;
     fs::create_directories(out);
     ProblemGenerator generator(seed, options);
     int kept = 0;
@@ -117,12 +196,7 @@ int main(int argc, char** argv) {
         }
 
         fs::copy_file(folder.path() / "problem.txt", out / (name + ".txt"), fs::copy_options::overwrite_existing);
-        fs::create_directories(out / name);
-        for (const char* file : kelvani::regression::kOutputFiles) {
-            if (fs::exists(folder.path() / file)) {
-                fs::copy_file(folder.path() / file, out / name / file, fs::copy_options::overwrite_existing);
-            }
-        }
+        Record(out / name);
         std::cout << name << ": " << problem.Describe() << "\n";
         ++kept;
     }
