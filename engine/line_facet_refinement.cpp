@@ -1,6 +1,11 @@
 #include "engine/line_facet_refinement.h"
 
+#include <cstddef>
+#include <functional>
+#include <queue>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/candidates.h"
 #include "engine/face_point.h"
@@ -17,36 +22,41 @@ double Distance(const FaceFit& fit, const WeightedCloud& region) {
     return fit.majorisation_excess + fit.residual / radius;
 }
 
-// A few steps beyond the dimension: each step crosses one ridge, and the point lies near the ridges of
-// the facet the walk stopped on.
-int StepBound(const ProcessAg& engine) { return 4 * engine.dimension + 16; }
+// How many facets the search may expand: the point lies near the facet the walk stopped on, a few
+// ridges away at most, but near it many facets can be tiny.
+int ExpansionBound(const ProcessAg& engine) { return 16 * engine.dimension + 64; }
 
 }  // namespace
 
 std::optional<Facet> RefineToLineFacet(const ProcessAg& engine, const WeightedCloud& region, Facet facet,
                                        const std::vector<double>& c) {
-    FaceFit fit = RayOnFace(region, facet, c);
-    double distance = Distance(fit, region);
-    if (distance < 0.0) return std::nullopt;
-    for (int step = 0; distance > 0.0 && step < StepBound(engine); ++step) {
-        std::optional<Facet> closest;
-        double closest_distance = distance;
+    const double start_distance = Distance(RayOnFace(region, facet, c), region);
+    if (start_distance < 0.0) return std::nullopt;
+    if (start_distance == 0.0) return facet;
+
+    // Best first: always expand the facet whose plane the line meets closest to the facet itself.
+    using Entry = std::pair<double, std::size_t>;
+    std::vector<Facet> seen{std::move(facet)};
+    std::set<std::vector<float>> normals{seen.front().normal.coordinates};
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    open.push({start_distance, 0});
+    for (int expanded = 0; !open.empty() && expanded < ExpansionBound(engine); ++expanded) {
+        const Facet expanding = seen[open.top().second];  // a copy: `seen` grows below
+        open.pop();
+        std::optional<std::size_t> found;
         for (SplitBlockVectors vectors : {SplitBlockVectors::kIncluded, SplitBlockVectors::kExcluded}) {
-            ForEachCandidate(engine, facet, vectors, [&](const Facet& candidate) {
-                const double candidate_distance = Distance(RayOnFace(region, candidate, c), region);
-                if (candidate_distance >= 0.0 && candidate_distance < closest_distance) {
-                    closest_distance = candidate_distance;
-                    closest = candidate;
-                }
+            ForEachCandidate(engine, expanding, vectors, [&](const Facet& candidate) {
+                if (found || !normals.insert(candidate.normal.coordinates).second) return;
+                const double distance = Distance(RayOnFace(region, candidate, c), region);
+                if (distance < 0.0) return;
+                seen.push_back(candidate);
+                if (distance == 0.0) found = seen.size() - 1;
+                open.push({distance, seen.size() - 1});
             });
-            if (closest_distance == 0.0) break;
+            if (found) return std::move(seen[*found]);
         }
-        if (!closest) return std::nullopt;
-        facet = std::move(*closest);
-        distance = closest_distance;
     }
-    if (distance > 0.0) return std::nullopt;
-    return facet;
+    return std::nullopt;
 }
 
 }  // namespace kelvani

@@ -2,8 +2,7 @@
 //
 // Walks stop on a neighbour of the right facet when their ray parameters tie in single precision: the
 // line then crosses the stopped facet's plane just outside the facet. The point where it crosses tells
-// how far outside it lies, and across which ridge; moving to the neighbour across it shrinks that
-// distance until a facet holds the point.
+// how far outside it lies; searching the neighbours nearest first finds the facet that holds it.
 #pragma once
 
 #include <optional>
@@ -15,9 +14,8 @@
 
 namespace kelvani {
 
-// From `facet`, moves across ridges to neighbours that the line {t * c} meets closer to (or inside)
-// them, until a facet holds the line's point. Returns that facet, or none when no neighbour comes
-// closer.
+// From `facet`, searches across ridges, nearest first, for the facet that holds the point where the line
+// {t * c} meets its plane. Returns that facet, or none when the search runs out of nearby facets.
 std::optional<Facet> RefineToLineFacet(const ProcessAg& engine, const WeightedCloud& region, Facet facet,
                                        const std::vector<double>& c);
 
