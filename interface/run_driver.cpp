@@ -5,11 +5,11 @@
 #include "engine/region_check.h"
 #include "engine/solve.h"
 #include "interface/solution_report.h"
+#include "interface/solve_context.h"
 #include "kelvani/error.h"
 #include "kelvani/input_ag.h"
 #include "kelvani/process_ag.h"
 #include "kelvani/result_ag.h"
-#include "kelvani/timing.h"
 
 namespace {
 
@@ -43,13 +43,18 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     ProcessAg engine(region_kind, region_param, dimension, point_count, data, weights);
     data = engine.data;
     centre = engine.centre;
-    const Point origin(dimension);
 
-    StartTiming();
-    Point target(dimension);
-    target.coordinates = objective;
-    const kelvani::SolveOutcome outcome = kelvani::SolveProblem(engine, origin, target, rhs);
-    RecordTime();
+    // The solve itself shares nothing with other threads; this driver of the file entry then leaves
+    // the static direction and the timings in the exported variables, also after a failed solve.
+    kelvani::SolveContext context;
+    kelvani::SolveOutcome outcome;
+    try {
+        outcome = kelvani::SolveRecorded(engine, objective, rhs, context);
+    } catch (...) {
+        kelvani::PublishContext(context);
+        throw;
+    }
+    kelvani::PublishContext(context);
     passes = outcome.passes;
 
     const auto d = static_cast<std::size_t>(dimension);
