@@ -1,17 +1,22 @@
 #include "engine/face_point.h"
 
 #include <Eigen/Dense>
+
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <iterator>
+#include <utility>
+
+#include "engine/permutohedron.h"
 
 namespace kelvani {
 namespace {
 
+// A block of the face that gives it freedom: its positions and their weights.
 struct Block {
     int start;
     int size;
+    std::vector<double> weights;
+    double weight_sum;
 };
 
 std::string Number(double value) {
@@ -39,19 +44,144 @@ std::string ReadBlocks(const WeightedCloud& cloud, const kFace& face, std::vecto
                    " overlaps another or leaves the ordering";
         }
         free_from = *start + *size;
+        Block block{*start, *size, {}, 0.0};
+        for (int j = *start; j < free_from; ++j) {
+            block.weights.push_back(cloud.weight(j));
+            block.weight_sum += cloud.weight(j);
+        }
         // A block whose weights are all equal is one point, whatever the order inside it: its positions
         // are fixed ones, and leaving them out keeps their differences from absorbing the solve.
-        bool equal_weights = true;
-        for (int j = *start + 1; j < free_from; ++j)
-            equal_weights = equal_weights && cloud.weight(j) == cloud.weight(*start);
-        if (!equal_weights) blocks.push_back({*start, *size});
+        const bool equal = std::all_of(block.weights.begin(), block.weights.end(),
+                                       [&](double w) { return w == block.weights.front(); });
+        if (!equal) blocks.push_back(std::move(block));
     }
     return {};
 }
 
-// Finds lambda (and t when `direction` is given) with
-//     p + t * direction = fixed + sum_B sum_{j in B} lambda_j * x[pi(j)],   sum_{j in B} lambda_j = W_B,
-// by least squares on the block differences, then checks residual and majorisation.
+// The linear conditions on z = (t when a direction is given, then the lambda of every block position in
+// block order): rows 0 ... d-1 say that p + t * direction - fixed = sum_j lambda_j * x[pi(j)], row d + b
+// that block b's lambda sum to its weights.
+struct FaceSystem {
+    std::vector<Block> blocks;
+    int first_lambda = 0;
+    Eigen::MatrixXd matrix;
+    Eigen::VectorXd right;  // p - fixed, then the block weight sums
+};
+
+FaceSystem Conditions(const WeightedCloud& cloud, const kFace& face, std::vector<Block> blocks,
+                      const std::vector<double>& p, const std::vector<double>* direction) {
+    const int d = cloud.dimension();
+    const auto x = [&](int position) { return cloud.point(face.permutation[static_cast<std::size_t>(position)]); };
+    FaceSystem system;
+    system.first_lambda = direction ? 1 : 0;
+    int unknowns = system.first_lambda;
+    for (const Block& block : blocks) unknowns += block.size;
+    const int rows = d + static_cast<int>(blocks.size());
+    system.matrix = Eigen::MatrixXd::Zero(rows, unknowns);
+    system.right = Eigen::VectorXd::Zero(rows);
+
+    for (int i = 0; i < d && i < static_cast<int>(p.size()); ++i) system.right[i] = p[static_cast<std::size_t>(i)];
+    for (int i = 0; direction && i < d && i < static_cast<int>(direction->size()); ++i) {
+        system.matrix(i, 0) = -(*direction)[static_cast<std::size_t>(i)];
+    }
+    std::vector<bool> in_block(static_cast<std::size_t>(cloud.size()), false);
+    int column = system.first_lambda;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        for (int j = blocks[b].start; j < blocks[b].start + blocks[b].size; ++j, ++column) {
+            for (int i = 0; i < d; ++i) system.matrix(i, column) = x(j)[i];
+            system.matrix(d + static_cast<int>(b), column) = 1.0;
+            in_block[static_cast<std::size_t>(j)] = true;
+        }
+        system.right[d + static_cast<int>(b)] = blocks[b].weight_sum;
+    }
+    for (int position = 0; position < cloud.size(); ++position) {
+        if (in_block[static_cast<std::size_t>(position)]) continue;
+        for (int i = 0; i < d; ++i) system.right[i] -= cloud.weight(position) * x(position)[i];
+    }
+    system.blocks = std::move(blocks);
+    return system;
+}
+
+// The solution of least norm on the coordinates with every block sum exact: lambda_s = W_B - the rest
+// for a block's first position s, and least squares on the differences x[pi(j)] - x[pi(s)] for the
+// others. Also gives the residual of the coordinates.
+Eigen::VectorXd LeastNormSolution(const FaceSystem& system, int d, double& residual) {
+    const int unknowns = static_cast<int>(system.matrix.cols());
+    Eigen::MatrixXd differences(d, unknowns - static_cast<int>(system.blocks.size()));
+    Eigen::VectorXd shifted = system.right.head(d);
+    if (system.first_lambda == 1) differences.col(0) = system.matrix.col(0).head(d);
+    int column = system.first_lambda;
+    int reduced = system.first_lambda;
+    for (const Block& block : system.blocks) {
+        const Eigen::VectorXd first = system.matrix.col(column).head(d);
+        shifted -= block.weight_sum * first;
+        for (int j = 1; j < block.size; ++j) differences.col(reduced++) = system.matrix.col(column + j).head(d) - first;
+        column += block.size;
+    }
+    Eigen::VectorXd solution = Eigen::VectorXd::Zero(differences.cols());
+    if (differences.cols() > 0) solution = differences.completeOrthogonalDecomposition().solve(shifted);
+    residual = (differences * solution - shifted).norm();
+
+    Eigen::VectorXd z(unknowns);
+    if (system.first_lambda == 1) z[0] = solution[0];
+    column = system.first_lambda;
+    reduced = system.first_lambda;
+    for (const Block& block : system.blocks) {
+        double rest = 0.0;
+        for (int j = 1; j < block.size; ++j) rest += z[column + j] = solution[reduced++];
+        z[column] = block.weight_sum - rest;
+        column += block.size;
+    }
+    return z;
+}
+
+// The largest majorisation excess of the blocks' coordinates in z.
+double Excess(const FaceSystem& system, const Eigen::VectorXd& z) {
+    double excess = 0.0;
+    int first = system.first_lambda;
+    for (const Block& block : system.blocks) {
+        const double block_excess =
+            MajorisationExcess(std::vector<double>(z.data() + first, z.data() + first + block.size), block.weights);
+        if (!(block_excess <= excess)) excess = block_excess;  // NaN sticks
+        first += block.size;
+    }
+    return excess;
+}
+
+// Alternating projections between the solutions of the system and the blocks' permutohedra stop after
+// this many rounds, when a round moves the point by less than the stall tolerance relative to its size,
+// or once the point is majorised to well within the acceptance tolerance.
+constexpr int kMaxProjectionRounds = 1000;
+constexpr double kStallTolerance = 1e-13;
+constexpr double kProjectionTarget = 1e-2 * kMajorisationTolerance;
+
+// From a solution z of the system, looks for one whose blocks are majorised. Tied faces have blocks
+// with more points than the face has dimensions, and then the least-norm solution can leave a block's
+// permutohedron although other solutions lie in it. Both the solutions and the permutohedra are convex,
+// so alternating projections approach a common point whenever there is one.
+Eigen::VectorXd MajorisedSolution(const FaceSystem& system, Eigen::VectorXd z, double& excess) {
+    const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> solver(system.matrix);
+    if (solver.rank() == system.matrix.cols()) return z;  // z is the only solution
+    const Eigen::VectorXd anchor = z;
+    for (int round = 0; round < kMaxProjectionRounds && excess > kProjectionTarget; ++round) {
+        Eigen::VectorXd next = z;
+        int first = system.first_lambda;
+        for (const Block& block : system.blocks) {
+            const std::vector<double> projected = ProjectOntoPermutohedron(
+                std::vector<double>(z.data() + first, z.data() + first + block.size), block.weights);
+            for (int j = 0; j < block.size; ++j) next[first + j] = projected[static_cast<std::size_t>(j)];
+            first += block.size;
+        }
+        // Back onto the solutions: the anchor plus the part of (next - anchor) in the null space.
+        next -= solver.solve(system.matrix * (next - anchor));
+        const double step = (next - z).norm();
+        z = std::move(next);
+        excess = Excess(system, z);
+        if (!(step > kStallTolerance * (1.0 + z.norm()))) break;
+    }
+    return z;
+}
+
 FaceFit Fit(const WeightedCloud& cloud, const kFace& face, const std::vector<double>& p,
             const std::vector<double>* direction) {
     FaceFit fit;
@@ -59,76 +189,11 @@ FaceFit Fit(const WeightedCloud& cloud, const kFace& face, const std::vector<dou
     fit.reason = ReadBlocks(cloud, face, blocks);
     if (!fit.reason.empty()) return fit;
 
-    const int d = cloud.dimension();
-    const auto x = [&](int position) { return cloud.point(face.permutation[static_cast<std::size_t>(position)]); };
-
-    // right := p - fixed - sum_B W_B * x[pi(s)]: every position's weight placed on its own point,
-    // except that a block's whole weight starts on its first point.
-    Eigen::VectorXd right(d);
-    for (int i = 0; i < d; ++i) right[i] = i < static_cast<int>(p.size()) ? p[static_cast<std::size_t>(i)] : 0.0;
-    std::vector<bool> in_block(static_cast<std::size_t>(cloud.size()), false);
-    for (const Block& block : blocks) {
-        double block_weight = 0.0;
-        for (int j = block.start; j < block.start + block.size; ++j) {
-            block_weight += cloud.weight(j);
-            in_block[static_cast<std::size_t>(j)] = true;
-        }
-        for (int i = 0; i < d; ++i) right[i] -= block_weight * x(block.start)[i];
-    }
-    for (int position = 0; position < cloud.size(); ++position) {
-        if (in_block[static_cast<std::size_t>(position)]) continue;
-        for (int i = 0; i < d; ++i) right[i] -= cloud.weight(position) * x(position)[i];
-    }
-
-    // Columns: -direction (for t), then x[pi(j)] - x[pi(s)] for every block position after the first.
-    int unknowns = direction ? 1 : 0;
-    for (const Block& block : blocks) unknowns += block.size - 1;
-    Eigen::MatrixXd columns(d, unknowns);
-    int column = 0;
-    if (direction) {
-        for (int i = 0; i < d; ++i) {
-            const bool given = i < static_cast<int>(direction->size());
-            columns(i, column) = given ? -(*direction)[static_cast<std::size_t>(i)] : 0.0;
-        }
-        ++column;
-    }
-    for (const Block& block : blocks) {
-        for (int j = block.start + 1; j < block.start + block.size; ++j, ++column) {
-            for (int i = 0; i < d; ++i) columns(i, column) = x(j)[i] - x(block.start)[i];
-        }
-    }
-
-    Eigen::VectorXd solution = Eigen::VectorXd::Zero(unknowns);
-    if (unknowns > 0) solution = columns.completeOrthogonalDecomposition().solve(right);
-    fit.residual = (columns * solution - right).norm();
-    if (direction) fit.t = solution[0];
-
-    column = direction ? 1 : 0;
-    for (const Block& block : blocks) {
-        std::vector<double> lambda(static_cast<std::size_t>(block.size));
-        std::vector<double> weights(static_cast<std::size_t>(block.size));
-        double rest = 0.0;
-        for (int j = 1; j < block.size; ++j, ++column) {
-            lambda[static_cast<std::size_t>(j)] = solution[column];
-            rest += solution[column];
-        }
-        double block_weight = 0.0;
-        for (int j = 0; j < block.size; ++j) {
-            weights[static_cast<std::size_t>(j)] = cloud.weight(block.start + j);
-            block_weight += weights[static_cast<std::size_t>(j)];
-        }
-        lambda[0] = block_weight - rest;
-        std::sort(lambda.begin(), lambda.end(), std::greater<>());
-        std::sort(weights.begin(), weights.end(), std::greater<>());
-        double lambda_sum = 0.0;
-        double weight_sum = 0.0;
-        for (int j = 0; j + 1 < block.size; ++j) {
-            lambda_sum += lambda[static_cast<std::size_t>(j)];
-            weight_sum += weights[static_cast<std::size_t>(j)];
-            const double excess = lambda_sum - weight_sum;
-            if (!(excess <= fit.majorisation_excess)) fit.majorisation_excess = excess;  // NaN sticks
-        }
-    }
+    const FaceSystem system = Conditions(cloud, face, std::move(blocks), p, direction);
+    Eigen::VectorXd z = LeastNormSolution(system, cloud.dimension(), fit.residual);
+    fit.majorisation_excess = Excess(system, z);
+    if (fit.majorisation_excess > kMajorisationTolerance) z = MajorisedSolution(system, z, fit.majorisation_excess);
+    if (direction) fit.t = z[0];
 
     const double residual_bound = kFaceResidualTolerance * cloud.radius();
     if (!(fit.residual <= residual_bound)) {

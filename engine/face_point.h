@@ -37,7 +37,10 @@ struct FaceFit {
 };
 
 // Is p on the face? Solves p - fixed - sum_B W_B * x[pi(s)] = sum_B sum_{j > s} lambda_j *
-// (x[pi(j)] - x[pi(s)]) by least squares (W_B the block's weight sum, lambda_s = W_B - the rest).
+// (x[pi(j)] - x[pi(s)]) by least squares (W_B the block's weight sum, lambda_s = W_B - the rest). When
+// tied points give the blocks more freedom than the face has dimensions and the least-norm solution is
+// not majorised, the other solutions are searched for one that is, by alternating projections onto the
+// blocks' permutohedra.
 FaceFit PointOnFace(const WeightedCloud& cloud, const kFace& face, const std::vector<double>& p);
 
 // Where does the line {t * c} meet the face? The same system with t as one more unknown, so t comes

@@ -154,7 +154,7 @@ int AffineRank(const WeightedCloud& cloud) {
     return static_cast<int>(qr.rank());
 }
 
-constexpr int kPerturbedAttempts = 3;
+constexpr int kPerturbedAttempts = 10;
 
 // The cloud with every coordinate moved by a deterministic pseudo-random amount of up to 1e-3 of the
 // cloud's radius, different for each attempt: enough to break ties for single-precision arithmetic.
@@ -182,7 +182,11 @@ constexpr double kTieTolerance = 1e-5;
 // The facet as the walk left it, then the face that its normal supports read off the judged data (the
 // walk's own blocks can miss points that tie along the normal).
 std::vector<Facet> DecidingForms(const Certifier& certifier, const Facet& facet) {
-    return {facet, SupportingFace(certifier.region(), facet.normal.coordinates, kTieTolerance)};
+    std::vector<Facet> forms{facet, SupportingFace(certifier.region(), facet.normal.coordinates, kTieTolerance)};
+    if (std::optional<Facet> snapped = SupportingFaceOfBlocks(certifier.region(), facet, kTieTolerance)) {
+        forms.push_back(std::move(*snapped));
+    }
+    return forms;
 }
 
 // The optimum at `facet` (x = 0 when b = 0), if the certificate holds for one of its forms.
@@ -219,6 +223,11 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
         const Certificate optimal = certifier.Optimal(walk.facet, x);
         if (optimal) return Optimal(walk.facet, std::move(x), optimal, passes);
         failures.push_back(optimal.what);
+        // The facet can still be right with its normal off: read off the data, the face it names
+        // gives the normal and term exactly (a walk on a perturbed cloud, or a tied face).
+        if (std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, walk.facet, rhs, passes, failures)) {
+            return std::move(*optimum);
+        }
     }
     if (walk.status == kUnlimited) {
         const Certificate unlimited = certifier.Unlimited(witnesses.Facets());
@@ -273,6 +282,9 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
 
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
                           const WalkProgress& progress) {
+    const bool zero_objective = std::all_of(objective.coordinates.begin(), objective.coordinates.end(),
+                                            [](float c) { return c == 0.0f; });
+    if (zero_objective) throw Error("the objective vector c is zero, so there is no ray to follow");
     if (AllWeightsEqual(engine.weights)) return SolveSinglePoint(engine, objective, rhs);
 
     std::vector<int> moved_from;

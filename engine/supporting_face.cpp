@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 namespace kelvani {
 namespace {
@@ -17,14 +19,16 @@ std::vector<double> Projections(const WeightedCloud& region, const std::vector<d
     return projections;
 }
 
-// The unit vector orthogonal to the differences of tied points, oriented like `u`, when those
-// differences span d - 1 dimensions; `u` itself otherwise.
-std::vector<double> RefinedNormal(const WeightedCloud& region, const std::vector<int>& order,
-                                  const std::vector<std::pair<int, int>>& blocks, const std::vector<double>& u) {
+// The unit vector orthogonal to the differences of the points inside each block (runs of positions
+// of `order`), oriented like `u`, when those differences span exactly d - 1 dimensions.
+std::optional<std::vector<double>> NormalOrthogonalToBlocks(const WeightedCloud& region, const std::vector<int>& order,
+                                                            const std::vector<std::pair<int, int>>& blocks,
+                                                            const std::vector<double>& u) {
     const int d = region.dimension();
     int rows = 0;
     for (const auto& block : blocks) rows += block.second - 1;
-    if (rows < d - 1) return u;
+    // No differences at all (d = 1, or nothing tied) leave no spread to be orthogonal to.
+    if (rows == 0 || rows < d - 1) return std::nullopt;
     Eigen::MatrixXd spread(rows, d);
     int row = 0;
     for (const auto& block : blocks) {
@@ -40,7 +44,7 @@ std::vector<double> RefinedNormal(const WeightedCloud& region, const std::vector
     const double largest = sigma.size() > 0 ? sigma[0] : 0.0;
     int rank = 0;
     for (int i = 0; i < sigma.size(); ++i) rank += sigma[i] > 1e-9 * largest ? 1 : 0;
-    if (rank != d - 1) return u;
+    if (rank != d - 1) return std::nullopt;
     Eigen::VectorXd normal = svd.matrixV().col(d - 1);
     double along = 0.0;
     for (int i = 0; i < d; ++i) along += normal[i] * u[static_cast<std::size_t>(i)];
@@ -81,7 +85,7 @@ Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& norm
         start = end;
     }
 
-    const std::vector<double> refined = RefinedNormal(region, order, blocks, u);
+    const std::vector<double> refined = NormalOrthogonalToBlocks(region, order, blocks, u).value_or(u);
     Facet face;
     face.dimension = d;
     face.k = d - 1;
@@ -96,6 +100,24 @@ Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& norm
     face.permutation = std::move(order);
     face.member_h = static_cast<float>(-region.SupportMax(Widened(face.normal.coordinates, static_cast<std::size_t>(d))));
     return face;
+}
+
+}  // namespace kelvani
+
+namespace kelvani {
+
+std::optional<Facet> SupportingFaceOfBlocks(const WeightedCloud& region, const Facet& facet, double tie_tolerance) {
+    const int d = region.dimension();
+    std::vector<std::pair<int, int>> blocks;
+    auto size = facet.block_sizes.begin();
+    for (auto start = facet.block_starts.begin(); start != facet.block_starts.end(); ++start, ++size) {
+        blocks.emplace_back(*start, *size);
+    }
+    const std::optional<std::vector<double>> normal = NormalOrthogonalToBlocks(
+        region, facet.permutation, blocks, Widened(facet.normal.coordinates, static_cast<std::size_t>(d)));
+    if (!normal) return std::nullopt;
+    std::vector<float> rounded(normal->begin(), normal->end());
+    return SupportingFace(region, rounded, tie_tolerance);
 }
 
 }  // namespace kelvani

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -47,6 +48,24 @@ struct SolveSummary {
     // The views written with --view.
     std::vector<fs::path> views;
 };
+
+// A word from the problem file as it can stand in a one-line message: bytes outside printable ASCII
+// as \xNN, and no more than the first 40 bytes.
+std::string Printable(const std::string& word) {
+    constexpr std::size_t kExcerpt = 40;
+    std::string text;
+    for (std::size_t i = 0; i < word.size() && i < kExcerpt; ++i) {
+        const auto byte = static_cast<unsigned char>(word[i]);
+        if (byte >= 0x20 && byte < 0x7f) {
+            text.push_back(word[i]);
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            text += escape;
+        }
+    }
+    return word.size() > kExcerpt ? text + "..." : text;
+}
 
 // The output folder as an absolute path, created when missing.
 fs::path PrepareOutputFolder(const std::string& out) {
@@ -94,7 +113,7 @@ SolveSummary Solve(const SolveOptions& options) {
 
     const std::optional<ProblemHead> head = ReadProblemHead(summary.problem.string());
     if (head && !IsKnownRegionKind(head->region_kind)) {
-        std::cerr << "kelvani: warning: the region kind '" << head->region_kind
+        std::cerr << "kelvani: warning: the region kind '" << Printable(head->region_kind)
                   << "' is none of zonoid, ECH, ECH*, geometrical, manual, general; it is solved as zonoid\n";
     }
 

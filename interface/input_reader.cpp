@@ -7,6 +7,7 @@
 #include <locale>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "kelvani/input_ag.h"
@@ -57,23 +58,42 @@ public:
         const bool at_end = in_.peek() == std::istream::traits_type::eof();
         const std::streampos start = at_end ? std::streampos(-1) : in_.tellg();
         in_ >> target;
-        if (!in_.fail()) return;
+        if (!in_.fail()) {
+            // A number that ends inside its token ("2.0" for an integer, "0,5", "0x10", "1\0") reads
+            // as its leading part, and the rest would be taken as the next field: the token is
+            // malformed. The stream goes on as extraction leaves it, so the fields hold what formatted
+            // extraction gives; only the place of the fault is recorded.
+            if constexpr (!std::is_same_v<T, std::string>) {
+                if (!AtTokenEnd()) Stop(field, entry, coordinate, ReadEnd::kMalformed, TokenAt(start, false));
+            }
+            return;
+        }
+        if (at_end) {
+            Stop(field, entry, coordinate, ReadEnd::kEndOfFile, "");
+            return;
+        }
+        const ReadEnd end = IsRangeFailure(target) ? ReadEnd::kOutOfRange : ReadEnd::kMalformed;
+        Stop(field, entry, coordinate, end, TokenAt(start, true));
+    }
 
+private:
+    bool IsBlank(int c) const { return ctype_.is(std::ctype_base::space, static_cast<char>(c)); }
+
+    // Whether the last extraction ended where its token ends: at the end of the file or at a blank.
+    bool AtTokenEnd() { return in_.eof() || IsBlank(in_.peek()); }
+
+    // Records the first fault only: after a malformed token the reads go on, and their own failures
+    // follow from it.
+    void Stop(Field field, long long entry, long long coordinate, ReadEnd end, std::string text) {
+        if (stop_.end != ReadEnd::kComplete) return;
         stop_.field = field;
         stop_.entry = entry;
         stop_.coordinate = coordinate;
         stop_.token = token_;
         stop_.line = line_;
-        if (at_end) {
-            stop_.end = ReadEnd::kEndOfFile;
-            return;
-        }
-        stop_.end = IsRangeFailure(target) ? ReadEnd::kOutOfRange : ReadEnd::kMalformed;
-        stop_.text = TokenAt(start);
+        stop_.end = end;
+        stop_.text = std::move(text);
     }
-
-private:
-    bool IsBlank(int c) const { return ctype_.is(std::ctype_base::space, static_cast<char>(c)); }
 
     void SkipBlanks() {
         for (int c = in_.peek(); c != std::istream::traits_type::eof() && IsBlank(c); c = in_.peek()) {
@@ -82,10 +102,12 @@ private:
         }
     }
 
-    // The token that starts at `start`, shortened; the stream is left failed, as the read left it.
-    std::string TokenAt(std::streampos start) {
+    // The token that starts at `start`, shortened. The stream is left where it was and in the state
+    // the read left it: failed or not.
+    std::string TokenAt(std::streampos start, bool failed) {
         std::string text;
         in_.clear();
+        const std::streampos resume = failed ? std::streampos(-1) : in_.tellg();
         if (in_.seekg(start)) {
             for (int c = in_.get(); c != std::istream::traits_type::eof() && !IsBlank(c); c = in_.get()) {
                 if (text.size() == kTokenExcerpt) {
@@ -95,7 +117,12 @@ private:
                 text.push_back(static_cast<char>(c));
             }
         }
-        in_.setstate(std::ios::failbit);
+        in_.clear();
+        if (failed) {
+            in_.setstate(std::ios::failbit);
+        } else {
+            in_.seekg(resume);
+        }
         return text;
     }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <list>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/construction.h"
@@ -12,10 +11,10 @@
 #include "interface/failure_text.h"
 #include "interface/memory_problem.h"
 #include "interface/memory_result.h"
+#include "interface/scaled_solve.h"
 #include "interface/solve_context.h"
 #include "kelvani/error.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/process_ag.h"
 
 namespace {
 
@@ -29,16 +28,14 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     const int d = given.dimension;
     const int n = given.point_count();
     kelvani::CheckRegion(given.region_kind, given.region_param, d, n, given.weights.size());
-    ProcessAg engine(given.region_kind, given.region_param, d, n, std::move(given.points), std::move(given.weights));
+    kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, n, given.points, given.weights,
+                               given.objective, given.rhs);
 
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
-    const kelvani::SolveOutcome outcome = kelvani::SolveRecorded(engine, given.objective, given.rhs, context);
+    const kelvani::SolveOutcome outcome = solve.Run(context);
     std::list<Facet> facets;
-    if (outcome.status == kelvani::kOptimal && chosen.keep_facets) {
-        if (chosen.keep_corners && d == 3) engine.CalculateAllVertices3d();
-        facets = std::move(engine.facets);
-    }
+    if (outcome.status == kelvani::kOptimal && chosen.keep_facets) facets = solve.Facets(chosen.keep_corners && d == 3);
     kelvani::FillResult(outcome, given.objective, facets, result);
 }
 

@@ -4,11 +4,11 @@
 
 #include "engine/region_check.h"
 #include "engine/solve.h"
+#include "interface/scaled_solve.h"
 #include "interface/solution_report.h"
 #include "interface/solve_context.h"
 #include "kelvani/error.h"
 #include "kelvani/input_ag.h"
-#include "kelvani/process_ag.h"
 #include "kelvani/result_ag.h"
 
 namespace {
@@ -40,16 +40,16 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     kelvani::CheckRegion(region_kind, region_param, dimension, point_count, weights.size());
     RequireListsOfRecordSize(*this);
 
-    ProcessAg engine(region_kind, region_param, dimension, point_count, data, weights);
-    data = engine.data;
-    centre = engine.centre;
+    kelvani::ScaledSolve solve(region_kind, region_param, dimension, point_count, data, weights, objective, rhs);
+    data = solve.Data();
+    centre = solve.Centre();
 
     // The solve itself shares nothing with other threads; this driver of the file entry then leaves
     // the static direction and the timings in the exported variables, also after a failed solve.
     kelvani::SolveContext context;
     kelvani::SolveOutcome outcome;
     try {
-        outcome = kelvani::SolveRecorded(engine, objective, rhs, context);
+        outcome = solve.Run(context);
     } catch (...) {
         kelvani::PublishContext(context);
         throw;
@@ -63,7 +63,6 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
         case kelvani::kNoSolution: return std::vector<float>(d, kelvani::kNoSolutionMarker);
         default: break;
     }
-    if (dimension == 3) engine.CalculateAllVertices3d();
-    result->facets = engine.facets;
+    result->facets = solve.Facets(dimension == 3);
     return outcome.x;
 }

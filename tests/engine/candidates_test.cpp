@@ -65,8 +65,8 @@ TEST(SplitAdmissibilityTest, PartsNeedOnePositionOrARisingWeight) {
         {{0.3f, 0.3f, 0.3f}, 2, false},        // left part of two equal weights
         {{0.1f, 0.3f, 0.6f}, 1, true},
         {{0.1f, 0.3f, 0.6f}, 2, true},
-        {{0.1f, 0.1f, 0.2f, 0.5f}, 3, true},   // left part 0.1, 0.1, 0.2 rises although two are equal
-        {{0.1f, 0.2f, 0.2f, 0.5f}, 1, true},   // right part 0.2, 0.2, 0.5 rises
+        {{0.1f, 0.1f, 0.2f, 0.5f}, 3, true},   // the left positions (weights 0.1, 0.1, 0.2) rise although two are equal
+        {{0.1f, 0.2f, 0.2f, 0.5f}, 1, true},   // the right positions (weights 0.2, 0.2, 0.5) rise
         {{0.1f, 0.2f, 0.2f, 0.2f}, 1, false},  // right part flat
     };
     for (const Case& c : cases) {

@@ -96,6 +96,27 @@ TEST(PointOnFaceTest, ABlockOfEqualWeightsContributesOnlyItsMean) {
     EXPECT_NE(beyond.reason.find("exceed the block weights"), std::string::npos) << beyond.reason;
 }
 
+TEST(PointOnFaceTest, TiedPointsBeyondTheFacesDimensionStillPlaceThePoint) {
+    // Three points tied on the line y = 1 in one block with weights (0, 1/2, 1/2): the face is the
+    // segment from (1/2, 1) to (3/2, 1). The block has two free coordinates for a one-dimensional face;
+    // the least-norm solution for (1/2, 1) puts 0.7 on (0, 1), above the largest weight, although
+    // (1/2, 1/2, 0) places the point on the face.
+    const std::vector<Point> tied = {P({0, 1}), P({1, 1}), P({2, 1})};
+    const kelvani::WeightedCloud cloud(2, tied, {0, 0.5f, 0.5f});
+    const kFace face = Face(2, {0, 1, 2}, {0}, {3});
+    EXPECT_TRUE(kelvani::PointOnFace(cloud, face, {0.5, 1}).on_face);
+    EXPECT_TRUE(kelvani::PointOnFace(cloud, face, {1.2, 1}).on_face);
+    EXPECT_TRUE(kelvani::PointOnFace(cloud, face, {1.5, 1}).on_face);
+    EXPECT_FALSE(kelvani::PointOnFace(cloud, face, {0.4, 1}).on_face);
+    const kelvani::FaceFit beyond = kelvani::PointOnFace(cloud, face, {1.6, 1});
+    EXPECT_FALSE(beyond.on_face);
+    EXPECT_GT(beyond.majorisation_excess, 1e-2);  // 0.1 beyond the end of the segment
+
+    const kelvani::FaceFit ray = kelvani::RayOnFace(cloud, face, {1, 2});
+    EXPECT_TRUE(ray.on_face) << ray.reason;
+    EXPECT_NEAR(ray.t, 0.5, 1e-6);
+}
+
 TEST(PointOnFaceTest, TwoBlocksEachMajorisedOnTheirOwn) {
     // d = 3, weights (0.1, 0.2, 0.3, 0.4) with blocks {0, 1} and {2, 3}: a point is on the face when the
     // coordinates on points 0, 1 are majorised by (0.2, 0.1) and those on 2, 3 by (0.4, 0.3).

@@ -88,3 +88,52 @@ TEST(SolveTest, NearlyRightAngledTurnIsNotSkipped) {
     EXPECT_NEAR(outcome.x[1], 0.8, 1e-6);
     EXPECT_NEAR(Value(problem, outcome.x), 1.2, 1e-6);
 }
+
+TEST(SolveTest, OneDimensionalRegionIsAnInterval) {
+    // zonoid 1/2 on three points has weights (0, 1/3, 2/3): D runs from 2/3 of the smallest point plus
+    // 1/3 of the next to 2/3 of the largest plus 1/3 of the next.
+    struct Case {
+        float c;
+        std::vector<std::vector<float>> points;
+        int status;
+        double x;
+    };
+    const Case cases[] = {
+        {1, {{1}, {2}, {4}}, kelvani::kOptimal, 1.5},       // D = [4/3, 10/3]: x >= 2 / (4/3)
+        {-1, {{-1}, {-2}, {-4}}, kelvani::kOptimal, -1.5},  // D = [-10/3, -4/3]: x <= 2 / (-4/3)
+        {1, {{-1}, {2}, {4}}, kelvani::kNoSolution, 0},     // D = [0, 10/3] holds the origin
+        {-1, {{1}, {2}, {4}}, kelvani::kUnlimited, 0},      // x >= 1.5 and c x falls without bound
+    };
+    for (const Case& c : cases) {
+        const Problem problem{"zonoid", 0.5f, {c.c}, 2, c.points};
+        const kelvani::SolveOutcome outcome = Solve(problem);
+        ASSERT_EQ(outcome.status, c.status) << "c = " << c.c << ", first point " << c.points[0][0];
+        if (c.status == kelvani::kOptimal) {
+            EXPECT_NEAR(outcome.x[0], c.x, 1e-6) << "c = " << c.c;
+        }
+    }
+}
+
+TEST(SolveTest, SinglePointRegionIsDecidedDirectly) {
+    // One data point: every weight vector makes D that point m, and the constraint is m . x >= b.
+    struct Case {
+        std::vector<float> m;
+        std::vector<float> c;
+        float b;
+        int status;
+        std::vector<float> x;
+    };
+    const Case cases[] = {
+        {{3, 4}, {6, 8}, 5, kelvani::kOptimal, {0.6f, 0.8f}},  // c = 2 m: x = b m / |m|^2
+        {{3, 4}, {-6, -8}, 5, kelvani::kUnlimited, {}},        // c a negative multiple of m
+        {{3, 4}, {1, 0}, 5, kelvani::kUnlimited, {}},          // c not along m
+        {{0, 0}, {1, 0}, 5, kelvani::kNoSolution, {}},         // 0 . x >= 5 never holds
+        {{0, 0}, {1, 0}, -5, kelvani::kUnlimited, {}},         // 0 . x >= -5 always holds
+    };
+    for (const Case& c : cases) {
+        const Problem problem{"zonoid", 0.5f, c.c, c.b, {c.m}};
+        const kelvani::SolveOutcome outcome = Solve(problem);
+        ASSERT_EQ(outcome.status, c.status) << "m = (" << c.m[0] << ", " << c.m[1] << "), b = " << c.b;
+        for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_NEAR(outcome.x[i], c.x[i], 1e-6);
+    }
+}

@@ -109,6 +109,23 @@ TEST(Cli, WarnsAboutAnUnknownRegionKind) {
         << run.err;
 }
 
+TEST(Cli, ShowsAnUnknownRegionKindAsOneShortLine) {
+    TempFolder folder;
+    folder.Write("nul.txt", std::string("2\n1 1\n1\nzon\0oid 0.5\n3\n1 2\n", 26));
+    EXPECT_EQ(Kelvani("solve nul.txt").err.rfind("kelvani: warning: the region kind 'zon\\x00oid' is none of", 0), 0u);
+    folder.Write("long.txt", "2\n1 1\n1\n" + std::string(1 << 20, 'z') + " 0.5\n3\n1 2\n");
+    EXPECT_EQ(Kelvani("solve long.txt").err.rfind("kelvani: warning: the region kind '" + std::string(40, 'z') + "...' is none of", 0),
+              0u);
+}
+
+TEST(Cli, SaysWhyTheReportCannotBeWritten) {
+    TempFolder folder;
+    std::filesystem::create_directories("out/slp-WMTR.dat");
+    const CliRun run = Kelvani("solve " + kExamples + "zonoid-2d.txt --out out");
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.err, "kelvani: cannot write the report into '" + (folder.path() / "out").string() + "'\n");
+}
+
 struct ExampleCase {
     const char* file;
     const char* outcome;

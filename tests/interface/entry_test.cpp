@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvani/kelvani.h"
+#include "support/report_text.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -71,18 +72,6 @@ int LineCount(const std::string& file) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// The entries of an optimal report "( a, b,  )".
-std::vector<double> ReportedX(const std::string& report) {
-    const std::string head = "The optimal solution of the SLP is: \n( ";
-    if (report.compare(0, head.size(), head) != 0) return {};
-    std::istringstream entries(report.substr(head.size()));
-    std::vector<double> x;
-    double entry = 0.0;
-    char comma = 0;
-    while (entries >> entry >> comma && comma == ',') x.push_back(entry);
-    return x;
-}
-
 const char* const kViewFiles[] = {"tmp_vis_dt.dat", "tmp_vis_fc.dat", "tmp_vis_rg.dat"};
 
 TEST_F(LoadedLibrary, RefusesAShortFileWithOneErrorLine) {
@@ -121,7 +110,7 @@ TEST_F(LoadedLibrary, SolvesAThreeDimensionalProblem) {
         EXPECT_EQ(joined_, kExamples + "simplex-3d.txt");
 
         // x = 60 (1, 1, 1): the ray enters the region through its facet y1 + y2 + y3 = 1/6.
-        const std::vector<double> x = ReportedX(Report());
+        const std::vector<double> x = kelvani::testing::ReportedSolution(Report());
         ASSERT_EQ(x.size(), 3u) << Report();
         for (const double entry : x) EXPECT_NEAR(entry, 60.0, 1e-3);
 

@@ -106,9 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                    3, {1, 0.5f, 0.25f}, 10, "zonoid", 0.3f, 4, kExamplePoints, ReadEnd::kComplete, Field::kDimension, 0, 0},
         RecordCase{"TrailingTokensAreNotRead", "1 2 3 manual 1 1 5 6 7 8", 1, {2}, 3, "manual", 1, 1, {{5}},
                    ReadEnd::kComplete, Field::kDimension, 0, 0},
-        // A number ends where its characters do; the rest of the token is the next field.
+        // Extraction ends a number where its characters do and reads the rest of the token as the
+        // next field; the record holds that, and the token is recorded as malformed.
         RecordCase{"NumberRunsIntoWord", "2 1 1 10zonoid 0.5 1 3 4", 2, {1, 1}, 10, "zonoid", 0.5f, 1, {{3, 4}},
-                   ReadEnd::kComplete, Field::kDimension, 0, 0},
+                   ReadEnd::kMalformed, Field::kRhs, 4, 1},
         RecordCase{"OnlyDimensionAndOneCoefficient", "3 1.5", 3, {1.5f, 1, 2}, kUnset, "", 1, 0, {},
                    ReadEnd::kEndOfFile, Field::kObjective, 3, 1},
         RecordCase{"EmptyFile", "", 3, {0, 1, 2}, kUnset, "", 1, 0, {}, ReadEnd::kEndOfFile, Field::kDimension, 1, 1},
@@ -123,8 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                    ReadEnd::kMalformed, Field::kObjective, 3, 2},
         RecordCase{"MalformedCount", "1 2 3 manual 1\nmany 5", 1, {2}, 3, "manual", 1, 0, {}, ReadEnd::kMalformed,
                    Field::kPointCount, 6, 2},
-        // "0,5" is the number 0 followed by the malformed token ",5".
-        RecordCase{"CommaDecimal", "2 0,5 1", 2, {0, 0}, kUnset, "", 1, 0, {}, ReadEnd::kMalformed, Field::kObjective, 3, 1},
+        // Extraction reads "0,5" as the number 0 followed by ",5"; the token "0,5" is the fault.
+        RecordCase{"CommaDecimal", "2 0,5 1", 2, {0, 0}, kUnset, "", 1, 0, {}, ReadEnd::kMalformed, Field::kObjective, 2, 1},
+        // "2.0" for d reads as 2 and leaves ".0" to the first coefficient, which shifts every field.
+        RecordCase{"FractionForAnInteger", "2.0 1 1 1 zonoid 0.5 1 3 4", 2, {0, 1}, 1, "1", 0, 0, {}, ReadEnd::kMalformed,
+                   Field::kDimension, 1, 1},
         RecordCase{"NotANumberWord", "2 nan 1", 2, {0, 1}, kUnset, "", 1, 0, {}, ReadEnd::kMalformed, Field::kObjective, 2, 1},
         RecordCase{"RealBeyondFloat", "2 1 1 1e40 zonoid", 2, {1, 1}, std::numeric_limits<float>::max(), "", 1, 0, {},
                    ReadEnd::kOutOfRange, Field::kRhs, 4, 1},
@@ -143,7 +147,8 @@ TEST(Reader, KeepsTheFailingTokenShortened) {
     const InputAg record = ReceiveText("2 1 1 " + std::string(100, 'x'));
     EXPECT_EQ(record.read_stop.end, ReadEnd::kMalformed);
     EXPECT_EQ(record.read_stop.text, std::string(40, 'x') + "...");
-    EXPECT_EQ(ReceiveText("2 0,5 1").read_stop.text, ",5") << "the rest of the token after the number 0";
+    EXPECT_EQ(ReceiveText("2 0,5 1").read_stop.text, "0,5") << "the whole token, not the rest after the number 0";
+    EXPECT_EQ(ReceiveText("2 1 1 1 zonoid 0.5 4\n0x10 1").read_stop.text, "0x10");
 }
 
 TEST(Reader, JoinsThePathInTheCallersBuffer) {

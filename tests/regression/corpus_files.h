@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdio>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "kelvani/kelvani.h"
 
 namespace kelvani::regression {
 
@@ -17,16 +19,16 @@ inline std::string CorpusName(int index) {
     return name;
 }
 
-// The entries of an optimal report "( a, b,  )"; empty for any other report.
-inline std::vector<double> ReportedSolution(const std::string& report) {
-    const std::string head = "The optimal solution of the SLP is: \n( ";
-    if (report.compare(0, head.size(), head) != 0) return {};
-    std::istringstream entries(report.substr(head.size()));
-    std::vector<double> x;
-    double entry = 0.0;
-    char comma = 0;
-    while (entries >> entry >> comma && comma == ',') x.push_back(entry);
-    return x;
+// Solves the problem file through the exported entry, as a host would; the files land in the current
+// folder.
+inline int SolveProblemFile(const std::filesystem::path& problem) {
+    std::string folder = problem.parent_path().string() + "/";
+    std::string name = problem.filename().string();
+    std::vector<char> buffer(folder.begin(), folder.end());
+    buffer.resize(folder.size() + name.size() + 1, '\0');
+    char* file_name = name.data();
+    char* folder_buffer = buffer.data();
+    return SolveSLP_WMTR(&file_name, &folder_buffer);
 }
 
 }  // namespace kelvani::regression

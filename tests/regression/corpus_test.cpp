@@ -33,13 +33,7 @@ TEST(RegressionCorpus, EveryProblemLeavesItsRecordedBytes) {
     ASSERT_GE(problems.size(), 100u) << "the corpus in " << kCorpus << " is missing";
     for (const fs::path& problem : problems) {
         TempFolder folder;
-        std::string folder_text = problem.parent_path().string() + "/";
-        std::string file_text = problem.filename().string();
-        std::vector<char> buffer(folder_text.begin(), folder_text.end());
-        buffer.resize(folder_text.size() + file_text.size() + 1, '\0');
-        char* file_name = file_text.data();
-        char* folder_buffer = buffer.data();
-        ASSERT_EQ(SolveSLP_WMTR(&file_name, &folder_buffer), KELVANI_SOLVED) << problem;
+        ASSERT_EQ(kelvani::regression::SolveProblemFile(problem), KELVANI_SOLVED) << problem;
 
         const fs::path expected = kCorpus / problem.stem();
         for (const char* file : kelvani::regression::kOutputFiles) {

@@ -19,6 +19,7 @@
 #include "regression/corpus_files.h"
 #include "support/lp_oracle.h"
 #include "support/random_problems.h"
+#include "support/report_text.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool Agrees(const RandomProblem& problem, const LpAnswer& truth) {
     const std::string report = kelvani::testing::TempFolder::Read("slp-WMTR.dat");
     if (truth.status == LpStatus::kUnlimited) return report == "The solution is unlimited";
     if (truth.status == LpStatus::kNoSolution) return report == "No solution";
-    const std::vector<double> x = kelvani::regression::ReportedSolution(report);
+    const std::vector<double> x = kelvani::testing::ReportedSolution(report);
     if (x.size() != problem.objective.size()) return false;
     double value = 0.0;
     for (std::size_t i = 0; i < x.size(); ++i) value += problem.objective[i] * x[i];
@@ -81,13 +82,10 @@ int main(int argc, char** argv) {
         } catch (const std::exception&) {
             continue;
         }
-        std::string folder_text = folder.path().string() + "/";
-        std::string file_text = "problem.txt";
-        std::vector<char> buffer(folder_text.begin(), folder_text.end());
-        buffer.resize(folder_text.size() + file_text.size() + 1, '\0');
-        char* file_name = file_text.data();
-        char* folder_buffer = buffer.data();
-        if (SolveSLP_WMTR(&file_name, &folder_buffer) != KELVANI_SOLVED || !Agrees(problem, truth)) continue;
+        if (kelvani::regression::SolveProblemFile(folder.path() / "problem.txt") != KELVANI_SOLVED ||
+            !Agrees(problem, truth)) {
+            continue;
+        }
 
         fs::copy_file(folder.path() / "problem.txt", out / (name + ".txt"), fs::copy_options::overwrite_existing);
         fs::create_directories(out / name);

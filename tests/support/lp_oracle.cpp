@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 
 namespace kelvani::testsupport {
@@ -63,7 +64,9 @@ public:
     Master(const Master&) = delete;
     Master& operator=(const Master&) = delete;
 
-    void AddVertex(const std::vector<double>& vertex) {
+    // Adds the vertex as a column; false when it is a column already.
+    bool AddVertex(const std::vector<double>& vertex) {
+        if (!vertices_.insert(vertex).second) return false;
         const int column = glp_add_cols(lp_, 1);
         glp_set_col_bnds(lp_, column, GLP_LO, 0.0, 0.0);
         glp_set_obj_coef(lp_, column, vertex_cost_);
@@ -74,7 +77,7 @@ public:
             value[static_cast<std::size_t>(i)] = i <= d_ ? vertex[static_cast<std::size_t>(i - 1)] : 1.0;
         }
         glp_set_mat_col(lp_, column, rows_, index.data(), value.data());
-        ++vertices_;
+        return true;
     }
 
     // Phase 2: the artificial columns are held at 0 and b * sum lambda is maximised.
@@ -109,7 +112,7 @@ public:
     }
     double ConvexityDual() const { return rows_ > d_ ? glp_get_row_dual(lp_, rows_) : 0.0; }
 
-    int vertices() const { return vertices_; }
+    int vertices() const { return static_cast<int>(vertices_.size()); }
 
 private:
     glp_prob* lp_;
@@ -118,7 +121,7 @@ private:
     int rows_;
     std::vector<int> artificials_;
     double vertex_cost_ = 0.0;
-    int vertices_ = 0;
+    std::set<std::vector<double>> vertices_;
 };
 
 // Starting columns: the vertices that maximise +-e_i and +-c.
@@ -148,10 +151,12 @@ double DistanceToTarget(Master& master, const LpProblem& problem) {
         const double sigma = master.ConvexityDual();
         const Support best = MaxOverRegion(problem, duals);
         // The vertex's reduced cost is -(duals . v + sigma); it enters when that is negative.
-        if (best.value + sigma <= kPricingTolerance * (radius * Norm(duals) + std::fabs(sigma))) {
+        // A vertex that is a column already has a reduced cost that the simplex judged not to improve
+        // within its own tolerance: the master is optimal.
+        if (best.value + sigma <= kPricingTolerance * (radius * Norm(duals) + std::fabs(sigma)) ||
+            !master.AddVertex(best.vertex)) {
             return master.Objective();
         }
-        master.AddVertex(best.vertex);
     }
     throw std::runtime_error("phase-1 column generation did not converge");
 }
@@ -230,13 +235,13 @@ LpAnswer SolveByColumnGeneration(const LpProblem& problem) {
         for (double& v : negated) v = -v;
         const Support lowest = MaxOverRegion(problem, negated);  // min over D of a . x is -lowest.value
         // The vertex's reduced cost is b - x . v; it enters when that is positive.
-        if (b + lowest.value <= kPricingTolerance * (std::fabs(b) + radius * Norm(x))) {
+        if (b + lowest.value <= kPricingTolerance * (std::fabs(b) + radius * Norm(x)) ||
+            !master.AddVertex(lowest.vertex)) {
             answer.status = LpStatus::kOptimal;
             answer.value = master.Objective();
             answer.x = x;
             return answer;
         }
-        master.AddVertex(lowest.vertex);
     }
     throw std::runtime_error("phase-2 column generation did not converge");
 }

@@ -94,6 +94,35 @@ std::string RandomProblem::Describe() const {
     return text.str();
 }
 
+bool RandomProblem::lower_dimensional() const {
+    // The rank of the differences from the first point, by Gaussian elimination with partial pivoting.
+    std::vector<Coordinates> rows;
+    double scale = 0.0;
+    for (const Point& p : points) {
+        Coordinates row(static_cast<std::size_t>(dimension));
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = static_cast<double>(p.coordinates[i]) - points[0].coordinates[i];
+            scale = std::max(scale, std::fabs(row[i]));
+        }
+        rows.push_back(row);
+    }
+    std::size_t rank = 0;
+    for (std::size_t column = 0; column < static_cast<std::size_t>(dimension) && rank < rows.size(); ++column) {
+        std::size_t pivot = rank;
+        for (std::size_t r = rank; r < rows.size(); ++r) {
+            if (std::fabs(rows[r][column]) > std::fabs(rows[pivot][column])) pivot = r;
+        }
+        if (!(std::fabs(rows[pivot][column]) > 1e-9 * scale)) continue;
+        std::swap(rows[rank], rows[pivot]);
+        for (std::size_t r = rank + 1; r < rows.size(); ++r) {
+            const double factor = rows[r][column] / rows[rank][column];
+            for (std::size_t i = column; i < rows[r].size(); ++i) rows[r][i] -= factor * rows[rank][i];
+        }
+        ++rank;
+    }
+    return rank < static_cast<std::size_t>(dimension);
+}
+
 ProblemGenerator::ProblemGenerator(std::uint64_t seed, GeneratorOptions options) : bits_(seed), options_(options) {}
 
 double ProblemGenerator::Uniform(double low, double high) {
@@ -114,7 +143,12 @@ RandomProblem ProblemGenerator::Next() {
     problem.shape = shape < options_.flat_share                         ? CloudShape::kFlat
                     : shape < options_.flat_share + options_.grid_share ? CloudShape::kIntegerGrid
                                                                         : CloudShape::kSpread;
-    problem.placement = static_cast<Placement>(Integer(0, 3));
+    const double placement = Uniform(0, 1);
+    const double missed = options_.hit_share + options_.miss_share;
+    problem.placement = placement < options_.hit_share               ? Placement::kHit
+                        : placement < missed                         ? Placement::kMiss
+                        : placement < missed + options_.behind_share ? Placement::kBehind
+                                                                     : Placement::kAround;
     const int n = Chance(options_.large_share) ? Integer(options_.min_large_points, options_.max_large_points)
                                                : Integer(problem.dimension + 1, options_.max_small_points);
     if (problem.shape == CloudShape::kIntegerGrid) {

@@ -33,8 +33,9 @@ struct RandomProblem {
 
     // One line that names the problem, e.g. "#17 d=3 n=40 ECH alpha=0.25 b=1.5 hit spread".
     std::string Describe() const;
-    // All points on one hyperplane: the region has no facets of dimension d - 1.
-    bool lower_dimensional() const { return shape == CloudShape::kFlat; }
+    // All points on one hyperplane (flat clouds, but also small grids with repeated or aligned points):
+    // the region has no facets of dimension d - 1.
+    bool lower_dimensional() const;
 };
 
 struct GeneratorOptions {
@@ -47,6 +48,10 @@ struct GeneratorOptions {
     double large_share = 0.1;
     double grid_share = 0.15;
     double flat_share = 0.03;
+    // Where the clouds lie: these shares hit, miss and lie behind; the rest contain the origin.
+    double hit_share = 0.25;
+    double miss_share = 0.25;
+    double behind_share = 0.25;
 };
 
 class ProblemGenerator {

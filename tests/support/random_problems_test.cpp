@@ -75,6 +75,22 @@ TEST(ProblemGeneratorTest, CoversEveryKindPlacementShapeAndSignOfB) {
     EXPECT_GE(zero_objective_coordinate, 10);
 }
 
+TEST(ProblemGeneratorTest, PlacementSharesChooseWhereCloudsLie) {
+    struct Case {
+        double hit, miss, behind;
+        Placement only;
+    };
+    for (const Case& c : {Case{1, 0, 0, Placement::kHit}, Case{0, 1, 0, Placement::kMiss},
+                          Case{0, 0, 1, Placement::kBehind}, Case{0, 0, 0, Placement::kAround}}) {
+        GeneratorOptions options;
+        options.hit_share = c.hit;
+        options.miss_share = c.miss;
+        options.behind_share = c.behind;
+        ProblemGenerator generator(9, options);
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(generator.Next().placement, c.only);
+    }
+}
+
 TEST(ProblemGeneratorTest, GridCloudsHaveIntegerCoordinatesAndTies) {
     GeneratorOptions options;
     options.grid_share = 1.0;
@@ -105,6 +121,28 @@ TEST(ProblemGeneratorTest, FlatCloudsLieOnOneHyperplane) {
         const float plane = p.points[0].coordinates.back();
         for (const Point& point : p.points) ASSERT_EQ(point.coordinates.back(), plane) << p.Describe();
     }
+}
+
+TEST(ProblemGeneratorTest, TellsLowerDimensionalCloudsApart) {
+    RandomProblem p;
+    p.dimension = 3;
+    const auto cloud = [](std::vector<std::vector<float>> coordinates) {
+        std::vector<Point> points;
+        for (auto& c : coordinates) {
+            Point q(3);
+            q.coordinates = c;
+            points.push_back(q);
+        }
+        return points;
+    };
+    p.points = cloud({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    EXPECT_FALSE(p.lower_dimensional());
+    p.points = cloud({{1, 1, 1}, {2, 3, 1}, {5, -1, 1}, {2, 2, 1}, {1, 1, 1}});  // the plane z = 1
+    EXPECT_TRUE(p.lower_dimensional());
+    p.points = cloud({{1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {1, 2, 3}});  // a line
+    EXPECT_TRUE(p.lower_dimensional());
+    p.points = cloud({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}});  // one point
+    EXPECT_TRUE(p.lower_dimensional());
 }
 
 TEST(ProblemFileWriterTest, WritesTheProblemFileFormat) {

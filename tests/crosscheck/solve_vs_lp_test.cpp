@@ -1,0 +1,177 @@
+// The solve judged by an independent LP solver on random problems: the same outcome, and the same
+// optimal value within 1e-4 relative, on every problem whose cloud is full-dimensional.
+//
+// The problems are split into shards so that CTest can run them in parallel. Set KELVANI_DUMP_PROBLEMS
+// to a folder to have every problem written there as a problem file; problems the solve gets wrong
+// are always written to <build>/crosscheck-failures/.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/region_check.h"
+#include "engine/solve.h"
+#include "kelvani/error.h"
+#include "kelvani/process_ag.h"
+#include "support/lp_oracle.h"
+#include "support/random_problems.h"
+
+namespace {
+
+using kelvani::testsupport::GeneratorOptions;
+using kelvani::testsupport::LpAnswer;
+using kelvani::testsupport::LpProblem;
+using kelvani::testsupport::LpStatus;
+using kelvani::testsupport::ProblemGenerator;
+using kelvani::testsupport::RandomProblem;
+
+constexpr std::uint64_t kSeed = 20240611;
+constexpr int kProblems = 320;
+constexpr int kShards = 8;
+constexpr double kValueTolerance = 1e-4;
+constexpr double kMinimumAgreedShare = 0.75;
+
+// The region the engine built: its cleaned weights and its data (in any order).
+LpProblem RegionOf(const ProcessAg& engine, const RandomProblem& problem) {
+    LpProblem lp;
+    lp.dimension = problem.dimension;
+    lp.objective.assign(problem.objective.begin(), problem.objective.end());
+    lp.rhs = problem.rhs;
+    for (const Point& p : engine.data) lp.points.emplace_back(p.coordinates.begin(), p.coordinates.end());
+    lp.weights.assign(engine.weights.begin(), engine.weights.end());
+    return lp;
+}
+
+std::string StatusName(int status) {
+    switch (status) {
+        case kelvani::kOptimal:
+            return "optimal";
+        case kelvani::kUnlimited:
+            return "unlimited";
+        case kelvani::kNoSolution:
+            return "no solution";
+    }
+    return "status " + std::to_string(status);
+}
+
+bool SameValue(double value, double truth) {
+    return std::fabs(value - truth) <= kValueTolerance * std::max({std::fabs(value), std::fabs(truth), 1e-9});
+}
+
+std::string Saved(const RandomProblem& problem, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/problem-" + std::to_string(problem.index) + ".txt";
+    kelvani::testsupport::WriteProblemFile(problem, path);
+    return path;
+}
+
+struct Tally {
+    int judged = 0;
+    int agreed = 0;
+    std::map<std::string, int> outcomes;      // by the oracle's status
+    std::map<std::string, int> certificates;  // by what certified the solve's outcome
+    std::vector<std::string> wrong;           // the solve and the oracle disagree
+    std::vector<std::string> failed;          // the solve threw on a full-dimensional cloud
+    int failed_lower_dimensional = 0;         // the solve threw on a lower-dimensional cloud
+};
+
+std::string Line(const RandomProblem& problem, const std::string& verdict) {
+    return problem.Describe() + ": " + verdict + " [" + Saved(problem, KELVANI_BINARY_DIR "/crosscheck-failures") + "]";
+}
+
+// Solves one problem both ways and records the verdict.
+void Judge(const RandomProblem& problem, Tally& tally) {
+    const int d = problem.dimension;
+    const int n = static_cast<int>(problem.points.size());
+    ++tally.judged;
+    // As the run driver does: refuse unsound regions, then build the engine without caller weights.
+    kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
+    ProcessAg engine(problem.kind, problem.alpha, d, n, problem.points, {});
+    const LpAnswer truth = kelvani::testsupport::SolveByColumnGeneration(RegionOf(engine, problem));
+    ++tally.outcomes[ToString(truth.status)];
+
+    Point objective(d);
+    objective.coordinates = problem.objective;
+    kelvani::SolveOutcome outcome;
+    try {
+        outcome = kelvani::SolveProblem(engine, Point(d), objective, problem.rhs);
+    } catch (const kelvani::Error& error) {
+        if (problem.lower_dimensional()) {
+            ++tally.failed_lower_dimensional;
+        } else {
+            tally.failed.push_back(
+                Line(problem, std::string("Error: ") + error.what() + "; LP: " + ToString(truth.status)));
+        }
+        return;
+    }
+    ++tally.certificates[outcome.certificate];
+    double value = 0.0;
+    for (std::size_t i = 0; i < outcome.x.size() && i < problem.objective.size(); ++i) {
+        value += static_cast<double>(problem.objective[i]) * outcome.x[i];
+    }
+    const bool same_status = StatusName(outcome.status) == ToString(truth.status);
+    if (same_status && (truth.status != LpStatus::kOptimal || SameValue(value, truth.value))) {
+        ++tally.agreed;
+        return;
+    }
+    std::ostringstream verdict;
+    verdict << "solve: " << StatusName(outcome.status);
+    if (outcome.status == kelvani::kOptimal) verdict << " c.x = " << value;
+    verdict << " (" << outcome.certificate << "), LP: " << ToString(truth.status);
+    if (truth.status == LpStatus::kOptimal) verdict << " c.x = " << truth.value;
+    tally.wrong.push_back(Line(problem, verdict.str()));
+}
+
+std::string Listed(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text;
+}
+
+// The ray hits two clouds in five: optima are the answers with a value to compare.
+GeneratorOptions Options() {
+    GeneratorOptions options;
+    options.hit_share = 0.4;
+    options.miss_share = 0.2;
+    options.behind_share = 0.2;
+    return options;
+}
+
+class SolveVersusLp : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(SolveVersusLp, AgreeOnRandomProblems) {
+    const int shard = GetParam();
+    const char* dump = std::getenv("KELVANI_DUMP_PROBLEMS");
+    ProblemGenerator generator(kSeed, Options());
+    Tally tally;
+    for (int i = 0; i < kProblems; ++i) {
+        const RandomProblem problem = generator.Next();
+        if (i % kShards != shard) continue;
+        if (dump) Saved(problem, dump);
+        Judge(problem, tally);
+    }
+
+    std::ostringstream summary;
+    summary << "shard " << shard << ": " << tally.judged << " problems, " << tally.agreed << " agree, "
+            << tally.wrong.size() << " disagree, " << tally.failed.size() << " errors on full-dimensional and "
+            << tally.failed_lower_dimensional << " on lower-dimensional clouds; truth:";
+    for (const auto& [status, count] : tally.outcomes) summary << ' ' << status << ' ' << count;
+    summary << "; certified by:";
+    for (const auto& [name, count] : tally.certificates) summary << " \"" << name << "\" " << count;
+    std::cout << summary.str() << Listed(tally.failed) << '\n';
+
+    // A wrong answer is never acceptable. Errors are reported above; the solve must still decide the
+    // great majority of problems.
+    EXPECT_TRUE(tally.wrong.empty()) << tally.wrong.size() << " wrong:" << Listed(tally.wrong);
+    EXPECT_GE(tally.agreed, kMinimumAgreedShare * tally.judged) << summary.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SolveVersusLp, ::testing::Range(0, kShards));

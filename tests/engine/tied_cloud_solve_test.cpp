@@ -1,0 +1,88 @@
+// Integer clouds tie many projections exactly; the walk's faces then name too few of the tied points
+// and its plain answer does not certify. These problems failed that way; they must now solve, with the
+// outcome an independent LP solve of the same problem gives.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/region_check.h"
+#include "engine/solve.h"
+#include "support/lp_oracle.h"
+
+namespace {
+
+namespace ts = kelvani::testsupport;
+
+struct TiedProblem {
+    std::string name;
+    std::string kind;
+    float alpha;
+    std::vector<float> c;
+    float b;
+    std::vector<std::vector<float>> points;
+};
+
+std::ostream& operator<<(std::ostream& out, const TiedProblem& problem) { return out << problem.name; }
+
+ts::LpStatus AsLpStatus(int status) {
+    switch (status) {
+        case kelvani::kUnlimited: return ts::LpStatus::kUnlimited;
+        case kelvani::kNoSolution: return ts::LpStatus::kNoSolution;
+        default: return ts::LpStatus::kOptimal;
+    }
+}
+
+class TiedCloudSolve : public ::testing::TestWithParam<TiedProblem> {};
+
+TEST_P(TiedCloudSolve, AgreesWithTheLinearProgram) {
+    const TiedProblem& problem = GetParam();
+    const int d = static_cast<int>(problem.c.size());
+    const int n = static_cast<int>(problem.points.size());
+    std::vector<Point> data;
+    for (const auto& coordinates : problem.points) {
+        Point p(d);
+        p.coordinates = coordinates;
+        data.push_back(p);
+    }
+    kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
+    ProcessAg engine(problem.kind, problem.alpha, d, n, data, {});
+
+    ts::LpProblem lp;
+    lp.dimension = d;
+    lp.objective.assign(problem.c.begin(), problem.c.end());
+    lp.rhs = problem.b;
+    for (const auto& coordinates : problem.points) lp.points.emplace_back(coordinates.begin(), coordinates.end());
+    lp.weights.assign(engine.weights.begin(), engine.weights.end());
+    const ts::LpAnswer truth = ts::SolveByColumnGeneration(lp);
+
+    Point objective(d);
+    objective.coordinates = problem.c;
+    const kelvani::SolveOutcome outcome = kelvani::SolveProblem(engine, Point(d), objective, problem.b);
+
+    ASSERT_EQ(ts::ToString(AsLpStatus(outcome.status)), ts::ToString(truth.status)) << outcome.certificate;
+    if (truth.status == ts::LpStatus::kOptimal) {
+        double value = 0.0;
+        for (int i = 0; i < d; ++i) value += static_cast<double>(problem.c[i]) * outcome.x[i];
+        EXPECT_NEAR(value, truth.value, 1e-4 * std::max(1.0, std::fabs(truth.value)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntegerClouds, TiedCloudSolve,
+    ::testing::Values(TiedProblem{"EchStar5D",
+                                  "ECH*",
+                                  0.5f,
+                                  {-1, 2, 2, 3, 2},
+                                  1.0f,
+                                  {{0, -1, 0, 0, 3},  {1, -4, 0, 0, 3},  {-4, -1, -2, 4, -1}, {0, 3, -4, 2, 0},
+                                   {-5, -1, 1, 1, 1}, {-1, 2, 1, -2, 1}, {-2, 2, 3, 1, 1},   {2, -1, 0, 1, 0},
+                                   {-2, 1, 2, 0, -2}, {1, 1, 0, 1, 3},   {-1, 0, -2, 3, 0},  {3, 1, 0, 1, -1},
+                                   {5, 3, -2, -3, -2}, {1, 1, 2, -1, 1}, {1, 3, 3, 1, 0},    {4, 1, 1, -4, -3},
+                                   {3, 2, 0, 1, 3}}}),
+    [](const ::testing::TestParamInfo<TiedProblem>& info) { return info.param.name; });
+
+}  // namespace
