@@ -74,15 +74,15 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-class EveryExample : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(EveryExample, GivesTheFileDriversSolutionBitForBit) {
-    const InputAg record = ReadExample(GetParam());
+// Solves `record` through both entries and expects the same answer to the bit; `status` receives the
+// in-memory entry's.
+void ExpectTheFileDriversAnswer(const InputAg& record, int* status = nullptr) {
     InputAg driven = record;
     ResultAg driven_result;
     const std::vector<float> solution = driven.ProcessData(&driven_result);
 
     const SolvedResult solved(FromRecord(record));
+    if (status) *status = solved->status;
     ASSERT_EQ(solved.code(), solved->status);
     ASSERT_NE(solved->status, KELVANI_ERROR) << solved->error;
     EXPECT_STREQ(solved->error, "");
@@ -115,6 +115,30 @@ TEST_P(EveryExample, GivesTheFileDriversSolutionBitForBit) {
         EXPECT_TRUE(std::isnan(solved->objective_value));
     }
     EXPECT_EQ(solved->facet_count, 0) << "facets are listed only when asked for";
+}
+
+class EveryExample : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryExample, GivesTheFileDriversSolutionBitForBit) { ExpectTheFileDriversAnswer(ReadExample(GetParam())); }
+
+// Numbers far outside the range single precision handles directly are solved scaled, by both entries.
+TEST(MemoryEntry, ScaledProblemsGiveTheFileDriversSolutionBitForBit) {
+    struct Scale {
+        int data, objective, rhs;
+    };
+    for (const Scale scale : {Scale{100, 0, 0}, Scale{-90, 60, 0}, Scale{0, -80, 70}}) {
+        SCOPED_TRACE("data 2^" + std::to_string(scale.data) + ", c 2^" + std::to_string(scale.objective) + ", b 2^" +
+                     std::to_string(scale.rhs));
+        InputAg record = ReadExample("simplex-3d.txt");
+        for (Point& p : record.data) {
+            for (float& x : p.coordinates) x = std::ldexp(x, scale.data);
+        }
+        for (float& c : record.objective) c = std::ldexp(c, scale.objective);
+        record.rhs = std::ldexp(record.rhs, scale.rhs);
+        int status = -1;
+        ExpectTheFileDriversAnswer(record, &status);
+        EXPECT_EQ(status, KELVANI_OPTIMAL);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryEntry, EveryExample,
