@@ -154,7 +154,21 @@ int AffineRank(const WeightedCloud& cloud) {
     return static_cast<int>(qr.rank());
 }
 
-constexpr int kPerturbedAttempts = 10;
+// Whether two points share a coordinate value: integer and axis-aligned clouds, whose exact ties the
+// walk cannot represent, and for which perturbed copies are worth many attempts.
+bool HasTiedCoordinates(const ProcessAg& engine) {
+    std::vector<float> values(engine.data.size());
+    for (int j = 0; j < engine.dimension; ++j) {
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = engine.data[i].coordinates[static_cast<std::size_t>(j)];
+        std::sort(values.begin(), values.end());
+        if (std::adjacent_find(values.begin(), values.end()) != values.end()) return true;
+    }
+    return false;
+}
+
+// Perturbed copies to try: many for tied clouds, where they nearly always help, few for spread clouds,
+// where a failed walk is rarely a matter of ties and each attempt costs a whole solve.
+int PerturbedAttempts(const ProcessAg& engine) { return HasTiedCoordinates(engine) ? 10 : 2; }
 
 // The cloud with every coordinate moved by a deterministic pseudo-random amount of up to 1e-3 of the
 // cloud's radius, different for each attempt: enough to break ties for single-precision arithmetic.
@@ -274,7 +288,10 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
     failures.push_back(unlimited.what);
 
     std::string reasons;
-    for (const std::string& failure : failures) reasons += (reasons.empty() ? "" : "; ") + failure;
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const auto first = std::find(failures.begin(), failures.end(), failures[i]);
+        if (first - failures.begin() == static_cast<std::ptrdiff_t>(i)) reasons += (reasons.empty() ? "" : "; ") + failures[i];
+    }
     throw Error("the solve could not be certified (" + reasons + ")");
 }
 
@@ -297,10 +314,11 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
                         std::to_string(engine.dimension) +
                         " dimensions, so the region has no facets to walk; give points that span the space");
         }
-        // Ties in the data (integer or axis-aligned clouds) leave the walk on degenerate faces. A
-        // perturbation far below the data's precision breaks the ties; its answer is certified on the
-        // unperturbed cloud, so it is reported only if it holds there.
-        for (int attempt = 1; attempt <= kPerturbedAttempts; ++attempt) {
+        // Ties in the data (integer or axis-aligned clouds) leave the walk on degenerate faces. A small
+        // perturbation breaks the ties; its answer is certified on the unperturbed cloud, so it is
+        // reported only if it holds there.
+        const int attempts = PerturbedAttempts(engine);
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
             ProcessAg perturbed = Perturbed(engine, attempt);
             try {
                 SolveOutcome outcome =

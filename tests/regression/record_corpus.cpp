@@ -1,10 +1,17 @@
 // Records the regression corpus: generated problems whose outcome the LP oracle confirms, each as a
 // problem file with the files a solve of it leaves (report and, for d = 3, the visualisation files).
 //
-//   kelvani_record_corpus OUT_FOLDER [COUNT]
+//   kelvani_record_corpus OUT_FOLDER [--count N] [--first INDEX] [--seed S] [--min-dimension D]
+//                         [--max-dimension D] [--max-small-points N] [--large-share P]
+//                         [--min-large-points N] [--max-large-points N] [--grid-share P]
+//                         [--max-solve-seconds T]
 //
-// The corpus test then requires every later build to leave exactly the same bytes. Only problems that
-// the solve answers the way the independent oracle does are kept, so the corpus pins right answers.
+// The defaults record the first problems of tests/regression/corpus. Problems are named from --first
+// upward, so a second batch with other settings extends a corpus without renaming the first. The
+// corpus test then requires every later build to leave exactly the same bytes. Only problems that the
+// solve answers the way the independent oracle does are kept, so the corpus pins right answers.
+// --max-solve-seconds passes over problems whose solve takes longer, to keep the corpus test quick.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +19,8 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "engine/region_check.h"
 #include "kelvani/kelvani.h"
@@ -56,24 +65,40 @@ bool Agrees(const RandomProblem& problem, const LpAnswer& truth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: kelvani_record_corpus OUT_FOLDER [COUNT]\n";
-        return 2;
-    }
-    const fs::path out = fs::absolute(argv[1]);
-    const int wanted = argc > 2 ? std::stoi(argv[2]) : 120;
-    fs::create_directories(out);
-
+    CLI::App app{"Records generated problems that the LP oracle confirms, with the files their solves leave."};
+    std::string out_text;
+    int wanted = 120;
+    int first = 0;
+    std::uint64_t seed = 20261222;
     GeneratorOptions options;
     options.max_dimension = 5;
     options.max_small_points = 40;
     options.large_share = 0.0;
-    options.flat_share = 0.0;
-    ProblemGenerator generator(20261222, options);
+    options.flat_share = 0.0;  // lower-dimensional clouds end in an error, which the corpus does not pin
+    app.add_option("out", out_text, "folder that receives NNNN.txt and NNNN/")->required();
+    app.add_option("--count", wanted, "problems to record")->check(CLI::PositiveNumber);
+    app.add_option("--first", first, "index of the first problem's name")->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", seed, "seed of the problem generator");
+    app.add_option("--min-dimension", options.min_dimension)->check(CLI::Range(1, 16));
+    app.add_option("--max-dimension", options.max_dimension)->check(CLI::Range(1, 16));
+    app.add_option("--max-small-points", options.max_small_points)->check(CLI::PositiveNumber);
+    app.add_option("--large-share", options.large_share, "share of clouds with min ... max large points")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--min-large-points", options.min_large_points)->check(CLI::PositiveNumber);
+    app.add_option("--max-large-points", options.max_large_points)->check(CLI::PositiveNumber);
+    app.add_option("--grid-share", options.grid_share, "share of integer-grid clouds")->check(CLI::Range(0.0, 1.0));
+    double max_solve_seconds = 0.0;
+    app.add_option("--max-solve-seconds", max_solve_seconds, "pass over problems whose solve takes longer (0: none)")
+        ->check(CLI::NonNegativeNumber);
+    CLI11_PARSE(app, argc, argv);
+
+    const fs::path out = fs::absolute(out_text);
+    fs::create_directories(out);
+    ProblemGenerator generator(seed, options);
     int kept = 0;
     for (int tried = 0; kept < wanted && tried < 20 * wanted; ++tried) {
         const RandomProblem problem = generator.Next();
-        const std::string name = kelvani::regression::CorpusName(kept);
+        const std::string name = kelvani::regression::CorpusName(first + kept);
         kelvani::testing::TempFolder folder;
         WriteProblemFile(problem, (folder.path() / "problem.txt").string());
         LpAnswer truth;
@@ -82,8 +107,12 @@ int main(int argc, char** argv) {
         } catch (const std::exception&) {
             continue;
         }
-        if (kelvani::regression::SolveProblemFile(folder.path() / "problem.txt") != KELVANI_SOLVED ||
-            !Agrees(problem, truth)) {
+        const auto start = std::chrono::steady_clock::now();
+        const int code = kelvani::regression::SolveProblemFile(folder.path() / "problem.txt");
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (code != KELVANI_SOLVED || !Agrees(problem, truth)) continue;
+        if (max_solve_seconds > 0.0 && took.count() > max_solve_seconds) {
+            std::cout << "passed over (" << took.count() << " s): " << problem.Describe() << "\n";
             continue;
         }
 

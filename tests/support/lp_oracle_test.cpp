@@ -191,3 +191,35 @@ TEST(LpOracleTest, AgreesWithTheClosedFormOfZonoidRegions) {
     EXPECT_GE(seen[1], 20);
     EXPECT_GE(seen[2], 10);
 }
+
+TEST(LpOracleTest, ConvergesOnRegionsOfManyDistinctWeights) {
+    // Geometric weights 0.9^k over a few hundred points: pricing keeps offering a vertex whose reduced
+    // cost GLPK already counts as zero. The oracle must see that the master holds it and stop, with an
+    // optimum that is feasible and attained, instead of adding it round after round.
+    kelvani::testsupport::GeneratorOptions options;
+    options.large_share = 1.0;
+    options.grid_share = 0.0;
+    options.flat_share = 0.0;
+    kelvani::testsupport::ProblemGenerator generator(77, options);
+    int optimal = 0;
+    for (int trial = 0; trial < 12; ++trial) {
+        const kelvani::testsupport::RandomProblem generated = generator.Next();
+        LpProblem problem;
+        problem.dimension = generated.dimension;
+        problem.objective.assign(generated.objective.begin(), generated.objective.end());
+        problem.rhs = 1.0;
+        for (const Point& p : generated.points) problem.points.emplace_back(p.coordinates.begin(), p.coordinates.end());
+        const std::size_t n = problem.points.size();
+        problem.weights.assign(n, 0.0);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i) sum += problem.weights[i] = std::pow(0.9, static_cast<double>(n - 1 - i));
+        for (double& w : problem.weights) w /= sum;
+
+        const LpAnswer answer = SolveByColumnGeneration(problem);
+        EXPECT_LT(answer.vertices, 500) << generated.Describe();
+        if (answer.status != LpStatus::kOptimal) continue;
+        ++optimal;
+        ExpectOptimalX(problem, answer);
+    }
+    EXPECT_GE(optimal, 2);
+}

@@ -1,0 +1,141 @@
+// Micro-benchmarks of the facet walk's hot operations on fixed generated clouds: the critical-vector
+// list of a facet, one rotation step of a ridge (its critical-vector selection, the turn and the
+// joined blocks), one pass of candidate neighbours, and a whole solve.
+//
+// Arguments of every benchmark: region (0 zonoid 0.5, 1 ECH 0.1, 2 ECH* 0.5, 3 geometrical 0.9), d, n.
+// The facet, ridge and rotation are those of the last facet a walk of the cloud stands on.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include <benchmark/benchmark.h>
+#include <boost/dynamic_bitset.hpp>
+
+#include "bench/bench_problem.h"
+#include "engine/candidates.h"
+#include "engine/facet_search.h"
+#include "engine/rotation_step.h"
+
+namespace {
+
+using namespace kelvani::bench;
+
+struct Region {
+    const char* kind;
+    float alpha;
+};
+constexpr Region kRegions[] = {{"zonoid", 0.5f}, {"ECH", 0.1f}, {"ECH*", 0.5f}, {"geometrical", 0.9f}};
+
+// A cloud after one facet walk: its engine (data in the walk's order), the walk's last facet, and the
+// first admissible split of that facet's first block with the rotation the candidate pass uses for it.
+struct WalkedCloud {
+    RandomProblem problem;
+    std::unique_ptr<ProcessAg> engine;
+    Facet facet;
+    kFace ridge;
+    Vector rotation;
+};
+
+std::unique_ptr<WalkedCloud> Walk(const Region& region, int d, int n) {
+    auto cloud = std::make_unique<WalkedCloud>();
+    cloud->problem = FeasibleProblem(region.kind, region.alpha, d, n);
+    cloud->engine = std::make_unique<ProcessAg>(BuildEngine(cloud->problem));
+    Point objective(d);
+    objective.coordinates = cloud->problem.objective;
+    cloud->facet = kelvani::RunFacetSearch(*cloud->engine, Point(d), objective, {}, nullptr).facet;
+
+    const int a = cloud->facet.block_starts.front();
+    const int b = cloud->facet.block_sizes.front();
+    for (unsigned long s = 1; s + 1 < (1ul << b); ++s) {
+        const boost::dynamic_bitset<> code(static_cast<std::size_t>(b), s);
+        if (!kelvani::SplitIsAdmissible(cloud->engine->weights, a, b, static_cast<int>(code.count()))) continue;
+        cloud->ridge = kelvani::SplitBlock(cloud->facet, 0, a, b, code);
+        cloud->rotation = cloud->engine->FindRotDirection(cloud->ridge);
+        break;
+    }
+    return cloud;
+}
+
+// The walked cloud of the benchmark's arguments, walked once per process.
+const WalkedCloud& CloudFor(const benchmark::State& state) {
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<WalkedCloud>> clouds;
+    const auto key = std::make_tuple(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                     static_cast<int>(state.range(2)));
+    std::unique_ptr<WalkedCloud>& cloud = clouds[key];
+    if (!cloud) cloud = Walk(kRegions[std::get<0>(key)], std::get<1>(key), std::get<2>(key));
+    return *cloud;
+}
+
+void Label(benchmark::State& state) {
+    state.SetLabel(std::string(kRegions[state.range(0)].kind) + " d=" + std::to_string(state.range(1)) +
+                   " n=" + std::to_string(state.range(2)));
+}
+
+void BM_CriticalVectors(benchmark::State& state) {
+    const WalkedCloud& cloud = CloudFor(state);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const std::vector<DataVector> vectors = cloud.engine->GetCriticalVectors(cloud.facet);
+        count = vectors.size();
+        benchmark::DoNotOptimize(vectors.data());
+    }
+    state.counters["vectors"] = static_cast<double>(count);
+    Label(state);
+}
+
+void BM_RotationStep(benchmark::State& state) {
+    const WalkedCloud& cloud = CloudFor(state);
+    for (auto _ : state) {
+        std::optional<kFace> turned = kelvani::TryRemoveOneDoF(*cloud.engine, cloud.ridge, cloud.rotation);
+        benchmark::DoNotOptimize(turned);
+    }
+    Label(state);
+}
+
+void BM_CandidatePass(benchmark::State& state) {
+    const WalkedCloud& cloud = CloudFor(state);
+    int candidates = 0;
+    for (auto _ : state) {
+        candidates = 0;
+        kelvani::ForEachCandidate(*cloud.engine, cloud.facet, kelvani::SplitBlockVectors::kIncluded,
+                                  [&](const Facet& neighbour) {
+                                      benchmark::DoNotOptimize(neighbour.member_h);
+                                      ++candidates;
+                                  });
+    }
+    state.counters["candidates"] = candidates;
+    Label(state);
+}
+
+void BM_Solve(benchmark::State& state) {
+    const RandomProblem problem =
+        FeasibleProblem(kRegions[state.range(0)].kind, kRegions[state.range(0)].alpha, static_cast<int>(state.range(1)),
+                        static_cast<int>(state.range(2)));
+    int passes = 0;
+    for (auto _ : state) passes = SolveInMemory(problem).passes;
+    state.counters["passes"] = passes;
+    Label(state);
+}
+
+// Every region in d = 3 and 5 with the given cloud sizes.
+void Cells(benchmark::internal::Benchmark* benchmark, std::initializer_list<int> sizes) {
+    for (int region = 0; region < 4; ++region) {
+        for (int d : {3, 5}) {
+            for (int n : sizes) benchmark->Args({region, d, n});
+        }
+    }
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+void OperationCells(benchmark::internal::Benchmark* benchmark) { Cells(benchmark, {200, 1000}); }
+void SolveCells(benchmark::internal::Benchmark* benchmark) { Cells(benchmark, {100, 300}); }
+
+BENCHMARK(BM_CriticalVectors)->Apply(OperationCells);
+BENCHMARK(BM_RotationStep)->Apply(OperationCells);
+BENCHMARK(BM_CandidatePass)->Apply(OperationCells);
+BENCHMARK(BM_Solve)->Apply(SolveCells);
+
+}  // namespace
