@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/region_check.h"
+#include "geometry/static_order.h"
 #include "kelvani/error.h"
-#include "kelvani/permutation.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
@@ -157,7 +157,7 @@ ProcessAg::ProcessAg(std::string kind, float alpha, int d, int n, std::vector<Po
     for (int i = 0; i < d; ++i) centre.coordinates[i] = centre.coordinates[i] / static_cast<float>(n);
 
     data = std::move(points);
-    SortByStaticOrder(data, Vector(d));
+    kelvani::SortAlong(data, Vector(d));
 
     if (kelvani::TakesCallerWeights(region_kind)) {
         weights = std::move(caller_weights);

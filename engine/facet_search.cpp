@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/candidates.h"
+#include "geometry/static_order.h"
 #include "kelvani/error.h"
 #include "kelvani/permutation.h"
 #include "kelvani/timing.h"
@@ -166,7 +167,8 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
         const auto at = static_cast<std::size_t>(i);
         direction.coordinates[at] = p1.coordinates[at] - p2.coordinates[at];
     }
-    std::vector<int> sorted_from = SortByStaticOrder(engine.data, direction);
+    std::vector<int> sorted_from = SortAlong(engine.data, direction);
+    if (settings.progress.sorted) settings.progress.sorted(direction);
     if (moved_from) *moved_from = std::move(sorted_from);
 
     kFace vertex;
@@ -181,7 +183,7 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
         current = WithMemberH(engine, RaiseToFacet(engine, vertex, true));
     }
     engine.facets.push_back(current);
-    if (settings.record_time) RecordTime();
+    if (settings.progress.start_facet_reached) settings.progress.start_facet_reached();
     if (observe) observe(current);
 
     WalkState state;
@@ -256,8 +258,10 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
 }  // namespace kelvani
 
 Facet ProcessAg::FindIntersectedFacet(Point p1, Point p2, int& status) {
+    // The exported search keeps its process-wide effects: the static direction and the timing list.
     kelvani::WalkSettings settings;
-    settings.record_time = true;
+    settings.progress.sorted = [](const Vector& direction) { stat_direction = direction; };
+    settings.progress.start_facet_reached = RecordTime;
     kelvani::WalkResult result = kelvani::RunFacetSearch(*this, p1, p2, settings, nullptr);
     if (result.status != 0) status = result.status;
     return std::move(result.facet);

@@ -10,9 +10,16 @@
 
 namespace kelvani {
 
+// What a walk tells its caller as it goes; the solve times its main walk with these.
+struct WalkProgress {
+    // Called once the data are sorted, with the direction they were sorted along.
+    std::function<void(const Vector& direction)> sorted;
+    // Called once the start facet is known and recorded.
+    std::function<void()> start_facet_reached;
+};
+
 struct WalkSettings {
-    // Mark the moment the start facet is known in the exported timing list (the main walk only).
-    bool record_time = false;
+    WalkProgress progress;
     // Start-up chooses, at each rotation, r or -r by the smaller positive first-pass ratio when the
     // plainly raised start facet faces away from the ray (used by the side walks).
     bool orient_start_up = false;

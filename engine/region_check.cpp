@@ -1,30 +1,21 @@
 #include "engine/region_check.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/construction.h"
+#include "engine/number_text.h"
 #include "kelvani/error.h"
 
 namespace kelvani {
 
 namespace {
 
-// The shortest text that reads back as `value`: 0.6f prints as "0.6", 0.99999994f not as "1". A NaN
-// is "nan" whatever its sign bit.
-std::string Shortest(float value) {
-    if (std::isnan(value)) return "nan";
-    char text[32];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
-}
-
 std::string DescribeRegion(const std::string& kind, float alpha) {
     const bool unknown_word = kind != "zonoid" && FormulaForKind(kind) == WeightFormula::kZonoid;
     return "region kind '" + kind + "'" + (unknown_word ? " (weighted like 'zonoid')" : "") +
-           " with alpha = " + Shortest(alpha);
+           " with alpha = " + ShortestText(alpha);
 }
 
 // The parameters for which the kind's formula gives a proper region.
@@ -44,7 +35,7 @@ std::string UsableRange(WeightFormula formula) {
 }
 
 std::string Weight(std::size_t position, float value) {
-    return "weight " + std::to_string(position) + " = " + Shortest(value);
+    return "weight " + std::to_string(position) + " = " + ShortestText(value);
 }
 
 // trunc(1/alpha) is the order m of the "ECH" weights; it must be an int. NaN fails both tests.
@@ -86,7 +77,7 @@ void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t
     const bool single_point_possible = n >= 2;
 
     if (formula == WeightFormula::kEch && !EchOrderFitsInt(alpha)) {
-        throw Error(region + " has 1/alpha = " + Shortest(1.0f / alpha) + ", which does not fit an integer; " +
+        throw Error(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " +
                     remedy);
     }
     // From alpha = 1 on, formula Z gives every position 1/(n alpha).

@@ -207,10 +207,10 @@ std::optional<SolveOutcome> CertifiedOptimum(const Certifier& certifier, const F
 // point by point in the engine's order before the walk (the engine's own data when null). `moved_from`
 // receives where the walk's sort moved each point from.
 SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const std::vector<Point>* judged, bool record_time, std::vector<int>& moved_from) {
+                          const std::vector<Point>* judged, const WalkProgress& progress, std::vector<int>& moved_from) {
     WitnessLog witnesses(objective);
     WalkSettings main_settings;
-    main_settings.record_time = record_time;
+    main_settings.progress = progress;
     const WalkResult walk =
         RunFacetSearch(engine, origin, objective, main_settings, witnesses.Observer(), &moved_from);
     int passes = walk.passes;
@@ -284,7 +284,8 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
 
 }  // namespace
 
-SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs) {
+SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
+                          const WalkProgress& progress) {
     const bool zero_objective = std::all_of(objective.coordinates.begin(), objective.coordinates.end(),
                                             [](float c) { return c == 0.0f; });
     if (zero_objective) throw Error("the objective vector c is zero, so there is no ray to follow");
@@ -292,7 +293,7 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
 
     std::vector<int> moved_from;
     try {
-        return SolveByWalks(engine, origin, objective, rhs, nullptr, true, moved_from);
+        return SolveByWalks(engine, origin, objective, rhs, nullptr, progress, moved_from);
     } catch (const Error& failure) {
         const int rank = AffineRank(WeightedCloud(engine));
         if (rank < engine.dimension) {
@@ -307,7 +308,7 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
             ProcessAg perturbed = Perturbed(engine, attempt);
             try {
                 SolveOutcome outcome =
-                    SolveByWalks(perturbed, origin, objective, rhs, &engine.data, false, moved_from);
+                    SolveByWalks(perturbed, origin, objective, rhs, &engine.data, {}, moved_from);
                 for (int& index : outcome.facet.permutation) {
                     index = moved_from[static_cast<std::size_t>(index)];
                 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/facet_search.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"
@@ -32,7 +33,9 @@ struct SolveOutcome {
 
 // Minimises objective . x subject to a . x >= rhs for every point a of the engine's region. Runs the
 // facet search from `origin` towards `objective` and certifies its outcome; facets the walk stood on
-// are appended to engine.facets. Throws kelvani::Error when no outcome can be certified.
-SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs);
+// are appended to engine.facets. `progress` hears of the sort and the start facet of the main walk (the
+// walk on the engine's own data). Throws kelvani::Error when no outcome can be certified.
+SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
+                          const WalkProgress& progress = {});
 
 }  // namespace kelvani

@@ -5,33 +5,38 @@
 #include <utility>
 
 #include "geometry/dot.h"
+#include "geometry/static_order.h"
 
 Vector stat_direction;  // (1, 1, 1) at load
 
 namespace {
 
-float Projection(const Point& p) {
-    const int m = std::min(stat_direction.dimension, p.dimension);
-    return kelvani::DotN(stat_direction.coordinates.data(), p.coordinates.data(), m);
+float Projection(const Vector& direction, const Point& p) {
+    const int m = std::min(direction.dimension, p.dimension);
+    return kelvani::DotN(direction.coordinates.data(), p.coordinates.data(), m);
 }
 
 }  // namespace
 
 bool Permutation::StaticPointOrder(Point a, Point b) {
-    const float pa = Projection(a);
-    const float pb = Projection(b);
+    const float pa = Projection(stat_direction, a);
+    const float pb = Projection(stat_direction, b);
     return pb > pa;
 }
 
 std::vector<int> SortByStaticOrder(std::vector<Point>& data, const Vector& direction) {
     stat_direction = direction;
+    return kelvani::SortAlong(data, direction);
+}
+
+std::vector<int> kelvani::SortAlong(std::vector<Point>& data, const Vector& direction) {
     if (data.empty()) return {};
 
     // Each projection is computed once; the sort then sees exactly the comparisons that
     // StaticPointOrder would give on finite projections, so the resulting order is the same as
     // sorting the points themselves, without copying a point per comparison.
     std::vector<std::pair<float, int>> keyed(data.size());
-    for (std::size_t i = 0; i < data.size(); ++i) keyed[i] = {Projection(data[i]), static_cast<int>(i)};
+    for (std::size_t i = 0; i < data.size(); ++i) keyed[i] = {Projection(direction, data[i]), static_cast<int>(i)};
     std::sort(keyed.begin(), keyed.end(), [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
         const bool a_nan = std::isnan(a.first);
         const bool b_nan = std::isnan(b.first);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/failure_text.h"
 #include "interface/record_check.h"
 #include "interface/solution_report.h"
 #include "kelvani/error.h"
@@ -64,13 +65,13 @@ extern "C" KELVANI_API int SolveSLP_WMTR(char** file_name, char** folder) {
     try {
         return Run(file_name, folder);
     } catch (const std::bad_alloc&) {
-        return Refuse(KELVANI_OUT_OF_MEMORY, "out of memory: the problem needs more memory than the process can get");
+        return Refuse(KELVANI_OUT_OF_MEMORY, kelvani::kOutOfMemoryMessage);
     } catch (const kelvani::Error& error) {
         return Refuse(KELVANI_SOLVE_FAILED, error.what());
     } catch (const std::exception& error) {
-        return Refuse(KELVANI_SOLVE_FAILED, "internal failure: ", error.what());
+        return Refuse(KELVANI_SOLVE_FAILED, kelvani::kInternalFailurePrefix, error.what());
     } catch (...) {
-        return Refuse(KELVANI_SOLVE_FAILED, "internal failure of an unknown kind");
+        return Refuse(KELVANI_SOLVE_FAILED, kelvani::kUnknownFailureMessage);
     }
 }
 

@@ -1,18 +1,15 @@
-#include <cmath>
 #include <cstddef>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/region_check.h"
 #include "engine/solve.h"
-#include "interface/problem_scale.h"
+#include "interface/scaled_solve.h"
 #include "interface/solution_report.h"
+#include "interface/solve_context.h"
 #include "kelvani/error.h"
 #include "kelvani/input_ag.h"
-#include "kelvani/process_ag.h"
 #include "kelvani/result_ag.h"
-#include "kelvani/timing.h"
 
 namespace {
 
@@ -36,23 +33,6 @@ void RequireListsOfRecordSize(const InputAg& record) {
     }
 }
 
-// The optimum `scaled` of the scaled problem times 2^exponent, the optimum of the given problem.
-// Throws kelvani::Error when an entry of it does not fit a normal single-precision number (data far
-// smaller or larger than the right-hand side): a report of inf or of a flushed zero would be wrong.
-std::vector<float> UnscaledOptimum(const std::vector<float>& scaled, int exponent) {
-    const std::vector<float> x = kelvani::TimesPowerOfTwo(scaled, exponent);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (scaled[i] != 0.0f && std::isfinite(scaled[i]) && !std::isnormal(x[i])) {
-            std::ostringstream magnitude;
-            magnitude << std::ldexp(static_cast<double>(scaled[i]), exponent);
-            throw kelvani::Error("entry " + std::to_string(i + 1) + " of the optimal x is about " + magnitude.str() +
-                                 ", beyond the range of single precision; bring the data and the right-hand side "
-                                 "closer in magnitude");
-        }
-    }
-    return x;
-}
-
 }  // namespace
 
 std::vector<float> InputAg::ProcessData(ResultAg* result) {
@@ -60,21 +40,21 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     kelvani::CheckRegion(region_kind, region_param, dimension, point_count, weights.size());
     RequireListsOfRecordSize(*this);
 
-    // The engine solves the problem scaled into the range of single precision (no change for a
-    // problem that lies in it already); what the record and the result receive is unscaled.
-    const kelvani::ProblemScale scale = kelvani::ProblemScale::For(objective, data, rhs);
-    ProcessAg engine(region_kind, region_param, dimension, point_count, kelvani::TimesPowerOfTwo(data, scale.data),
-                     weights);
-    data = kelvani::TimesPowerOfTwo(engine.data, -scale.data);
-    centre = kelvani::TimesPowerOfTwo(engine.centre, -scale.data);
-    const Point origin(dimension);
+    kelvani::ScaledSolve solve(region_kind, region_param, dimension, point_count, data, weights, objective, rhs);
+    data = solve.Data();
+    centre = solve.Centre();
 
-    StartTiming();
-    Point target(dimension);
-    target.coordinates = kelvani::TimesPowerOfTwo(objective, scale.objective);
-    const kelvani::SolveOutcome outcome =
-        kelvani::SolveProblem(engine, origin, target, std::ldexp(rhs, scale.rhs));
-    RecordTime();
+    // The solve itself shares nothing with other threads; this driver of the file entry then leaves
+    // the static direction and the timings in the exported variables, also after a failed solve.
+    kelvani::SolveContext context;
+    kelvani::SolveOutcome outcome;
+    try {
+        outcome = solve.Run(context);
+    } catch (...) {
+        kelvani::PublishContext(context);
+        throw;
+    }
+    kelvani::PublishContext(context);
     passes = outcome.passes;
 
     const auto d = static_cast<std::size_t>(dimension);
@@ -83,8 +63,6 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
         case kelvani::kNoSolution: return std::vector<float>(d, kelvani::kNoSolutionMarker);
         default: break;
     }
-    const std::vector<float> x = UnscaledOptimum(outcome.x, scale.data - scale.rhs);
-    if (dimension == 3) engine.CalculateAllVertices3d();
-    result->facets = kelvani::FacetsOfUnscaledData(engine.facets, scale.data);
-    return x;
+    result->facets = solve.Facets(dimension == 3);
+    return outcome.x;
 }

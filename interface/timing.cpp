@@ -1,6 +1,7 @@
 #include "kelvani/timing.h"
 
 #include "interface/clock.h"
+#include "interface/timing_record.h"
 
 std::int32_t starttimer = 0;
 std::int32_t finishtimer = 0;
@@ -22,18 +23,21 @@ double SecondsBetween(std::int32_t earlier, std::int32_t later) {
 
 }  // namespace
 
-void StartTiming() {
+void kelvani::StartTimingAt(std::int32_t reading) {
     timestamps.clear();
-    const std::int32_t reading = kelvani::ClockTicks();
     cumulcount = 0.0;
     starttimer = reading;
 }
 
-void RecordTime() {
-    finishtimer = kelvani::ClockTicks();
+void kelvani::RecordTimeAt(std::int32_t reading) {
+    finishtimer = reading;
     timestamps.push_front(cumulcount);
     timestamps.push_front(SecondsBetween(starttimer, finishtimer));
 }
+
+void StartTiming() { kelvani::StartTimingAt(kelvani::ClockTicks()); }
+
+void RecordTime() { kelvani::RecordTimeAt(kelvani::ClockTicks()); }
 
 void ResumeCumulTime() { resumecount = kelvani::ClockTicks(); }
 

@@ -1,9 +1,13 @@
-/* The library's plain entry for C and C++ hosts.
+/* The library's plain entries for C and C++ hosts.
  *
- * One call of SolveSLP_WMTR is one run: it reads the problem file, solves the stochastic linear
- * program over the trimmed region of the problem's data, and writes the report "slp-WMTR.dat" (and,
- * for three-dimensional problems, the visualisation files "tmp_vis_dt.dat", "tmp_vis_fc.dat" and
- * "tmp_vis_rg.dat") into the process's current working folder. Runs must not overlap in one process.
+ * The file entry: one call of SolveSLP_WMTR is one run: it reads the problem file, solves the
+ * stochastic linear program over the trimmed region of the problem's data, and writes the report
+ * "slp-WMTR.dat" (and, for three-dimensional problems, the visualisation files "tmp_vis_dt.dat",
+ * "tmp_vis_fc.dat" and "tmp_vis_rg.dat") into the process's current working folder. Runs must not
+ * overlap in one process.
+ *
+ * The in-memory entry: kelvani_solve takes the problem in memory and fills a result. It touches no
+ * file, no folder and no process-wide variable, so any number of threads may solve at once.
  */
 #ifndef KELVANI_KELVANI_H
 #define KELVANI_KELVANI_H
@@ -44,6 +48,88 @@ KELVANI_API int kelvani_last_passes(void);
 
 /* The library's version, e.g. "0.1.0". */
 KELVANI_API const char* kelvani_version(void);
+
+/* ---- The in-memory entry ---- */
+
+/* The outcome of kelvani_solve: minimise c.x subject to a.x >= b for every a in the region. */
+enum KelvaniStatus {
+    KELVANI_OPTIMAL = 0,     /* x is the optimum; the final facet decides it */
+    KELVANI_UNLIMITED = 1,   /* c.x can fall without bound */
+    KELVANI_NO_SOLUTION = 2, /* the origin lies in the region: no x meets the constraint */
+    KELVANI_ERROR = 3        /* the problem was refused or could not be solved; the result says why */
+};
+
+/* A problem held by the caller, read only during the call. */
+typedef struct kelvani_problem {
+    int dimension;           /* d >= 1 */
+    const float* objective;  /* c: d finite entries, not all zero */
+    float rhs;               /* b, finite */
+    /* "zonoid", "ECH", "ECH*", "geometrical", "manual" or "general"; any other word is weighted like
+     * "zonoid". */
+    const char* region_kind;
+    float region_param;      /* alpha */
+    int point_count;         /* n >= 1 */
+    const float* points;     /* n * d finite entries, row-major: point j is points[j*d] ... points[j*d + d-1] */
+    /* "general" only: n finite, non-negative weights, given in any order and cleaned as every kind's
+     * are (weights below 1/(100 n) become 0, the rest are scaled to sum 1). Ignored for other kinds. */
+    const float* weights;
+} kelvani_problem;
+
+/* How to solve. A zeroed struct, or a NULL pointer, gives the defaults. */
+typedef struct kelvani_options {
+    /* Threads one solve may use, 0 letting the library choose. Accepted for callers that plan for it:
+     * today every solve runs on the calling thread alone. Negative counts are refused. */
+    int threads;
+    /* Non-zero: for an optimum, list the facets the walk stood on, the deciding facet last. */
+    int keep_facets;
+    /* Non-zero, with keep_facets and d = 3: give every listed facet its corners. */
+    int keep_corners;
+} kelvani_options;
+
+/* A facet of the region: its hyperplane is { y : normal . y + h = 0 }, normal pointing outward. */
+typedef struct kelvani_facet {
+    float* normal;     /* d entries, unit length */
+    float h;
+    int corner_count;  /* 0 unless corners were asked for */
+    float* corners;    /* corner_count * d entries, row-major, in boundary order */
+} kelvani_facet;
+
+/* Room for the result's texts; longer texts are cut to fit. */
+#define KELVANI_TEXT_SIZE 1024
+
+/* What kelvani_solve found. The library allocates x, normal and facets; kelvani_result_free
+ * releases them. */
+typedef struct kelvani_result {
+    int status;             /* a KelvaniStatus */
+    int dimension;          /* d: the length of x, normal and each facet's normal */
+    float* x;               /* KELVANI_OPTIMAL: the optimal x, d entries; NULL otherwise */
+    float objective_value;  /* KELVANI_OPTIMAL: c.x in single precision, summed from index 0; NaN otherwise */
+    float* normal;          /* KELVANI_OPTIMAL: the deciding facet's unit normal u, d entries; NULL otherwise */
+    float h;                /* KELVANI_OPTIMAL: its term h, so that x = -(b/h) u; NaN otherwise */
+    int passes;             /* passes of the facet walks that decided the outcome */
+    char certificate[KELVANI_TEXT_SIZE]; /* the check that decided the outcome; empty after an error */
+    char error[KELVANI_TEXT_SIZE];       /* KELVANI_ERROR: what went wrong; empty otherwise */
+    int facet_count;
+    kelvani_facet* facets;  /* facet_count facets when kept; NULL otherwise */
+} kelvani_result;
+
+/* Solves `problem` with `options` (NULL for the defaults) into `result`, whose earlier contents are
+ * overwritten without being released: give a fresh result, or one that kelvani_result_free has
+ * released. Returns result->status (KELVANI_ERROR when `result` is NULL). Never throws, never aborts,
+ * and reads or writes nothing outside its arguments; safe to call from many threads at once. */
+KELVANI_API int kelvani_solve(const kelvani_problem* problem, const kelvani_options* options, kelvani_result* result);
+
+/* Releases what kelvani_solve allocated in `result` and leaves it empty; harmless on an empty result
+ * and on NULL. */
+KELVANI_API void kelvani_result_free(kelvani_result* result);
+
+/* Writes into weights[0] ... weights[n-1] the cleaned weight vector that a solve with region kind
+ * `kind` and parameter `alpha` gives n points, rising with the position. Returns 0, or KELVANI_ERROR
+ * with the reason in `error` (error_size bytes, cut to fit; `error` may be NULL) when the kind and
+ * alpha give no proper region, n < 1, the kind is "general" (its weights are the caller's) or a
+ * pointer is NULL. */
+KELVANI_API int kelvani_region_weights(const char* kind, float alpha, int n, float* weights, char* error,
+                                       int error_size);
 
 #ifdef __cplusplus
 }

@@ -86,15 +86,20 @@ TEST(ConstructionTest, ZeroZonoidParameterGivesNotANumberThatTheCleanUpKeeps) {
     for (const float w : WeightsOf("zonoid", 0.0f, 3)) EXPECT_TRUE(std::isnan(w));
 }
 
-TEST(ConstructionTest, CentreIsTheMeanAndDataAreSortedByCoordinateSum) {
+TEST(ConstructionTest, CentreIsTheMeanAndDataAreSortedByCoordinateSumLeavingTheSharedDirectionAlone) {
+    Vector shared(4);
+    shared.coordinates = {7, 7, 7, 7};
+    stat_direction = shared;
     const ProcessAg engine("zonoid", 0.5f, 2, 3, MakePoints({{3, 0}, {0, 0}, {1, 1}}), {});
+    const Vector shared_after = stat_direction;
+    stat_direction = Vector(3);
     EXPECT_EQ(engine.centre.dimension, 2);
     EXPECT_EQ(engine.centre.coordinates, (std::vector<float>{4.0f / 3, 1.0f / 3}));
     ASSERT_EQ(engine.data.size(), 3u);
     EXPECT_EQ(engine.data[0].coordinates, (std::vector<float>{0, 0}));
     EXPECT_EQ(engine.data[1].coordinates, (std::vector<float>{1, 1}));
     EXPECT_EQ(engine.data[2].coordinates, (std::vector<float>{3, 0}));
-    EXPECT_EQ(stat_direction.coordinates, (std::vector<float>{1, 1}));
+    EXPECT_EQ(shared_after.coordinates, shared.coordinates);
     EXPECT_TRUE(engine.facets.empty());
     EXPECT_EQ(engine.region_kind, "zonoid");
     EXPECT_EQ(engine.point_count, 3);

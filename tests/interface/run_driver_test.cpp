@@ -1,10 +1,13 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kelvani/error.h"
 #include "kelvani/input_ag.h"
+#include "kelvani/permutation.h"
 #include "kelvani/result_ag.h"
+#include "kelvani/timing.h"
 
 namespace {
 
@@ -47,6 +50,44 @@ TEST(RunDriver, RefusesRecordsWhoseListsDisagreeWithDAndN) {
     EXPECT_EQ(MessageOf(thin_point, &result), "data point 1 of the problem record has fewer than d = 2 coordinates");
 
     EXPECT_EQ(MessageOf(TwoDimensionalRecord(), nullptr), "ProcessData needs a result record to fill");
+}
+
+// The driver solves without touching the exported state and then publishes what the solve recorded:
+// the direction the data were last sorted along and the timing pairs of the search.
+TEST(RunDriver, LeavesTheLatestSortDirectionAndTheSearchTimingsInTheExportedState) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<float>> points;
+        std::vector<float> direction;  // stat_direction afterwards
+        std::size_t timestamp_count;
+    };
+    const Case cases[] = {
+        // The walk sorts along origin - c and marks its start facet: two pairs.
+        {"walked square", {{1, 1}, {3, 1}, {1, 3}, {3, 3}}, {-1, -2}, 4},
+        // One point is a one-point region, decided without a walk: the construction's order, one pair.
+        {"single point", {{1, 2}}, {1, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputAg record = TwoDimensionalRecord();
+        record.objective = {1, 2};
+        record.point_count = static_cast<int>(c.points.size());
+        record.data.clear();
+        for (const std::vector<float>& coordinates : c.points) {
+            Point p(2);
+            p.coordinates = coordinates;
+            record.data.push_back(p);
+        }
+        stat_direction = Vector(5);
+        timestamps.assign(7, 9.0);
+        ResultAg result;
+        record.ProcessData(&result);
+        EXPECT_EQ(stat_direction.coordinates, c.direction);
+        ASSERT_EQ(timestamps.size(), c.timestamp_count);
+        EXPECT_EQ(timestamps.back(), 0.0);
+        EXPECT_GE(timestamps.front(), 0.0);
+    }
+    stat_direction = Vector(3);
 }
 
 }  // namespace

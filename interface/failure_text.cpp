@@ -1,0 +1,26 @@
+#include "interface/failure_text.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "kelvani/error.h"
+
+namespace kelvani {
+
+void DescribeCurrentFailure(char* buffer, std::size_t size) noexcept {
+    if (size == 0) return;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        std::snprintf(buffer, size, "%s", kOutOfMemoryMessage);
+    } catch (const Error& error) {
+        std::snprintf(buffer, size, "%s", error.what());
+    } catch (const std::exception& error) {
+        std::snprintf(buffer, size, "%s%s", kInternalFailurePrefix, error.what());
+    } catch (...) {
+        std::snprintf(buffer, size, "%s", kUnknownFailureMessage);
+    }
+}
+
+}  // namespace kelvani

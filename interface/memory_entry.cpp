@@ -1,0 +1,86 @@
+// The in-memory entry: kelvani_solve, kelvani_result_free and kelvani_region_weights. Every solve
+// builds its own engine and keeps its own context, so calls on different threads share nothing.
+#include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "engine/construction.h"
+#include "engine/region_check.h"
+#include "engine/solve.h"
+#include "interface/failure_text.h"
+#include "interface/memory_problem.h"
+#include "interface/memory_result.h"
+#include "interface/scaled_solve.h"
+#include "interface/solve_context.h"
+#include "kelvani/error.h"
+#include "kelvani/kelvani.h"
+
+namespace {
+
+void SolveInto(const kelvani_problem* problem, const kelvani_options* options, kelvani_result& result) {
+    const kelvani_options chosen = options != nullptr ? *options : kelvani_options{};
+    if (chosen.threads < 0) {
+        throw kelvani::Error("options.threads = " + std::to_string(chosen.threads) +
+                             " is negative; give 0 to let the library choose");
+    }
+    kelvani::MemoryProblem given = kelvani::CopyMemoryProblem(problem);
+    const int d = given.dimension;
+    const int n = given.point_count();
+    kelvani::CheckRegion(given.region_kind, given.region_param, d, n, given.weights.size());
+    kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, n, given.points, given.weights,
+                               given.objective, given.rhs);
+
+    // The context stays with this solve: nothing is published into the process-wide variables.
+    kelvani::SolveContext context;
+    const kelvani::SolveOutcome outcome = solve.Run(context);
+    std::list<Facet> facets;
+    if (outcome.status == kelvani::kOptimal && chosen.keep_facets) facets = solve.Facets(chosen.keep_corners && d == 3);
+    kelvani::FillResult(outcome, given.objective, facets, result);
+}
+
+std::vector<float> RegionWeights(const char* kind, float alpha, int n) {
+    if (kind == nullptr) throw kelvani::Error("no region kind given: kind is NULL");
+    if (kelvani::TakesCallerWeights(kind)) {
+        throw kelvani::Error("region kind 'general' has no weights of its own: a solve takes them from the caller");
+    }
+    kelvani::CheckRegion(kind, alpha, 1, n, 0);
+    std::vector<float> weights = kelvani::FormulaWeights(kelvani::FormulaForKind(kind), alpha, n);
+    kelvani::CleanWeights(weights);
+    return weights;
+}
+
+}  // namespace
+
+extern "C" KELVANI_API int kelvani_solve(const kelvani_problem* problem, const kelvani_options* options,
+                                         kelvani_result* result) {
+    if (result == nullptr) return KELVANI_ERROR;
+    *result = kelvani::EmptyResult(KELVANI_ERROR);
+    try {
+        SolveInto(problem, options, *result);
+    } catch (...) {
+        kelvani::ReleaseResult(*result);
+        *result = kelvani::EmptyResult(KELVANI_ERROR);
+        kelvani::DescribeCurrentFailure(result->error, sizeof result->error);
+    }
+    return result->status;
+}
+
+extern "C" KELVANI_API void kelvani_result_free(kelvani_result* result) {
+    if (result != nullptr) kelvani::ReleaseResult(*result);
+}
+
+extern "C" KELVANI_API int kelvani_region_weights(const char* kind, float alpha, int n, float* weights, char* error,
+                                                  int error_size) {
+    const std::size_t error_room = error != nullptr && error_size > 0 ? static_cast<std::size_t>(error_size) : 0;
+    if (error_room > 0) error[0] = '\0';
+    try {
+        const std::vector<float> cleaned = RegionWeights(kind, alpha, n);
+        if (weights == nullptr) throw kelvani::Error("no room for the weights given: weights is NULL");
+        std::copy(cleaned.begin(), cleaned.end(), weights);
+        return 0;
+    } catch (...) {
+        kelvani::DescribeCurrentFailure(error, error_room);
+        return KELVANI_ERROR;
+    }
+}

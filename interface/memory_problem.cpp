@@ -1,0 +1,76 @@
+#include "interface/memory_problem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "engine/construction.h"
+#include "engine/number_text.h"
+#include "engine/region_check.h"
+#include "kelvani/error.h"
+
+namespace kelvani {
+namespace {
+
+void RequireFinite(float value, const std::string& name) {
+    if (!std::isfinite(value)) throw Error(name + " = " + ShortestText(value) + " is not a finite number");
+}
+
+std::string Entry(const char* array, std::size_t i) { return std::string(array) + "[" + std::to_string(i) + "]"; }
+
+}  // namespace
+
+MemoryProblem CopyMemoryProblem(const kelvani_problem* problem) {
+    if (problem == nullptr) throw Error("no problem given: the problem pointer is NULL");
+    const kelvani_problem& given = *problem;
+    if (given.region_kind == nullptr) throw Error("no region kind given: region_kind is NULL");
+
+    MemoryProblem copy;
+    copy.region_kind = given.region_kind;
+    copy.region_param = given.region_param;
+    const bool general = TakesCallerWeights(copy.region_kind);
+    if (general && given.weights == nullptr && given.point_count >= 1) {
+        throw Error("region kind 'general' needs n = " + std::to_string(given.point_count) +
+                    " caller weights, but weights is NULL");
+    }
+    CheckEngineSizes(copy.region_kind, given.dimension, given.point_count, general ? given.point_count : 0);
+    const auto d = static_cast<std::size_t>(given.dimension);
+    const auto n = static_cast<std::size_t>(given.point_count);
+
+    if (given.objective == nullptr) throw Error("no objective given: objective is NULL");
+    copy.dimension = given.dimension;
+    copy.objective.assign(given.objective, given.objective + d);
+    for (std::size_t i = 0; i < d; ++i) RequireFinite(copy.objective[i], Entry("c", i));
+    if (std::all_of(copy.objective.begin(), copy.objective.end(), [](float c) { return c == 0.0f; })) {
+        throw Error("the objective vector c is zero, so there is nothing to minimise");
+    }
+    RequireFinite(given.rhs, "b");
+    copy.rhs = given.rhs;
+
+    if (given.points == nullptr) throw Error("no data points given: points is NULL");
+    copy.points.assign(n, Point(given.dimension));
+    for (std::size_t j = 0; j < n; ++j) {
+        const float* row = given.points + j * d;
+        for (std::size_t i = 0; i < d; ++i) {
+            RequireFinite(row[i], "points[" + std::to_string(j) + ", " + std::to_string(i) + "]");
+        }
+        copy.points[j].coordinates.assign(row, row + d);
+    }
+
+    if (general) {
+        copy.weights.assign(given.weights, given.weights + n);
+        for (std::size_t j = 0; j < n; ++j) {
+            RequireFinite(copy.weights[j], Entry("weights", j));
+            if (copy.weights[j] < 0.0f) {
+                throw Error(Entry("weights", j) + " = " + ShortestText(copy.weights[j]) + " is negative");
+            }
+        }
+        // Every order of the weights spans the same region (the hull over all orderings of the
+        // points); the walk needs them rising with the position.
+        std::sort(copy.weights.begin(), copy.weights.end());
+    }
+    return copy;
+}
+
+}  // namespace kelvani

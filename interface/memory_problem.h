@@ -1,0 +1,30 @@
+// The problem of the in-memory entry, checked and copied out of the caller's arrays.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kelvani/kelvani.h"
+#include "kelvani/point.h"
+
+namespace kelvani {
+
+struct MemoryProblem {
+    int dimension = 0;
+    std::vector<float> objective;
+    float rhs = 0.0f;
+    std::string region_kind;
+    float region_param = 0.0f;
+    std::vector<Point> points;
+    // The caller's weights for "general", rising; empty for every other kind.
+    std::vector<float> weights;
+
+    int point_count() const { return static_cast<int>(points.size()); }
+};
+
+// Copies `problem` out of the caller's arrays. Throws kelvani::Error naming the field (and the entry,
+// counted from 0) when a pointer the problem needs is NULL, d or n is below 1, a number is not finite,
+// c is zero, or a "general" weight is negative. Sorts the "general" weights into rising order.
+MemoryProblem CopyMemoryProblem(const kelvani_problem* problem);
+
+}  // namespace kelvani

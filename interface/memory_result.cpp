@@ -1,0 +1,93 @@
+#include "interface/memory_result.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "geometry/dot.h"
+
+namespace kelvani {
+namespace {
+
+constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
+
+// A malloc'ed copy of `count` floats: the caller frees it with std::free, as ReleaseResult does.
+float* CopyOut(const float* values, std::size_t count) {
+    if (count == 0) return nullptr;
+    auto* copy = static_cast<float*>(std::malloc(count * sizeof(float)));
+    if (copy == nullptr) throw std::bad_alloc();
+    std::memcpy(copy, values, count * sizeof(float));
+    return copy;
+}
+
+float* CopyOut(const std::vector<float>& values) { return CopyOut(values.data(), values.size()); }
+
+void FillFacet(const Facet& facet, kelvani_facet& out) {
+    out.normal = CopyOut(facet.normal.coordinates);
+    out.h = facet.member_h;
+    if (facet.vertices.empty()) return;
+    std::vector<float> corners;
+    for (const ExtremePoint& corner : facet.vertices) {
+        corners.insert(corners.end(), corner.coordinates.begin(), corner.coordinates.end());
+    }
+    out.corners = CopyOut(corners);
+    out.corner_count = static_cast<int>(facet.vertices.size());
+}
+
+// Copies `text` into `buffer`, cut to fit and terminated.
+template <std::size_t size>
+void CopyText(const std::string& text, char (&buffer)[size]) {
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+}  // namespace
+
+kelvani_result EmptyResult(int status) {
+    kelvani_result result{};
+    result.status = status;
+    result.objective_value = kNotANumber;
+    result.h = kNotANumber;
+    return result;
+}
+
+void FillResult(const SolveOutcome& outcome, const std::vector<float>& objective, const std::list<Facet>& facets,
+                kelvani_result& result) {
+    result.dimension = static_cast<int>(objective.size());
+    result.passes = outcome.passes;
+    CopyText(outcome.certificate, result.certificate);
+    switch (outcome.status) {
+        case kUnlimited: result.status = KELVANI_UNLIMITED; return;
+        case kNoSolution: result.status = KELVANI_NO_SOLUTION; return;
+        default: break;
+    }
+    result.status = KELVANI_OPTIMAL;
+    result.x = CopyOut(outcome.x);
+    result.objective_value = DotN(objective.data(), outcome.x.data(), result.dimension);
+    result.normal = CopyOut(outcome.facet.normal.coordinates);
+    result.h = outcome.facet.member_h;
+    if (facets.empty()) return;
+
+    auto* kept = static_cast<kelvani_facet*>(std::calloc(facets.size(), sizeof(kelvani_facet)));
+    if (kept == nullptr) throw std::bad_alloc();
+    result.facets = kept;
+    // Counted before it is filled, so that ReleaseResult frees a facet left half filled.
+    for (const Facet& facet : facets) FillFacet(facet, result.facets[result.facet_count++]);
+}
+
+void ReleaseResult(kelvani_result& result) {
+    for (int i = 0; i < result.facet_count; ++i) {
+        std::free(result.facets[i].normal);
+        std::free(result.facets[i].corners);
+    }
+    std::free(result.facets);
+    std::free(result.x);
+    std::free(result.normal);
+    result = EmptyResult(result.status);
+}
+
+}  // namespace kelvani

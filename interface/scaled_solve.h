@@ -1,0 +1,45 @@
+// One solve of a problem given in memory, as both entries run it: the problem scaled into the range
+// of single precision (no change for a problem that lies in it already), the engine built on it, the
+// solve recorded in a per-solve context, and everything handed out unscaled.
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "engine/solve.h"
+#include "interface/problem_scale.h"
+#include "interface/solve_context.h"
+#include "kelvani/facet.h"
+#include "kelvani/point.h"
+#include "kelvani/process_ag.h"
+
+namespace kelvani {
+
+class ScaledSolve {
+public:
+    // Scales the problem and builds the engine on it (the constructor's checks and throws). The
+    // caller has checked the region and the sizes of the lists.
+    ScaledSolve(const std::string& kind, float alpha, int d, int n, const std::vector<Point>& data,
+                const std::vector<float>& weights, const std::vector<float>& objective, float rhs);
+
+    // The data in the order the engine's construction left them, and their centre.
+    std::vector<Point> Data() const;
+    Point Centre() const;
+
+    // Solves, recording into `context` as it goes. The optimum's x and deciding facet are those of the
+    // given problem. Throws kelvani::Error when no outcome can be certified or an entry of the optimal
+    // x lies beyond the range of single precision.
+    SolveOutcome Run(SolveContext& context);
+
+    // The facets the solve stood on, those of the given data; with their corners when asked (d = 3).
+    std::list<Facet> Facets(bool with_corners);
+
+private:
+    ProblemScale scale_;
+    ProcessAg engine_;
+    std::vector<float> objective_;
+    float rhs_;
+};
+
+}  // namespace kelvani

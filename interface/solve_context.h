@@ -1,0 +1,33 @@
+// A solve's own record of what it would otherwise leave in process-wide variables: the direction the
+// data were last sorted along and the clock readings of the facet search. Solves keep it per solve,
+// so that solves on different threads share nothing; the file entry copies it into the exported
+// variables afterwards.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/solve.h"
+#include "kelvani/point.h"
+#include "kelvani/process_ag.h"
+
+namespace kelvani {
+
+struct SolveContext {
+    // The direction of the latest sort of the engine's data.
+    Vector sort_direction;
+    // Clock readings: as the search began, then as its start facet was reached and as it ended.
+    std::int32_t search_start = 0;
+    std::vector<std::int32_t> search_marks;
+};
+
+// SolveProblem on a freshly built engine (whose construction sorted the data along (1, ..., 1)) from
+// the origin towards `objective`, timed. `context` is filled as the solve goes, so a solve that throws
+// leaves there what it reached.
+SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveContext& context);
+
+// Sets stat_direction and the timing variables as the sorts, StartTiming and RecordTime of the solve
+// would have left them: after a complete walk, four timestamps.
+void PublishContext(const SolveContext& context);
+
+}  // namespace kelvani

@@ -1,0 +1,213 @@
+// The Python module `kelvani`: the in-memory entry of libkelvani with numpy arrays in and out.
+//
+//     result = kelvani.solve(points, c, b, kind="zonoid", alpha=0.5, weights=None)
+//
+// Arrays are read as single-precision floats, the library's precision. The solve runs with the GIL
+// released, so Python threads can solve at once; any fault raises kelvani.Error with the library's
+// message.
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "kelvani/kelvani.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Raised in Python as kelvani.Error.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+// A new numpy array holding a copy of the values, in the given shape.
+FloatArray ArrayOf(const float* values, std::vector<py::ssize_t> shape) {
+    FloatArray array(shape);
+    std::copy(values, values + array.size(), array.mutable_data());
+    return array;
+}
+
+std::string Repr(const py::handle& value) { return py::repr(value).cast<std::string>(); }
+
+// A single-precision number as a numpy float32, so that it keeps the library's precision in Python.
+py::object Float32(float value) { return py::module_::import("numpy").attr("float32")(value); }
+
+struct Facet {
+    FloatArray normal;
+    py::object h;  // a numpy float32
+    FloatArray corners;  // shape (corner count, d); no rows when corners were not asked for
+
+    std::string repr() const {
+        return "Facet(normal=" + Repr(normal) + ", h=" + Repr(h) + ", corners=" + std::to_string(corners.shape(0)) +
+               ")";
+    }
+};
+
+struct Result {
+    std::string status;  // "optimal", "unlimited" or "no solution"
+    std::optional<FloatArray> x;
+    py::object objective_value = py::none();  // a numpy float32, or None
+    std::optional<FloatArray> normal;
+    py::object h = py::none();  // a numpy float32, or None
+    int passes = 0;
+    std::string certificate;
+    std::vector<Facet> facets;
+
+    std::string repr() const {
+        std::string text = "Result(status=" + Repr(py::str(status));
+        if (x) text += ", x=" + Repr(*x) + ", objective_value=" + Repr(objective_value);
+        return text + ", passes=" + std::to_string(passes) + ", certificate=" + Repr(py::str(certificate)) + ")";
+    }
+};
+
+std::string StatusName(int status) {
+    switch (status) {
+        case KELVANI_OPTIMAL: return "optimal";
+        case KELVANI_UNLIMITED: return "unlimited";
+        default: return "no solution";
+    }
+}
+
+// The library's result, released whatever happens while it is copied into Python objects.
+class OwnedResult {
+public:
+    OwnedResult() = default;
+    ~OwnedResult() { kelvani_result_free(&raw_); }
+    OwnedResult(const OwnedResult&) = delete;
+    OwnedResult& operator=(const OwnedResult&) = delete;
+    kelvani_result& raw() { return raw_; }
+
+private:
+    kelvani_result raw_{};
+};
+
+Result Convert(const kelvani_result& raw) {
+    Result result;
+    result.status = StatusName(raw.status);
+    result.passes = raw.passes;
+    result.certificate = raw.certificate;
+    const py::ssize_t d = raw.dimension;
+    if (raw.status == KELVANI_OPTIMAL) {
+        result.x = ArrayOf(raw.x, {d});
+        result.objective_value = Float32(raw.objective_value);
+        result.normal = ArrayOf(raw.normal, {d});
+        result.h = Float32(raw.h);
+    }
+    for (int i = 0; i < raw.facet_count; ++i) {
+        const kelvani_facet& facet = raw.facets[i];
+        result.facets.push_back(
+            Facet{ArrayOf(facet.normal, {d}), Float32(facet.h), ArrayOf(facet.corners, {facet.corner_count, d})});
+    }
+    return result;
+}
+
+// The caller's array as n rows of d floats, copied so that the solve can run without the GIL.
+std::vector<float> Rows(const FloatArray& points, py::ssize_t d) {
+    if (points.ndim() != 2 || points.shape(1) != d) {
+        std::ostringstream message;
+        message << "points must be an array of shape (n, d) with d = " << d << " (the length of c), not of shape (";
+        for (py::ssize_t i = 0; i < points.ndim(); ++i) message << (i ? ", " : "") << points.shape(i);
+        message << (points.ndim() == 1 ? ",)" : ")");
+        throw Error(message.str());
+    }
+    return std::vector<float>(points.data(), points.data() + points.size());
+}
+
+std::vector<float> Vector(const FloatArray& values, const char* name) {
+    if (values.ndim() != 1) throw Error(std::string(name) + " must be a one-dimensional array");
+    return std::vector<float>(values.data(), values.data() + values.size());
+}
+
+Result Solve(const FloatArray& points, const FloatArray& c, float b, const std::string& kind, float alpha,
+             const std::optional<FloatArray>& weights, bool keep_facets, bool keep_corners) {
+    const std::vector<float> objective = Vector(c, "c");
+    const std::vector<float> rows = Rows(points, static_cast<py::ssize_t>(objective.size()));
+    const py::ssize_t n = points.shape(0);
+    std::vector<float> caller_weights;
+    if (weights) {
+        caller_weights = Vector(*weights, "weights");
+        if (static_cast<py::ssize_t>(caller_weights.size()) != n) {
+            throw Error("weights must hold one weight per point: " + std::to_string(n) + " points, " +
+                        std::to_string(caller_weights.size()) + " weights");
+        }
+    }
+    if (objective.size() > static_cast<std::size_t>(INT_MAX) || n > INT_MAX) throw Error("the problem is too large");
+
+    kelvani_problem problem{};
+    problem.dimension = static_cast<int>(objective.size());
+    problem.objective = objective.data();
+    problem.rhs = b;
+    problem.region_kind = kind.c_str();
+    problem.region_param = alpha;
+    problem.point_count = static_cast<int>(n);
+    problem.points = rows.data();
+    problem.weights = weights ? caller_weights.data() : nullptr;
+    kelvani_options options{};
+    options.keep_facets = keep_facets;
+    options.keep_corners = keep_corners;
+
+    OwnedResult owned;
+    {
+        py::gil_scoped_release released;
+        kelvani_solve(&problem, &options, &owned.raw());
+    }
+    if (owned.raw().status == KELVANI_ERROR) throw Error(owned.raw().error);
+    return Convert(owned.raw());
+}
+
+FloatArray RegionWeights(const std::string& kind, float alpha, int n) {
+    std::vector<float> weights(n > 0 ? static_cast<std::size_t>(n) : 0);
+    char error[KELVANI_TEXT_SIZE];
+    if (kelvani_region_weights(kind.c_str(), alpha, n, weights.data(), error, sizeof error) != 0) throw Error(error);
+    return ArrayOf(weights.data(), {static_cast<py::ssize_t>(weights.size())});
+}
+
+}  // namespace
+
+PYBIND11_MODULE(kelvani, module) {
+    module.doc() =
+        "Stochastic linear programs over weighted-mean trimmed regions: minimise c.x subject to a.x >= b "
+        "for every a in the region of the data points.";
+    module.attr("__version__") = kelvani_version();
+    py::register_exception<Error>(module, "Error");
+
+    py::class_<Facet>(module, "Facet", "A facet of the region: normal . y + h = 0, normal pointing outward.")
+        .def_readonly("normal", &Facet::normal)
+        .def_readonly("h", &Facet::h)
+        .def_readonly("corners", &Facet::corners, "The corners in boundary order, one row each (d = 3 only).")
+        .def("__repr__", &Facet::repr);
+
+    py::class_<Result>(module, "Result", "What a solve found.")
+        .def_readonly("status", &Result::status, "'optimal', 'unlimited' or 'no solution'")
+        .def_readonly("x", &Result::x, "The optimal x (float32), or None")
+        .def_readonly("objective_value", &Result::objective_value, "c.x in single precision (float32), or None")
+        .def_readonly("normal", &Result::normal, "The deciding facet's unit normal u, or None")
+        .def_readonly("h", &Result::h, "The deciding facet's term h (float32), so that x = -(b/h) u; or None")
+        .def_readonly("passes", &Result::passes, "Passes of the facet walks that decided the outcome")
+        .def_readonly("certificate", &Result::certificate, "The check that decided the outcome")
+        .def_readonly("facets", &Result::facets, "The facets the walk stood on, when kept")
+        .def("__repr__", &Result::repr);
+
+    module.def("solve", &Solve, py::arg("points"), py::arg("c"), py::arg("b"), py::arg("kind") = "zonoid",
+               py::arg("alpha") = 0.5f, py::arg("weights") = py::none(), py::kw_only(),
+               py::arg("keep_facets") = false, py::arg("keep_corners") = false,
+               "Minimises c.x subject to a.x >= b for every a in the trimmed region of `points` (n rows of d\n"
+               "numbers). `kind` and `alpha` choose the region; kind='general' takes n `weights`.\n"
+               "keep_facets lists the facets the walk stood on, keep_corners (d = 3) their corners.\n"
+               "Raises kelvani.Error when the problem is refused or cannot be solved.");
+    module.def("region_weights", &RegionWeights, py::arg("kind"), py::arg("alpha"), py::arg("n"),
+               "The cleaned weight vector that region `kind` with parameter `alpha` gives n points.");
+}

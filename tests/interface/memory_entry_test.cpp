@@ -1,0 +1,348 @@
+// The in-memory entry: the same answers as the file driver, errors that say what is wrong, kept
+// facets, caller weights, and no trace in the current folder or the exported variables.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelvani/input_ag.h"
+#include "kelvani/kelvani.h"
+#include "kelvani/permutation.h"
+#include "kelvani/result_ag.h"
+#include "kelvani/timing.h"
+#include "support/memory_problem.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using kelvani::testing::MemoryTestProblem;
+using kelvani::testing::TempFolder;
+
+const std::string kExamples = KELVANI_SOURCE_DIR "/examples/";
+
+// The bundled example `name` as the file reader leaves it.
+InputAg ReadExample(const std::string& name) {
+    InputAg record;
+    std::string folder = kExamples;
+    folder.resize(folder.size() + name.size() + 1);
+    std::vector<char> file_name(name.begin(), name.end());
+    file_name.push_back('\0');
+    record.Receive(file_name.data(), folder.data());
+    return record;
+}
+
+MemoryTestProblem FromRecord(const InputAg& record) {
+    MemoryTestProblem problem;
+    problem.objective = record.objective;
+    problem.rhs = record.rhs;
+    problem.kind = record.region_kind;
+    problem.alpha = record.region_param;
+    problem.AddPoints(record.data);
+    return problem;
+}
+
+// Solves and releases the result on every path.
+class SolvedResult {
+public:
+    SolvedResult(const MemoryTestProblem& problem, const kelvani_options* options = nullptr) {
+        const kelvani_problem view = problem.View();
+        code_ = kelvani_solve(&view, options, &result_);
+    }
+    ~SolvedResult() { kelvani_result_free(&result_); }
+    SolvedResult(const SolvedResult&) = delete;
+    SolvedResult& operator=(const SolvedResult&) = delete;
+
+    int code() const { return code_; }
+    const kelvani_result& operator*() const { return result_; }
+    const kelvani_result* operator->() const { return &result_; }
+
+private:
+    kelvani_result result_{};
+    int code_ = -1;
+};
+
+std::vector<float> X(const kelvani_result& result) {
+    return result.x ? std::vector<float>(result.x, result.x + result.dimension) : std::vector<float>{};
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return false;
+    return a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Solves `record` through both entries and expects the same answer to the bit; `status` receives the
+// in-memory entry's.
+void ExpectTheFileDriversAnswer(const InputAg& record, int* status = nullptr) {
+    InputAg driven = record;
+    ResultAg driven_result;
+    const std::vector<float> solution = driven.ProcessData(&driven_result);
+
+    const SolvedResult solved(FromRecord(record));
+    if (status) *status = solved->status;
+    ASSERT_EQ(solved.code(), solved->status);
+    ASSERT_NE(solved->status, KELVANI_ERROR) << solved->error;
+    EXPECT_STREQ(solved->error, "");
+    EXPECT_STRNE(solved->certificate, "");
+    EXPECT_EQ(solved->passes, driven.passes);
+    EXPECT_EQ(solved->dimension, record.dimension);
+    switch (solved->status) {
+        case KELVANI_UNLIMITED:
+            EXPECT_EQ(solution.front(), -11.0f);
+            break;
+        case KELVANI_NO_SOLUTION:
+            EXPECT_EQ(solution.front(), -22.0f);
+            break;
+        default: {
+            EXPECT_TRUE(SameBits(X(*solved), solution));
+            float value = 0.0f;
+            for (std::size_t i = 0; i < solution.size(); ++i) value = value + record.objective[i] * solution[i];
+            EXPECT_EQ(solved->objective_value, value);
+            // x = -(b/h) u on the deciding facet, the walk's last.
+            ASSERT_FALSE(driven_result.facets.empty());
+            const Facet& last = driven_result.facets.back();
+            EXPECT_TRUE(SameBits(std::vector<float>(solved->normal, solved->normal + record.dimension),
+                                 last.normal.coordinates));
+            EXPECT_EQ(solved->h, last.member_h);
+        }
+    }
+    if (solved->status != KELVANI_OPTIMAL) {
+        EXPECT_EQ(solved->x, nullptr);
+        EXPECT_EQ(solved->normal, nullptr);
+        EXPECT_TRUE(std::isnan(solved->objective_value));
+    }
+    EXPECT_EQ(solved->facet_count, 0) << "facets are listed only when asked for";
+}
+
+class EveryExample : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryExample, GivesTheFileDriversSolutionBitForBit) { ExpectTheFileDriversAnswer(ReadExample(GetParam())); }
+
+// Numbers far outside the range single precision handles directly are solved scaled, by both entries.
+TEST(MemoryEntry, ScaledProblemsGiveTheFileDriversSolutionBitForBit) {
+    struct Scale {
+        int data, objective, rhs;
+    };
+    for (const Scale scale : {Scale{100, 0, 0}, Scale{-90, 60, 0}, Scale{0, -80, 70}}) {
+        SCOPED_TRACE("data 2^" + std::to_string(scale.data) + ", c 2^" + std::to_string(scale.objective) + ", b 2^" +
+                     std::to_string(scale.rhs));
+        InputAg record = ReadExample("simplex-3d.txt");
+        for (Point& p : record.data) {
+            for (float& x : p.coordinates) x = std::ldexp(x, scale.data);
+        }
+        for (float& c : record.objective) c = std::ldexp(c, scale.objective);
+        record.rhs = std::ldexp(record.rhs, scale.rhs);
+        int status = -1;
+        ExpectTheFileDriversAnswer(record, &status);
+        EXPECT_EQ(status, KELVANI_OPTIMAL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryEntry, EveryExample,
+                         ::testing::Values("simplex-3d.txt", "cube-axis-aligned-3d.txt", "square-2d.txt",
+                                           "zonoid-2d.txt", "unlimited-3d.txt", "no-solution-2d.txt"));
+
+TEST(MemoryEntry, KeepsTheWalkedFacetsWithTheFileDriversCornersWhenAsked) {
+    const InputAg record = ReadExample("simplex-3d.txt");
+    InputAg driven = record;
+    ResultAg driven_result;
+    driven.ProcessData(&driven_result);
+
+    kelvani_options options{};
+    options.keep_facets = 1;
+    const SolvedResult bare(FromRecord(record), &options);
+    options.keep_corners = 1;
+    const SolvedResult cornered(FromRecord(record), &options);
+
+    ASSERT_EQ(cornered->facet_count, static_cast<int>(driven_result.facets.size()));
+    ASSERT_EQ(bare->facet_count, cornered->facet_count);
+    int i = 0;
+    for (const Facet& facet : driven_result.facets) {
+        SCOPED_TRACE("facet " + std::to_string(i));
+        const kelvani_facet& kept = cornered->facets[i];
+        EXPECT_TRUE(SameBits(std::vector<float>(kept.normal, kept.normal + 3), facet.normal.coordinates));
+        EXPECT_EQ(kept.h, facet.member_h);
+        EXPECT_EQ(bare->facets[i].corner_count, 0);
+        EXPECT_EQ(bare->facets[i].corners, nullptr);
+        ASSERT_EQ(kept.corner_count, static_cast<int>(facet.vertices.size()));
+        EXPECT_GE(kept.corner_count, 3);
+        int j = 0;
+        for (const ExtremePoint& corner : facet.vertices) {
+            EXPECT_TRUE(SameBits(std::vector<float>(kept.corners + 3 * j, kept.corners + 3 * j + 3), corner.coordinates));
+            ++j;
+        }
+        ++i;
+    }
+    EXPECT_TRUE(SameBits(std::vector<float>(cornered->normal, cornered->normal + 3),
+                         std::vector<float>(cornered->facets[i - 1].normal, cornered->facets[i - 1].normal + 3)));
+}
+
+// "general" with the weights a built-in kind derives is that kind, whatever order they are given in.
+TEST(MemoryEntry, GeneralWithAKindsOwnWeightsSolvesAsThatKind) {
+    const MemoryTestProblem zonoid = FromRecord(ReadExample("simplex-3d.txt"));
+    const int n = zonoid.point_count();
+    std::vector<float> weights(static_cast<std::size_t>(n));
+    char error[128];
+    ASSERT_EQ(kelvani_region_weights(zonoid.kind.c_str(), zonoid.alpha, n, weights.data(), error, sizeof error), 0)
+        << error;
+
+    const SolvedResult expected(zonoid);
+    ASSERT_EQ(expected->status, KELVANI_OPTIMAL);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "weights falling" : "weights rising");
+        MemoryTestProblem general = zonoid;
+        general.kind = "general";
+        general.weights = weights;
+        if (reversed) std::reverse(general.weights.begin(), general.weights.end());
+        const SolvedResult solved(general);
+        ASSERT_EQ(solved->status, KELVANI_OPTIMAL) << solved->error;
+        EXPECT_TRUE(SameBits(X(*solved), X(*expected)));
+    }
+}
+
+TEST(MemoryEntry, RegionWeightsAreTheCleanedWeightsOfTheKind) {
+    struct Case {
+        const char* kind;
+        float alpha;
+        std::vector<float> weights;
+    };
+    const Case cases[] = {
+        {"zonoid", 0.3f, {0.0f, 0.0f, 1.0f / 6, 5.0f / 6}},
+        {"manual", 0.5f, {0, 0, 0, 1}},
+        {"ECH", 0.5f, {0.0f, 1.0f / 6, 2.0f / 6, 3.0f / 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<float> weights(4, -1.0f);
+        ASSERT_EQ(kelvani_region_weights(c.kind, c.alpha, 4, weights.data(), nullptr, 0), 0);
+        for (std::size_t i = 0; i < weights.size(); ++i) EXPECT_NEAR(weights[i], c.weights[i], 1e-7f) << i;
+    }
+}
+
+TEST(MemoryEntry, RegionWeightsRefuseWhatHasNoWeights) {
+    struct Case {
+        const char* kind;
+        float alpha;
+        int n;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"general", 0.5f, 4, "region kind 'general' has no weights of its own"},
+        {"zonoid", 1.5f, 4, "region kind 'zonoid' with alpha = 1.5 is a single point"},
+        {"zonoid", 0.5f, 0, "point count n = 0 is not positive"},
+        {nullptr, 0.5f, 4, "no region kind given"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<float> weights(4, -1.0f);
+        char error[256];
+        EXPECT_EQ(kelvani_region_weights(c.kind, c.alpha, c.n, weights.data(), error, sizeof error), KELVANI_ERROR);
+        EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+        EXPECT_EQ(weights, std::vector<float>(4, -1.0f));
+    }
+    char tiny[8];
+    EXPECT_EQ(kelvani_region_weights("general", 0.5f, 4, nullptr, tiny, sizeof tiny), KELVANI_ERROR);
+    EXPECT_STREQ(tiny, "region ") << "a message is cut to fit the buffer";
+}
+
+// A problem the entry refuses, made from a sound one by `spoil`.
+struct RefusedCase {
+    const char* name;
+    void (*spoil)(kelvani_problem& problem, kelvani_options& options);
+    const char* message;
+};
+
+const float kNan = std::nanf("");
+const float kNanPoint[] = {0.0f, kNan};
+const float kZeroObjective[] = {0.0f, 0.0f};
+const float kNegativeWeights[] = {0.25f, 0.25f, -0.5f, 1.0f};
+
+const RefusedCase kRefusedCases[] = {
+    {"zero dimension", [](kelvani_problem& p, kelvani_options&) { p.dimension = 0; },
+     "dimension d = 0 is not positive"},
+    {"no points", [](kelvani_problem& p, kelvani_options&) { p.point_count = 0; },
+     "point count n = 0 is not positive"},
+    {"null objective", [](kelvani_problem& p, kelvani_options&) { p.objective = nullptr; }, "objective is NULL"},
+    {"null points", [](kelvani_problem& p, kelvani_options&) { p.points = nullptr; }, "points is NULL"},
+    {"null kind", [](kelvani_problem& p, kelvani_options&) { p.region_kind = nullptr; }, "region_kind is NULL"},
+    {"zero objective", [](kelvani_problem& p, kelvani_options&) { p.objective = kZeroObjective; },
+     "the objective vector c is zero"},
+    {"infinite b", [](kelvani_problem& p, kelvani_options&) { p.rhs = INFINITY; }, "b = inf is not a finite number"},
+    {"not-a-number coordinate", [](kelvani_problem& p, kelvani_options&) { p.points = kNanPoint; p.point_count = 1; },
+     "points[0, 1] = nan is not a finite number"},
+    {"single-point region", [](kelvani_problem& p, kelvani_options&) { p.region_param = 1.5f; },
+     "region kind 'zonoid' with alpha = 1.5 is a single point"},
+    {"general without weights", [](kelvani_problem& p, kelvani_options&) { p.region_kind = "general"; },
+     "region kind 'general' needs n = 4 caller weights, but weights is NULL"},
+    {"negative weight",
+     [](kelvani_problem& p, kelvani_options&) {
+         p.region_kind = "general";
+         p.weights = kNegativeWeights;
+     },
+     "weights[2] = -0.5 is negative"},
+    {"negative thread count", [](kelvani_problem&, kelvani_options& o) { o.threads = -2; },
+     "options.threads = -2 is negative"},
+};
+
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, WithAnErrorThatNamesTheFault) {
+    const MemoryTestProblem sound = FromRecord(ReadExample("zonoid-2d.txt"));
+    kelvani_problem problem = sound.View();
+    kelvani_options options{};
+    GetParam().spoil(problem, options);
+
+    kelvani_result result;
+    std::memset(&result, 0x5a, sizeof result);  // whatever the caller's memory held
+    EXPECT_EQ(kelvani_solve(&problem, &options, &result), KELVANI_ERROR);
+    EXPECT_EQ(result.status, KELVANI_ERROR);
+    EXPECT_NE(std::string(result.error).find(GetParam().message), std::string::npos) << result.error;
+    EXPECT_STREQ(result.certificate, "");
+    EXPECT_EQ(result.x, nullptr);
+    EXPECT_EQ(result.normal, nullptr);
+    EXPECT_EQ(result.facets, nullptr);
+    kelvani_result_free(&result);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryEntry, Refused, ::testing::ValuesIn(kRefusedCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
+
+TEST(MemoryEntry, RefusesMissingArgumentsWithoutTouchingMemory) {
+    kelvani_result result{};
+    EXPECT_EQ(kelvani_solve(nullptr, nullptr, &result), KELVANI_ERROR);
+    EXPECT_STREQ(result.error, "no problem given: the problem pointer is NULL");
+    const kelvani_problem problem = FromRecord(ReadExample("zonoid-2d.txt")).View();
+    EXPECT_EQ(kelvani_solve(&problem, nullptr, nullptr), KELVANI_ERROR);
+    kelvani_result_free(nullptr);
+    kelvani_result_free(&result);
+    kelvani_result_free(&result);
+}
+
+TEST(MemoryEntry, LeavesTheCurrentFolderAndTheExportedVariablesAlone) {
+    const TempFolder folder;
+    Vector shared(2);
+    shared.coordinates = {5, 6};
+    stat_direction = shared;
+    timestamps.assign({1.0, 2.0, 3.0});
+    starttimer = 17;
+
+    {
+        const SolvedResult solved(FromRecord(ReadExample("simplex-3d.txt")));
+        ASSERT_EQ(solved->status, KELVANI_OPTIMAL);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_EQ(stat_direction.coordinates, shared.coordinates);
+    EXPECT_EQ(timestamps, (std::list<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(starttimer, 17);
+    stat_direction = Vector(3);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+"""The Python module: outcomes as the command line reports them, result fields, errors, weights and
+solving on several threads at once."""
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import kelvani
+
+EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
+
+
+def read_problem(path):
+    """The problem file's fields, in file order: d, c, b, kind, alpha, n, the points."""
+    tokens = path.read_text().split()
+    d = int(tokens[0])
+    c = np.array(tokens[1 : 1 + d], dtype=np.float32)
+    b = np.float32(tokens[1 + d])
+    kind, alpha = tokens[2 + d], np.float32(tokens[3 + d])
+    n = int(tokens[4 + d])
+    points = np.array(tokens[5 + d : 5 + d + n * d], dtype=np.float32).reshape(n, d)
+    return points, c, b, kind, alpha
+
+
+def simplex():
+    return read_problem(EXAMPLES / "simplex-3d.txt")
+
+
+@pytest.mark.parametrize("example", sorted(EXAMPLES.glob("*.txt")), ids=lambda p: p.name)
+def test_every_example_has_the_outcome_the_command_line_reports(example, tmp_path):
+    cli = subprocess.run(
+        [os.environ["KELVANI_CLI"], "solve", str(example), "--out", str(tmp_path), "--json"],
+        check=True, capture_output=True, text=True)
+    reported = json.loads(cli.stdout)
+
+    points, c, b, kind, alpha = read_problem(example)
+    result = kelvani.solve(points, c, b, kind, alpha)
+
+    assert result.status == reported["outcome"]
+    assert result.passes == reported["passes"]
+    if result.status == "optimal":
+        # The report gives each entry with 6 significant digits.
+        assert [float(f"{x:g}") for x in result.x] == reported["x"]
+    else:
+        assert result.x is None and reported["x"] is None
+
+
+def test_an_optimum_comes_with_its_deciding_facet():
+    points, c, b, kind, alpha = simplex()
+    result = kelvani.solve(points, c, b, kind, alpha, keep_facets=True, keep_corners=True)
+
+    assert result.status == "optimal"
+    assert result.x.dtype == np.float32 and result.x.shape == (3,)
+    np.testing.assert_allclose(result.x, [60, 60, 60], rtol=1e-6)
+    assert isinstance(result.objective_value, np.float32)
+    value = np.float32(0)
+    for ci, xi in zip(c, result.x):
+        value = np.float32(value + np.float32(ci * xi))  # single precision, from index 0 upward
+    assert result.objective_value == value
+    # x = -(b/h) u, in single precision.
+    assert np.array_equal(result.x, -result.normal * (np.float32(b) / result.h))
+    assert result.certificate == "entry facet holds the ray point"
+
+    assert result.facets, "the walk stood on at least one facet"
+    last = result.facets[-1]
+    assert np.array_equal(last.normal, result.normal) and last.h == result.h
+    for facet in result.facets:
+        assert facet.corners.shape[0] >= 3 and facet.corners.shape[1] == 3
+        np.testing.assert_allclose(facet.corners @ facet.normal + facet.h, 0, atol=1e-6)
+    assert all(f.corners.shape == (0, 3) for f in kelvani.solve(points, c, b, kind, alpha, keep_facets=True).facets)
+    assert kelvani.solve(points, c, b, kind, alpha).facets == []
+
+
+def test_the_result_reads_well():
+    points, c, b, kind, alpha = simplex()
+    text = repr(kelvani.solve(points, c, b, kind, alpha))
+    assert text.startswith("Result(status='optimal', x=array([")
+    assert "certificate='entry facet holds the ray point'" in text
+    assert repr(kelvani.solve(points, c, b, kind, 0.8)) == (
+        "Result(status='unlimited', passes=2, "
+        "certificate='direction between the entry and exit facets, which the ray misses')")
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (dict(c=[0, 0, 0]), "the objective vector c is zero"),
+    (dict(alpha=1.5), "region kind 'zonoid' with alpha = 1.5 is a single point"),
+    (dict(kind="general"), "region kind 'general' needs n = 4 caller weights, but weights is NULL"),
+    (dict(kind="general", weights=[0.5, 0.5]), "weights must hold one weight per point: 4 points, 2 weights"),
+    (dict(c=[1, 1]), r"points must be an array of shape \(n, d\) with d = 2 \(the length of c\), not of shape \(4, 3\)"),
+    (dict(points=[[0, 0, 0], [1, np.nan, 0]]), r"points\[1, 1\] = nan is not a finite number"),
+    (dict(b=np.inf), "b = inf is not a finite number"),
+])
+def test_faults_raise_kelvani_error_with_the_message(arguments, message):
+    points, c, b, kind, alpha = simplex()
+    problem = dict(points=points, c=c, b=b, kind=kind, alpha=alpha)
+    problem.update(arguments)
+    with pytest.raises(kelvani.Error, match=message):
+        kelvani.solve(**problem)
+
+
+def test_region_weights_are_the_cleaned_weights_of_the_kind():
+    weights = kelvani.region_weights("zonoid", 0.3, 4)
+    assert weights.dtype == np.float32
+    np.testing.assert_allclose(weights, [0, 0, 1 / 6, 5 / 6], rtol=1e-6)
+    assert np.array_equal(kelvani.region_weights("manual", 0.5, 3), [0, 0, 1])
+    with pytest.raises(kelvani.Error, match="region kind 'general' has no weights of its own"):
+        kelvani.region_weights("general", 0.5, 4)
+    with pytest.raises(kelvani.Error, match="point count n = 0 is not positive"):
+        kelvani.region_weights("zonoid", 0.5, 0)
+
+
+def test_general_weights_of_a_kind_solve_as_that_kind_in_any_order():
+    points, c, b, kind, alpha = simplex()
+    expected = kelvani.solve(points, c, b, kind, alpha)
+    weights = kelvani.region_weights(kind, alpha, len(points))
+    for given in (weights, weights[::-1].copy()):
+        general = kelvani.solve(points, c, b, "general", weights=given)
+        assert np.array_equal(general.x, expected.x)
+
+
+def large_problem(seed):
+    """A problem whose solve takes a good fraction of a second: 2000 points in 8 dimensions."""
+    rng = np.random.default_rng(seed)
+    return rng.normal(size=(2000, 8)) + 5, np.ones(8) + rng.uniform(0, 0.1, size=8)
+
+
+def test_threads_solve_at_once_and_agree_with_one_thread():
+    problems = [large_problem(seed) for seed in range(4)]
+    sequential = [kelvani.solve(points, c, 1.0, alpha=0.05).x for points, c in problems]
+    concurrent = [None] * len(problems)
+
+    def solve(i):
+        concurrent[i] = kelvani.solve(*problems[i], 1.0, alpha=0.05).x
+
+    threads = [threading.Thread(target=solve, args=(i,)) for i in range(len(problems))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for one, many in zip(sequential, concurrent):
+        assert np.array_equal(one, many)
+
+
+def test_the_interpreter_runs_other_threads_while_a_solve_runs():
+    points, c = large_problem(0)
+    span = []
+
+    def solve():
+        span.append(time.perf_counter())
+        kelvani.solve(points, c, 1.0, alpha=0.05)
+        span.append(time.perf_counter())
+
+    solver = threading.Thread(target=solve)
+    solver.start()
+    ticks = []
+    while solver.is_alive():
+        ticks.append(time.perf_counter())
+        time.sleep(0.001)
+    solver.join()
+    # With the interpreter lock held through the solve, this thread could not run in its middle half.
+    begin, end = span
+    quarter = (end - begin) / 4
+    assert any(begin + quarter < tick < end - quarter for tick in ticks)
+
+
+def test_the_readme_example_prints_its_answers():
+    example = EXAMPLES / "api" / "solve.py"
+    printed = subprocess.run([sys.executable, str(example)], check=True, capture_output=True, text=True).stdout
+    assert printed == (
+        "optimal [60. 60. 60.] c.x = 105\n"
+        "alpha = 0.2: no solution\n"
+        "alpha = 0.4: optimal, c.x = 46.6667\n"
+        "alpha = 0.6: optimal, c.x = 30\n"
+        "alpha = 0.8: unlimited\n")

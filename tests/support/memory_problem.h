@@ -1,0 +1,41 @@
+// A problem for the in-memory entry that owns its arrays, and the kelvani_problem that views them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kelvani/kelvani.h"
+#include "kelvani/point.h"
+
+namespace kelvani::testing {
+
+struct MemoryTestProblem {
+    std::vector<float> objective;
+    float rhs = 0.0f;
+    std::string kind;
+    float alpha = 0.0f;
+    std::vector<float> points;  // row-major, d = objective.size() numbers a point
+    std::vector<float> weights;
+
+    int point_count() const { return static_cast<int>(points.size() / objective.size()); }
+
+    void AddPoints(const std::vector<Point>& cloud) {
+        for (const Point& p : cloud) points.insert(points.end(), p.coordinates.begin(), p.coordinates.end());
+    }
+
+    // The view the entry reads; valid while this problem lives unchanged.
+    kelvani_problem View() const {
+        kelvani_problem view{};
+        view.dimension = static_cast<int>(objective.size());
+        view.objective = objective.data();
+        view.rhs = rhs;
+        view.region_kind = kind.c_str();
+        view.region_param = alpha;
+        view.point_count = point_count();
+        view.points = points.data();
+        view.weights = weights.empty() ? nullptr : weights.data();
+        return view;
+    }
+};
+
+}  // namespace kelvani::testing
