@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvani/point.h"
+#include "support/oracle_problem.h"
 
 namespace kelvani::bench {
 namespace {
@@ -77,14 +78,7 @@ SolveOutcome SolveInMemory(const RandomProblem& problem) {
 }
 
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem) {
-    const ProcessAg engine = BuildEngine(problem);
-    testsupport::LpProblem lp;
-    lp.dimension = problem.dimension;
-    lp.objective.assign(problem.objective.begin(), problem.objective.end());
-    lp.rhs = problem.rhs;
-    for (const Point& p : engine.data) lp.points.emplace_back(p.coordinates.begin(), p.coordinates.end());
-    lp.weights.assign(engine.weights.begin(), engine.weights.end());
-    return lp;
+    return testsupport::OracleProblemOf(BuildEngine(problem), problem.objective, problem.rhs);
 }
 
 }  // namespace kelvani::bench

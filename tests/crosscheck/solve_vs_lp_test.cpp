@@ -21,6 +21,7 @@
 #include "kelvani/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/random_problems.h"
+#include "support/oracle_problem.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ constexpr int kProblems = 320;
 constexpr int kShards = 8;
 constexpr double kValueTolerance = 1e-4;
 constexpr double kMinimumAgreedShare = 0.75;
-
-// The region the engine built: its cleaned weights and its data (in any order).
-LpProblem RegionOf(const ProcessAg& engine, const RandomProblem& problem) {
-    LpProblem lp;
-    lp.dimension = problem.dimension;
-    lp.objective.assign(problem.objective.begin(), problem.objective.end());
-    lp.rhs = problem.rhs;
-    for (const Point& p : engine.data) lp.points.emplace_back(p.coordinates.begin(), p.coordinates.end());
-    lp.weights.assign(engine.weights.begin(), engine.weights.end());
-    return lp;
-}
 
 std::string StatusName(int status) {
     switch (status) {
@@ -93,7 +83,7 @@ void Judge(const RandomProblem& problem, Tally& tally) {
     // As the run driver does: refuse unsound regions, then build the engine without caller weights.
     kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
     ProcessAg engine(problem.kind, problem.alpha, d, n, problem.points, {});
-    const LpAnswer truth = kelvani::testsupport::SolveByColumnGeneration(RegionOf(engine, problem));
+    const LpAnswer truth = kelvani::testsupport::SolveByColumnGeneration(kelvani::testsupport::OracleProblemOf(engine, problem.objective, problem.rhs));
     ++tally.outcomes[ToString(truth.status)];
 
     Point objective(d);

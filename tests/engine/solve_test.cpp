@@ -8,6 +8,7 @@
 
 #include "engine/region_check.h"
 #include "kelvani/error.h"
+#include "support/oracle_problem.h"
 
 namespace {
 
@@ -22,14 +23,8 @@ struct Problem {
 kelvani::SolveOutcome Solve(const Problem& problem) {
     const int d = static_cast<int>(problem.c.size());
     const int n = static_cast<int>(problem.points.size());
-    std::vector<Point> data;
-    for (const auto& coordinates : problem.points) {
-        Point p(d);
-        p.coordinates = coordinates;
-        data.push_back(p);
-    }
     kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
-    ProcessAg engine(problem.kind, problem.alpha, d, n, data, {});
+    ProcessAg engine(problem.kind, problem.alpha, d, n, kelvani::testsupport::PointsOf(problem.points), {});
     Point objective(d);
     objective.coordinates = problem.c;
     return kelvani::SolveProblem(engine, Point(d), objective, problem.b);

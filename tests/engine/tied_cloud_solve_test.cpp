@@ -12,6 +12,7 @@
 #include "engine/region_check.h"
 #include "engine/solve.h"
 #include "support/lp_oracle.h"
+#include "support/oracle_problem.h"
 
 namespace {
 
@@ -42,22 +43,9 @@ TEST_P(TiedCloudSolve, AgreesWithTheLinearProgram) {
     const TiedProblem& problem = GetParam();
     const int d = static_cast<int>(problem.c.size());
     const int n = static_cast<int>(problem.points.size());
-    std::vector<Point> data;
-    for (const auto& coordinates : problem.points) {
-        Point p(d);
-        p.coordinates = coordinates;
-        data.push_back(p);
-    }
     kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
-    ProcessAg engine(problem.kind, problem.alpha, d, n, data, {});
-
-    ts::LpProblem lp;
-    lp.dimension = d;
-    lp.objective.assign(problem.c.begin(), problem.c.end());
-    lp.rhs = problem.b;
-    for (const auto& coordinates : problem.points) lp.points.emplace_back(coordinates.begin(), coordinates.end());
-    lp.weights.assign(engine.weights.begin(), engine.weights.end());
-    const ts::LpAnswer truth = ts::SolveByColumnGeneration(lp);
+    ProcessAg engine(problem.kind, problem.alpha, d, n, ts::PointsOf(problem.points), {});
+    const ts::LpAnswer truth = ts::SolveByColumnGeneration(ts::OracleProblemOf(engine, problem.c, problem.b));
 
     Point objective(d);
     objective.coordinates = problem.c;

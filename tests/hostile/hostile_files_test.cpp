@@ -20,6 +20,7 @@
 #include "support/lp_oracle.h"
 #include "support/report_text.h"
 #include "support/temp_folder.h"
+#include "support/oracle_problem.h"
 
 namespace {
 
@@ -141,20 +142,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 ts::LpProblem OracleProblem(const Problem& problem) {
     const int d = static_cast<int>(problem.c.size());
     const int n = static_cast<int>(problem.points.size());
-    std::vector<Point> data;
-    for (const auto& coordinates : problem.points) {
-        Point p(d);
-        p.coordinates = coordinates;
-        data.push_back(p);
-    }
-    const ProcessAg engine(problem.kind, problem.alpha, d, n, data, {});
-    ts::LpProblem lp;
-    lp.dimension = d;
-    lp.objective.assign(problem.c.begin(), problem.c.end());
-    lp.rhs = problem.b;
-    for (const auto& p : problem.points) lp.points.emplace_back(p.begin(), p.end());
-    lp.weights.assign(engine.weights.begin(), engine.weights.end());
-    return lp;
+    const ProcessAg engine(problem.kind, problem.alpha, d, n, ts::PointsOf(problem.points), {});
+    return ts::OracleProblemOf(engine, problem.c, problem.b);
 }
 
 class HostileFiles : public ::testing::TestWithParam<HostileFile> {

@@ -38,6 +38,7 @@
 #include "support/random_problems.h"
 #include "support/report_text.h"
 #include "support/temp_folder.h"
+#include "support/oracle_problem.h"
 
 namespace {
 
@@ -49,13 +50,7 @@ LpAnswer Oracle(const RandomProblem& problem) {
     const int n = static_cast<int>(problem.points.size());
     kelvani::CheckRegion(problem.kind, problem.alpha, problem.dimension, n, 0);
     const ProcessAg engine(problem.kind, problem.alpha, problem.dimension, n, problem.points, {});
-    LpProblem lp;
-    lp.dimension = problem.dimension;
-    lp.objective.assign(problem.objective.begin(), problem.objective.end());
-    lp.rhs = problem.rhs;
-    for (const Point& p : engine.data) lp.points.emplace_back(p.coordinates.begin(), p.coordinates.end());
-    lp.weights.assign(engine.weights.begin(), engine.weights.end());
-    return SolveByColumnGeneration(lp);
+    return SolveByColumnGeneration(OracleProblemOf(engine, problem.objective, problem.rhs));
 }
 
 // Whether the report in the current folder states the oracle's outcome.
