@@ -132,6 +132,20 @@ SolveOutcome Decided(int status, const Certificate& certificate, int passes) {
     return outcome;
 }
 
+// Holds the facets the engine has recorded aside while copies of it are made for other walks, so that
+// the copies do not carry (and copy) every facet the main walk stood on; puts them back afterwards.
+class RecordedFacetsAside {
+public:
+    explicit RecordedFacetsAside(ProcessAg& engine) : engine_(engine) { kept_.splice(kept_.end(), engine_.facets); }
+    ~RecordedFacetsAside() { engine_.facets.splice(engine_.facets.begin(), kept_); }
+    RecordedFacetsAside(const RecordedFacetsAside&) = delete;
+    RecordedFacetsAside& operator=(const RecordedFacetsAside&) = delete;
+
+private:
+    ProcessAg& engine_;
+    std::list<Facet> kept_;
+};
+
 // The cloud the certificates judge, in the order of the engine's data after its walk sorted them.
 WeightedCloud JudgedCloud(const ProcessAg& engine, const std::vector<Point>* judged, const std::vector<int>& moved_from) {
     if (!judged) return WeightedCloud(engine);
@@ -237,8 +251,13 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
     }
 
     // Otherwise find both ends of the line {t * c} and decide from them.
-    SideWalk entry = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kEntry, witnesses.Observer());
-    SideWalk exit = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kExit, witnesses.Observer());
+    SideWalk entry;
+    SideWalk exit;
+    {
+        const RecordedFacetsAside aside(engine);
+        entry = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kEntry, witnesses.Observer());
+        exit = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kExit, witnesses.Observer());
+    }
     passes += entry.passes + exit.passes;
     const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(engine.dimension));
     for (SideWalk* end : {&entry, &exit}) {
@@ -305,7 +324,10 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
         // perturbation breaks the ties; its answer is certified on the unperturbed cloud, so it is
         // reported only if it holds there.
         for (int attempt = 1; attempt <= kPerturbedAttempts; ++attempt) {
-            ProcessAg perturbed = Perturbed(engine, attempt);
+            ProcessAg perturbed = [&] {
+                const RecordedFacetsAside aside(engine);
+                return Perturbed(engine, attempt);
+            }();
             try {
                 SolveOutcome outcome =
                     SolveByWalks(perturbed, origin, objective, rhs, &engine.data, {}, moved_from);
