@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <Eigen/Dense>
-
 #include "engine/certificates.h"
 #include "engine/facet_search.h"
 #include "engine/line_facet_refinement.h"
+#include "engine/perturbation.h"
 #include "engine/side_walks.h"
+#include "engine/single_point.h"
 #include "engine/supporting_face.h"
 #include "engine/weighted_cloud.h"
+#include "engine/witness_log.h"
 #include "kelvani/error.h"
 
 namespace kelvani {
@@ -30,89 +30,6 @@ std::vector<float> DecisionFromFacet(const Facet& facet, float rhs) {
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = (-facet.normal.coordinates[i]) * q;
     return x;
 }
-
-bool AllWeightsEqual(const std::vector<float>& weights) {
-    return std::all_of(weights.begin(), weights.end(), [&](float w) { return w == weights.front(); });
-}
-
-// With all weights equal every weighted mean is the mean m, so the constraint is the half-space
-// m . x >= b: bounded below only when c is a positive multiple of m, at x = b m / |m|^2.
-SolveOutcome SolveSinglePoint(const ProcessAg& engine, const Point& objective, float rhs) {
-    const int d = engine.dimension;
-    std::vector<int> identity(static_cast<std::size_t>(engine.point_count));
-    for (std::size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<int>(i);
-    const std::vector<float> mean = engine.CurrentExtremePoint(identity);
-    const std::vector<double> m = Widened(mean, static_cast<std::size_t>(d));
-    const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(d));
-
-    SolveOutcome outcome;
-    const double mm = DotDouble(m.data(), m.data(), d);
-    if (mm == 0.0) {
-        outcome.status = rhs > 0 ? kNoSolution : kUnlimited;
-        outcome.certificate = rhs > 0 ? "the region is the origin alone" : "the region is the origin and b <= 0";
-        return outcome;
-    }
-    const double cm = DotDouble(c.data(), m.data(), d);
-    const double cc = DotDouble(c.data(), c.data(), d);
-    // c is a positive multiple of m when its component orthogonal to m vanishes (to rounding).
-    const double orthogonal_squared = std::max(0.0, cc - cm * cm / mm);
-    if (!(cm > 0.0) || orthogonal_squared > 1e-10 * cc) {
-        outcome.status = kUnlimited;
-        outcome.certificate = "the region is one point and c is not a positive multiple of it";
-        return outcome;
-    }
-    const float scale = rhs / static_cast<float>(mm);
-    outcome.x.resize(static_cast<std::size_t>(d));
-    for (std::size_t i = 0; i < outcome.x.size(); ++i) outcome.x[i] = mean[i] * scale;
-    outcome.certificate = "the region is one point and c is a positive multiple of it";
-    return outcome;
-}
-
-// Keeps, of all the facets the walks build, the few that can witness an unlimited problem: those
-// with the largest ray parameters among front facets and the smallest among back facets.
-class WitnessLog {
-public:
-    explicit WitnessLog(const Point& objective) : c_(Vector::CreateVector(objective)) {}
-
-    void Observe(const Facet& facet) {
-        const float uc = Dot(facet.normal, c_);
-        if (!std::isfinite(uc) || uc == 0.0f) return;
-        const float t = RayParameter(facet, c_);
-        if (std::isnan(t)) return;
-        if (uc < 0.0f) {
-            Keep(front_, facet, t, [](float a, float b) { return a > b; });
-        } else {
-            Keep(back_, facet, t, [](float a, float b) { return a < b; });
-        }
-    }
-
-    FacetObserver Observer() {
-        return [this](const Facet& facet) { Observe(facet); };
-    }
-
-    std::list<Facet> Facets() const {
-        std::list<Facet> facets;
-        for (const auto& kept : front_) facets.push_back(kept.second);
-        for (const auto& kept : back_) facets.push_back(kept.second);
-        return facets;
-    }
-
-private:
-    static constexpr std::size_t kKept = 4;
-    using Kept = std::vector<std::pair<float, Facet>>;
-
-    template <typename Better>
-    static void Keep(Kept& kept, const Facet& facet, float t, Better better) {
-        if (kept.size() == kKept && !better(t, kept.back().first)) return;
-        auto place = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return better(t, entry.first); });
-        kept.insert(place, {t, facet});
-        if (kept.size() > kKept) kept.pop_back();
-    }
-
-    Vector c_;
-    Kept front_;
-    Kept back_;
-};
 
 SolveOutcome Optimal(const Facet& facet, std::vector<float> x, const Certificate& certificate, int passes) {
     SolveOutcome outcome;
@@ -155,41 +72,8 @@ WeightedCloud JudgedCloud(const ProcessAg& engine, const std::vector<Point>* jud
     return WeightedCloud(engine.dimension, points, engine.weights);
 }
 
-// The dimension of the affine hull of the data: the numerical rank of the centred points.
-int AffineRank(const WeightedCloud& cloud) {
-    const int d = cloud.dimension();
-    Eigen::MatrixXd centred(cloud.size(), d);
-    Eigen::VectorXd mean = Eigen::VectorXd::Zero(d);
-    for (int j = 0; j < cloud.size(); ++j) mean += Eigen::Map<const Eigen::VectorXd>(cloud.point(j), d);
-    mean /= cloud.size();
-    for (int j = 0; j < cloud.size(); ++j) centred.row(j) = Eigen::Map<const Eigen::VectorXd>(cloud.point(j), d) - mean;
-    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(centred);
-    qr.setThreshold(1e-6);
-    return static_cast<int>(qr.rank());
-}
-
 // Perturbed copies to try before giving up; each costs a whole solve, so only failing solves pay.
 constexpr int kPerturbedAttempts = 10;
-
-// The cloud with every coordinate moved by a deterministic pseudo-random amount of up to 1e-3 of the
-// cloud's radius, different for each attempt: enough to break ties for single-precision arithmetic.
-ProcessAg Perturbed(const ProcessAg& engine, int attempt) {
-    ProcessAg perturbed = engine;
-    perturbed.facets.clear();
-    const WeightedCloud cloud(engine);
-    const double scale = 1e-3 * (cloud.radius() > 0.0 ? cloud.radius() : 1.0);
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(attempt);
-    for (Point& p : perturbed.data) {
-        for (float& x : p.coordinates) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            const double unit = static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53) * 2.0 - 1.0;
-            x = static_cast<float>(x + scale * unit);
-        }
-    }
-    return perturbed;
-}
 
 // Projections of the judged data closer than this, relative to the cloud's radius, count as tied.
 constexpr double kTieTolerance = 1e-5;

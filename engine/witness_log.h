@@ -1,0 +1,41 @@
+// The few facets, of all the walks build, that can witness an unlimited problem.
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <utility>
+#include <vector>
+
+#include "engine/facet_search.h"
+#include "kelvani/facet.h"
+#include "kelvani/point.h"
+
+namespace kelvani {
+
+// Keeps, of all the facets the walks build, the few that can witness an unlimited problem: those
+// with the largest ray parameters among front facets and the smallest among back facets.
+class WitnessLog {
+public:
+    explicit WitnessLog(const Point& objective) : c_(Vector::CreateVector(objective)) {}
+
+    void Observe(const Facet& facet);
+
+    FacetObserver Observer() {
+        return [this](const Facet& facet) { Observe(facet); };
+    }
+
+    std::list<Facet> Facets() const;
+
+private:
+    static constexpr std::size_t kKept = 4;
+    using Kept = std::vector<std::pair<float, Facet>>;
+
+    template <typename Better>
+    static void Keep(Kept& kept, const Facet& facet, float t, Better better);
+
+    Vector c_;
+    Kept front_;
+    Kept back_;
+};
+
+}  // namespace kelvani
