@@ -8,6 +8,7 @@
 
 #include "engine/region_check.h"
 #include "kelvani/error.h"
+#include "engine/engine_fixture.h"
 #include "support/oracle_problem.h"
 
 namespace {
@@ -24,7 +25,7 @@ kelvani::SolveOutcome Solve(const Problem& problem) {
     const int d = static_cast<int>(problem.c.size());
     const int n = static_cast<int>(problem.points.size());
     kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
-    ProcessAg engine(problem.kind, problem.alpha, d, n, kelvani::testsupport::PointsOf(problem.points), {});
+    ProcessAg engine(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
     Point objective(d);
     objective.coordinates = problem.c;
     return kelvani::SolveProblem(engine, Point(d), objective, problem.b);

@@ -12,6 +12,7 @@
 #include "engine/region_check.h"
 #include "engine/solve.h"
 #include "support/lp_oracle.h"
+#include "engine/engine_fixture.h"
 #include "support/oracle_problem.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST_P(TiedCloudSolve, AgreesWithTheLinearProgram) {
     const int d = static_cast<int>(problem.c.size());
     const int n = static_cast<int>(problem.points.size());
     kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
-    ProcessAg engine(problem.kind, problem.alpha, d, n, ts::PointsOf(problem.points), {});
+    ProcessAg engine(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
     const ts::LpAnswer truth = ts::SolveByColumnGeneration(ts::OracleProblemOf(engine, problem.c, problem.b));
 
     Point objective(d);

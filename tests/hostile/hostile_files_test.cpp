@@ -20,6 +20,7 @@
 #include "support/lp_oracle.h"
 #include "support/report_text.h"
 #include "support/temp_folder.h"
+#include "engine/engine_fixture.h"
 #include "support/oracle_problem.h"
 
 namespace {
@@ -142,7 +143,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 ts::LpProblem OracleProblem(const Problem& problem) {
     const int d = static_cast<int>(problem.c.size());
     const int n = static_cast<int>(problem.points.size());
-    const ProcessAg engine(problem.kind, problem.alpha, d, n, ts::PointsOf(problem.points), {});
+    const ProcessAg engine(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
     return ts::OracleProblemOf(engine, problem.c, problem.b);
 }
 
