@@ -127,4 +127,21 @@ Certificate Certifier::NoSolution(const Facet& entry, const Facet& exit) const {
     return Holds("entry and exit facets enclose the origin");
 }
 
+Certificate Certifier::OriginInRegion(const NearestRegionPoint& nearest) const {
+    if (!(rhs_ > 0)) return Fails("x = 0 is feasible when b <= 0");
+    double total = 0.0;
+    for (double mu : nearest.coefficients) {
+        if (!(mu >= 0)) return Fails("the nearest point of the region is no convex combination of its vertices");
+        total += mu;
+    }
+    if (!(std::fabs(total - 1.0) <= 1e-12 * static_cast<double>(nearest.coefficients.size()))) {
+        return Fails("the nearest point of the region is no convex combination of its vertices");
+    }
+    if (!(nearest.distance <= kMembershipTolerance * region_.radius())) {
+        return Fails("the region's point nearest to the origin lies " + Number(nearest.distance) + " away");
+    }
+    return Holds("the origin is a convex combination of " + std::to_string(nearest.vertices.size()) +
+                 " vertices of the region");
+}
+
 }  // namespace kelvani

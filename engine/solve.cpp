@@ -11,7 +11,9 @@
 
 #include "engine/certificates.h"
 #include "engine/facet_search.h"
+#include "engine/line_end_normals.h"
 #include "engine/line_facet_refinement.h"
+#include "engine/nearest_region_point.h"
 #include "engine/perturbation.h"
 #include "engine/side_walks.h"
 #include "engine/single_point.h"
@@ -101,6 +103,38 @@ std::optional<SolveOutcome> CertifiedOptimum(const Certifier& certifier, const F
     return std::nullopt;
 }
 
+// Facets found on tied data can fail to name the faces that hold the line's ends. Points of the region
+// alone decide then. Its point nearest to the origin is the origin itself (no solution for b > 0), or a
+// direction y with min over D of a . y >= |y|^2 > 0, a witness of an unlimited objective when
+// c . y < 0. Otherwise the line's deciding end, located by membership between the side walks' ends,
+// gives normals whose supported faces hold it.
+std::optional<SolveOutcome> DecideFromRegionPoints(const Certifier& certifier, const Point& objective, float rhs,
+                                                   const SideWalk& entry, const SideWalk& exit, int passes,
+                                                   std::vector<std::string>& failures) {
+    const WeightedCloud& region = certifier.region();
+    const NearestRegionPoint nearest =
+        NearestPointOfRegion(region, std::vector<double>(static_cast<std::size_t>(region.dimension()), 0.0));
+    if (rhs > 0.0f) {
+        const Certificate inside = certifier.OriginInRegion(nearest);
+        if (inside) return Decided(kNoSolution, inside, passes);
+        failures.push_back(inside.what);
+    }
+    const Certificate away = certifier.UnlimitedWitness(nearest.point);
+    if (away) return Decided(kUnlimited, away, passes);
+    failures.push_back(away.what);
+
+    if (!entry.facet || !exit.facet) return std::nullopt;
+    const Vector along = Vector::CreateVector(objective);
+    const double t_between = (RayParameterDouble(*entry.facet, along) + RayParameterDouble(*exit.facet, along)) / 2;
+    const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(region.dimension()));
+    const LineEnd deciding = rhs > 0.0f ? LineEnd::kEntry : LineEnd::kExit;
+    for (const std::vector<float>& normal : NormalsAtLineEnd(region, c, deciding, t_between)) {
+        const Facet face = SupportingFace(region, normal, kTieTolerance);
+        if (std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, face, rhs, passes, failures)) return optimum;
+    }
+    return std::nullopt;
+}
+
 // Walks `engine` and certifies the outcome against `judged`, the cloud the answer must hold for, given
 // point by point in the engine's order before the walk (the engine's own data when null). `moved_from`
 // receives where the walk's sort moved each point from.
@@ -176,6 +210,12 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
     const Certificate unlimited = certifier.Unlimited(candidates);
     if (unlimited) return Decided(kUnlimited, unlimited, passes);
     failures.push_back(unlimited.what);
+
+    if (std::optional<SolveOutcome> decided =
+            DecideFromRegionPoints(certifier, objective, rhs, entry, exit, passes, failures)) {
+        if (decided->status == kOptimal) engine.facets.push_back(decided->facet);
+        return std::move(*decided);
+    }
 
     std::string reasons;
     for (std::size_t i = 0; i < failures.size(); ++i) {

@@ -40,6 +40,10 @@ public:
     // min over D of a . v = -max over D of a . (-v).
     double SupportMin(const std::vector<double>& v) const;
 
+    // A vertex of D where a . v attains its maximum: the ascending weights times the points in
+    // ascending order of projection.
+    std::vector<double> SupportVertex(const std::vector<double>& v) const;
+
 private:
     int dimension_;
     std::vector<double> coordinates_;  // point-major, dimension_ per point
