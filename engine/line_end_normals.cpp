@@ -16,7 +16,8 @@ std::vector<double> LinePoint(const std::vector<double>& c, double t) {
 }
 
 bool Inside(const WeightedCloud& region, const std::vector<double>& c, double t) {
-    return NearestPointOfRegion(region, LinePoint(c, t)).distance <= kMembershipTolerance * region.radius();
+    const double tolerance = kMembershipTolerance * region.radius();
+    return NearestPointOfRegion(region, LinePoint(c, t), tolerance).distance <= tolerance;
 }
 
 // Doublings that may be needed to step out of a bounded region from a point inside it, and the

@@ -56,7 +56,8 @@ Vec LowestVertex(const WeightedCloud& region, const Vec& x, const Vec& target) {
 
 }  // namespace
 
-NearestRegionPoint NearestPointOfRegion(const WeightedCloud& region, const std::vector<double>& target) {
+NearestRegionPoint NearestPointOfRegion(const WeightedCloud& region, const std::vector<double>& target,
+                                        double decide_within) {
     const int d = region.dimension();
     Vec shift = Vec::Zero(d);
     for (int i = 0; i < d && i < static_cast<int>(target.size()); ++i) shift[i] = target[static_cast<std::size_t>(i)];
@@ -68,7 +69,16 @@ NearestRegionPoint NearestPointOfRegion(const WeightedCloud& region, const std::
     bool converged = false;
 
     for (int step = 0; step < StepBound(d) && !converged; ++step) {
+        if (decide_within > 0 && x.norm() <= decide_within) {
+            converged = true;
+            break;
+        }
         const Vec v = LowestVertex(region, x, shift);
+        // min over the region of (a - target) . x = v . x > 0: the target lies outside.
+        if (decide_within > 0 && x.dot(v) > 0) {
+            converged = true;
+            break;
+        }
         double size = v.squaredNorm();
         for (const Vec& s : kept) size = std::max(size, s.squaredNorm());
         if (x.squaredNorm() - x.dot(v) <= kImprovementShare * size ||

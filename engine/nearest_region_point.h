@@ -30,6 +30,10 @@ struct NearestRegionPoint {
     bool converged = false;
 };
 
-NearestRegionPoint NearestPointOfRegion(const WeightedCloud& region, const std::vector<double>& target);
+// With `decide_within` > 0 the iteration only decides whether the target lies in the region: it ends as
+// soon as its point comes within that distance of the target, or as soon as a vertex proves the target
+// outside (then `point` separates but need not be the nearest).
+NearestRegionPoint NearestPointOfRegion(const WeightedCloud& region, const std::vector<double>& target,
+                                        double decide_within = 0.0);
 
 }  // namespace kelvani
