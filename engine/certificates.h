@@ -65,6 +65,10 @@ public:
     // `nearest`, the point of D nearest to the origin, is the origin itself (b > 0).
     Certificate OriginInRegion(const NearestRegionPoint& nearest) const;
 
+    // The line {t * c} misses D, with `apart` (orthogonal to c up to rounding) and min over D of
+    // a . apart > 0: y = apart - eps * c is a witness for a small enough eps > 0.
+    Certificate LineMisses(const std::vector<double>& apart) const;
+
     const WeightedCloud& region() const { return region_; }
 
 private:

@@ -12,6 +12,12 @@ namespace {
 
 using Vec = Eigen::VectorXd;
 
+// A vertex kept by the iteration, shifted by -target, with the ordering of the points that gives it.
+struct Corner {
+    Vec shifted;
+    std::vector<int> order;
+};
+
 // The iteration ends when the best vertex improves on the current point by less than this share of the
 // squared size of the vertices kept...
 constexpr double kImprovementShare = 1e-12;
@@ -25,33 +31,37 @@ int StepBound(int d) { return 1000 + 100 * d; }
 // Coefficients alpha, summing to one, of the point of the vertices' affine hull nearest to the origin:
 // the least-squares solution of s_0 + sum_i beta_i (s_i - s_0) = 0, of least norm when the vertices are
 // affinely dependent.
-std::vector<double> AffineMinimizer(const std::vector<Vec>& s) {
-    const std::size_t m = s.size();
+std::vector<double> AffineMinimizer(const std::vector<Corner>& corners) {
+    const std::size_t m = corners.size();
     std::vector<double> alpha(m, 0.0);
     if (m == 1) {
         alpha[0] = 1.0;
         return alpha;
     }
-    Eigen::MatrixXd edges(s[0].size(), static_cast<Eigen::Index>(m - 1));
-    for (std::size_t i = 1; i < m; ++i) edges.col(static_cast<Eigen::Index>(i - 1)) = s[i] - s[0];
-    const Vec beta = edges.jacobiSvd(Eigen::ComputeThinU | Eigen::ComputeThinV).solve(-s[0]);
+    const Vec& first = corners[0].shifted;
+    Eigen::MatrixXd edges(first.size(), static_cast<Eigen::Index>(m - 1));
+    for (std::size_t i = 1; i < m; ++i) edges.col(static_cast<Eigen::Index>(i - 1)) = corners[i].shifted - first;
+    const Vec beta = edges.jacobiSvd(Eigen::ComputeThinU | Eigen::ComputeThinV).solve(-first);
     alpha[0] = 1.0 - beta.sum();
     for (std::size_t i = 1; i < m; ++i) alpha[i] = beta[static_cast<Eigen::Index>(i - 1)];
     return alpha;
 }
 
-Vec Combination(const std::vector<Vec>& s, const std::vector<double>& coefficients) {
-    Vec x = Vec::Zero(s[0].size());
-    for (std::size_t i = 0; i < s.size(); ++i) x += coefficients[i] * s[i];
+Vec Combination(const std::vector<Corner>& corners, const std::vector<double>& coefficients) {
+    Vec x = Vec::Zero(corners[0].shifted.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) x += coefficients[i] * corners[i].shifted;
     return x;
 }
 
-// The region's vertex that minimises a . x, shifted by -target.
-Vec LowestVertex(const WeightedCloud& region, const Vec& x, const Vec& target) {
+// The region's vertex that minimises a . x.
+Corner LowestVertex(const WeightedCloud& region, const Vec& x, const Vec& target) {
     std::vector<double> away(static_cast<std::size_t>(x.size()));
     for (Eigen::Index i = 0; i < x.size(); ++i) away[static_cast<std::size_t>(i)] = -x[i];
-    const std::vector<double> vertex = region.SupportVertex(away);
-    return Eigen::Map<const Vec>(vertex.data(), static_cast<Eigen::Index>(vertex.size())) - target;
+    Corner corner;
+    corner.order = region.SupportOrder(away);
+    const std::vector<double> vertex = region.VertexOf(corner.order);
+    corner.shifted = Eigen::Map<const Vec>(vertex.data(), static_cast<Eigen::Index>(vertex.size())) - target;
+    return corner;
 }
 
 }  // namespace
@@ -63,9 +73,9 @@ NearestRegionPoint NearestPointOfRegion(const WeightedCloud& region, const std::
     for (int i = 0; i < d && i < static_cast<int>(target.size()); ++i) shift[i] = target[static_cast<std::size_t>(i)];
 
     // Start from the vertex lowest along the target (any vertex would do).
-    std::vector<Vec> kept{LowestVertex(region, -shift, shift)};
+    std::vector<Corner> kept{LowestVertex(region, -shift, shift)};
     std::vector<double> lambda{1.0};
-    Vec x = kept[0];
+    Vec x = kept[0].shifted;
     bool converged = false;
 
     for (int step = 0; step < StepBound(d) && !converged; ++step) {
@@ -73,20 +83,21 @@ NearestRegionPoint NearestPointOfRegion(const WeightedCloud& region, const std::
             converged = true;
             break;
         }
-        const Vec v = LowestVertex(region, x, shift);
+        Corner lowest = LowestVertex(region, x, shift);
+        const Vec& v = lowest.shifted;
         // min over the region of (a - target) . x = v . x > 0: the target lies outside.
         if (decide_within > 0 && x.dot(v) > 0) {
             converged = true;
             break;
         }
         double size = v.squaredNorm();
-        for (const Vec& s : kept) size = std::max(size, s.squaredNorm());
+        for (const Corner& corner : kept) size = std::max(size, corner.shifted.squaredNorm());
         if (x.squaredNorm() - x.dot(v) <= kImprovementShare * size ||
-            std::any_of(kept.begin(), kept.end(), [&](const Vec& s) { return s == v; })) {
+            std::any_of(kept.begin(), kept.end(), [&](const Corner& corner) { return corner.shifted == v; })) {
             converged = true;
             break;
         }
-        kept.push_back(v);
+        kept.push_back(std::move(lowest));
         lambda.push_back(0.0);
 
         // Minor cycle: move towards the affine minimiser of the kept vertices, stopping at the boundary of
@@ -132,9 +143,10 @@ NearestRegionPoint NearestPointOfRegion(const WeightedCloud& region, const std::
     nearest.distance = x.norm();
     nearest.point.resize(static_cast<std::size_t>(d));
     for (int i = 0; i < d; ++i) nearest.point[static_cast<std::size_t>(i)] = x[i] + shift[i];
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        const Vec vertex = kept[k] + shift;
+    for (Corner& corner : kept) {
+        const Vec vertex = corner.shifted + shift;
         nearest.vertices.emplace_back(vertex.data(), vertex.data() + d);
+        nearest.orders.push_back(std::move(corner.order));
     }
     nearest.coefficients = lambda;
     return nearest;

@@ -2,7 +2,7 @@
 // vertices.
 //
 // The minimum-norm-point iteration (Wolfe) needs of the region only its vertex in a given direction,
-// which one sort of the projections gives (WeightedCloud::SupportVertex). It keeps a small set of
+// which one sort of the projections gives (WeightedCloud::SupportOrder). It keeps a small set of
 // affinely independent vertices, moves to the nearest point of their affine hull whenever that point
 // lies inside their simplex, and otherwise steps back to the simplex's boundary and drops a vertex.
 // In exact arithmetic it ends after finitely many steps; here it ends when the vertex oracle can no
@@ -23,8 +23,10 @@ struct NearestRegionPoint {
     // The nearest point found, and its distance from the target.
     std::vector<double> point;
     double distance = 0.0;
-    // The vertices whose convex combination with `coefficients` is `point`.
+    // The vertices whose convex combination with `coefficients` is `point`, and the orderings of the
+    // points that give them.
     std::vector<std::vector<double>> vertices;
+    std::vector<std::vector<int>> orders;
     std::vector<double> coefficients;
     // Whether the iteration ended by its stopping rule, not by its step bound.
     bool converged = false;

@@ -1,4 +1,4 @@
-#include "engine/line_end_normals.h"
+#include "engine/line_through_region.h"
 
 #include <cmath>
 #include <cstddef>
@@ -26,6 +26,28 @@ constexpr int kWidenings = 64;
 constexpr int kHalvings = 60;
 
 }  // namespace
+
+LineMeeting MeetLine(const WeightedCloud& region, const std::vector<double>& c) {
+    const int d = region.dimension();
+    const WeightedCloud projected = region.ProjectedAlong(c);
+    const double tolerance = kMembershipTolerance * region.radius();
+    const NearestRegionPoint nearest =
+        NearestPointOfRegion(projected, std::vector<double>(static_cast<std::size_t>(d), 0.0), tolerance);
+    LineMeeting meeting;
+    if (nearest.distance > tolerance) {
+        meeting.apart = nearest.point;
+        return meeting;
+    }
+    // The same orderings give the vertices of the region whose projections reach the origin: their
+    // combination lies on the line.
+    std::vector<double> on_line(static_cast<std::size_t>(d), 0.0);
+    for (std::size_t k = 0; k < nearest.orders.size(); ++k) {
+        const std::vector<double> vertex = region.VertexOf(nearest.orders[k]);
+        for (int i = 0; i < d; ++i) on_line[static_cast<std::size_t>(i)] += nearest.coefficients[k] * vertex[static_cast<std::size_t>(i)];
+    }
+    meeting.t_inside = DotDouble(on_line.data(), c.data(), d) / DotDouble(c.data(), c.data(), d);
+    return meeting;
+}
 
 std::vector<std::vector<float>> NormalsAtLineEnd(const WeightedCloud& region, const std::vector<double>& c, LineEnd end,
                                                  double t_inside) {

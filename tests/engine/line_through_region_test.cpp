@@ -1,4 +1,4 @@
-#include "engine/line_end_normals.h"
+#include "engine/line_through_region.h"
 
 #include <cmath>
 #include <vector>
