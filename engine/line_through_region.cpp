@@ -20,10 +20,14 @@ bool Inside(const WeightedCloud& region, const std::vector<double>& c, double t)
     return NearestPointOfRegion(region, LinePoint(c, t), tolerance).distance <= tolerance;
 }
 
-// Doublings that may be needed to step out of a bounded region from a point inside it, and the
-// halvings that bring the bracket down to double rounding.
+// Doublings that may be needed to step out of a bounded region from a point inside it.
 constexpr int kWidenings = 64;
-constexpr int kHalvings = 60;
+// Cuts tried on the way to the line's end; each lands on the end once its hyperplane is a facet's.
+constexpr int kCuts = 16;
+// How far past a cut the next line point is taken, relative to the region's size along the line: the
+// point stays outside the region, and close enough to the end that its nearest point lies on a face
+// holding the end.
+constexpr double kPastTheCut = 1e-7;
 
 }  // namespace
 
@@ -58,32 +62,36 @@ std::vector<std::vector<float>> NormalsAtLineEnd(const WeightedCloud& region, co
     // A length along the line comparable to the region's size.
     const double scale = region.radius() / c_norm;
 
-    // Bracket the end: t_in inside, t_out outside.
-    double t_in = t_inside;
+    // Step out of the region.
     double step = 1e-3 * scale;
-    double t_out = t_inside + direction * step;
-    for (int widening = 0; Inside(region, c, t_out); ++widening) {
+    double t = t_inside + direction * step;
+    for (int widening = 0; Inside(region, c, t); ++widening) {
         if (widening == kWidenings) return {};
-        t_in = t_out;
         step *= 2;
-        t_out = t_inside + direction * step;
-    }
-    for (int halving = 0; halving < kHalvings && std::fabs(t_out - t_in) > 1e-15 * scale; ++halving) {
-        const double middle = (t_in + t_out) / 2;
-        (Inside(region, c, middle) ? t_in : t_out) = middle;
+        t = t_inside + direction * step;
     }
 
+    // From a line point q outside, the nearest point p of the region gives the outward normal
+    // g = q - p, and the hyperplane a . g = p . g supports the region; the line crosses it between the
+    // end and q, where the next point is taken.
     std::vector<std::vector<float>> normals;
-    for (double offset : {1e-3, 1e-5, 1e-7}) {
-        const std::vector<double> q = LinePoint(c, t_in + direction * offset * scale);
+    for (int cut = 0; cut < kCuts; ++cut) {
+        const std::vector<double> q = LinePoint(c, t);
         const NearestRegionPoint nearest = NearestPointOfRegion(region, q);
-        if (!(nearest.distance > 0)) continue;
+        if (!(nearest.distance > 0)) break;
+        std::vector<double> g(static_cast<std::size_t>(d));
         std::vector<float> normal(static_cast<std::size_t>(d));
-        for (int i = 0; i < d; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            normal[at] = static_cast<float>((q[at] - nearest.point[at]) / nearest.distance);
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            g[i] = q[i] - nearest.point[i];
+            normal[i] = static_cast<float>(g[i] / nearest.distance);
         }
         normals.push_back(std::move(normal));
+
+        const double along = DotDouble(c.data(), g.data(), d);
+        if (!(direction * along > 0)) break;
+        const double next = DotDouble(nearest.point.data(), g.data(), d) / along + direction * kPastTheCut * scale;
+        if (!(direction * (t - next) > 0)) break;
+        t = next;
     }
     return normals;
 }

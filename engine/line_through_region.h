@@ -29,9 +29,10 @@ struct LineMeeting {
 
 LineMeeting MeetLine(const WeightedCloud& region, const std::vector<double>& c);
 
-// Locates the end of the line {t * c} by bisection on membership, starting from t_inside (whose point
-// must lie in the region, or nothing is returned), and returns unit outward normals at that end from
-// line points at a few distances past it, nearest last.
+// Outward unit normals of the region on the way to the end of the line {t * c} from t_inside (whose
+// point must lie in the region, or nothing is returned): each from a line point past the end and its
+// nearest point in the region, each point taken where the previous normal's supporting hyperplane
+// crosses the line; the last ones belong to a face that holds the end.
 std::vector<std::vector<float>> NormalsAtLineEnd(const WeightedCloud& region, const std::vector<double>& c, LineEnd end,
                                                  double t_inside);
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "kelvani/error.h"
 
@@ -59,21 +62,28 @@ double WeightedCloud::SupportMax(const std::vector<double>& v) const {
 
 std::vector<int> WeightedCloud::SupportOrder(const std::vector<double>& v) const {
     const int m = std::min(dimension_, static_cast<int>(v.size()));
-    std::vector<double> projections(weights_.size());
-    for (int j = 0; j < size(); ++j) projections[static_cast<std::size_t>(j)] = DotDouble(point(j), v.data(), m);
-    std::vector<int> order(weights_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return projections[static_cast<std::size_t>(a)] < projections[static_cast<std::size_t>(b)];
-    });
+    std::vector<std::pair<double, int>> ranked(weights_.size());
+    for (int j = 0; j < size(); ++j) ranked[static_cast<std::size_t>(j)] = {DotDouble(point(j), v.data(), m), j};
+    // Positions of zero weight add nothing to the vertex: they only need to hold the lowest points.
+    const auto zero_weights = static_cast<std::ptrdiff_t>(
+        std::lower_bound(ascending_weights_.begin(), ascending_weights_.end(), 0.0, std::less_equal<double>()) -
+        ascending_weights_.begin());
+    if (zero_weights > 0 && zero_weights < size()) {
+        std::nth_element(ranked.begin(), ranked.begin() + zero_weights, ranked.end());
+    }
+    std::sort(ranked.begin() + std::min<std::ptrdiff_t>(zero_weights, size()), ranked.end());
+    std::vector<int> order(ranked.size());
+    for (std::size_t i = 0; i < ranked.size(); ++i) order[i] = ranked[i].second;
     return order;
 }
 
 std::vector<double> WeightedCloud::VertexOf(const std::vector<int>& order) const {
     std::vector<double> vertex(static_cast<std::size_t>(dimension_), 0.0);
     for (std::size_t i = 0; i < order.size(); ++i) {
+        const double w = ascending_weights_[i];
+        if (w == 0.0) continue;
         const double* x = point(order[i]);
-        for (int k = 0; k < dimension_; ++k) vertex[static_cast<std::size_t>(k)] += ascending_weights_[i] * x[k];
+        for (int k = 0; k < dimension_; ++k) vertex[static_cast<std::size_t>(k)] += w * x[k];
     }
     return vertex;
 }

@@ -41,7 +41,8 @@ public:
     double SupportMin(const std::vector<double>& v) const;
 
     // An ordering of the points by ascending projection on v: with the ascending weights it gives a
-    // vertex of D where a . v attains its maximum.
+    // vertex of D where a . v attains its maximum. The positions of zero weight hold the lowest points
+    // in no particular order.
     std::vector<int> SupportOrder(const std::vector<double>& v) const;
 
     // The vertex sum_i w_ascending[i] * x[order[i]] of an ordering of the points.
