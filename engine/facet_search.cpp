@@ -7,11 +7,13 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/candidates.h"
 #include "engine/critical_vectors.h"
 #include "engine/face_operations.h"
+#include "engine/line_entry_normal.h"
 #include "engine/rotation_step.h"
 #include "geometry/dot.h"
 #include "geometry/static_order.h"
@@ -162,22 +164,25 @@ const char* PrecisionName<double>() {
     return "double precision";
 }
 
-// The candidates of one pass, judged; the pick, if any. A stall can be false: rounding lets the
-// critical vectors inside the split block stop the turn at the facet itself, so the true neighbour
-// across that ridge is never built, and neighbours whose ray parameters tie hide their order. A stalled
-// pass builds the neighbours once more without those vectors and compares ray parameters in double.
+// The candidates of one pass, judged; the pick, if any. The critical vectors inside the block that a
+// ridge split are orthogonal to the facet's normal, so their turn is zero: they stop the rotation at
+// the facet itself. In single precision rounding can give them a small positive ratio, and neighbours
+// whose ray parameters tie hide their order; the single-precision walk keeps its first pass as it is
+// and, when that pass picks nothing, builds the neighbours once more without those vectors and compares
+// ray parameters in double. The double-precision walk leaves them out from the start.
 template <typename S>
 std::optional<FacetOf<S>> RunPass(const WalkCloud<S>& cloud, const FacetOf<S>& current, const VectorOf<S>& c,
                                   WalkState<S>& state, const FacetObserverOf<S>& observe) {
     if (current.block_starts.empty()) return std::nullopt;
-    PassJudge<S> judge(current, c, state, RayComparison::kOwnPrecision);
+    constexpr bool kSingle = std::is_same_v<S, float>;
+    PassJudge<S> judge(current, c, state, kSingle ? RayComparison::kOwnPrecision : RayComparison::kDoublePrecision);
     const FacetObserverOf<S> visit = [&](const FacetOf<S>& candidate) {
         if (observe) observe(candidate);
         judge.Judge(candidate);
     };
-    ForEachCandidate(cloud, current, SplitBlockVectors::kIncluded, visit);
+    ForEachCandidate(cloud, current, kSingle ? SplitBlockVectors::kIncluded : SplitBlockVectors::kExcluded, visit);
     std::optional<FacetOf<S>> pick = judge.TakePick();
-    if (pick) return pick;
+    if (pick || !kSingle) return pick;
     judge = PassJudge<S>(current, c, state, RayComparison::kDoublePrecision);
     ForEachCandidate(cloud, current, SplitBlockVectors::kExcluded, visit);
     return judge.TakePick();
@@ -293,7 +298,8 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
 }
 
 WalkResultOf<double> RunFacetSearchInDouble(const WalkCloud<double>& cloud, const Point& p1, const Point& p2,
-                                            const WalkSettings& settings, const FacetObserverOf<double>& observe) {
+                                            const WalkSettings& settings, const FacetObserverOf<double>& observe,
+                                            const std::vector<double>* fallback_direction) {
     const int d = cloud.dimension();
     DoubleVector c;
     c.dimension = d;
@@ -303,6 +309,11 @@ WalkResultOf<double> RunFacetSearchInDouble(const WalkCloud<double>& cloud, cons
         const auto at = static_cast<std::size_t>(i);
         c.coordinates.push_back(static_cast<double>(p2.coordinates[at]));
         direction.coordinates.push_back(static_cast<double>(p1.coordinates[at]) - c.coordinates[at]);
+    }
+    if (std::optional<std::vector<double>> entry = LineEntryNormal(cloud, c.coordinates)) {
+        direction.coordinates = std::move(*entry);
+    } else if (fallback_direction) {
+        direction.coordinates = *fallback_direction;
     }
 
     // The vertex: the points by increasing projection on the direction, ties in index order.
