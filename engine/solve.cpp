@@ -11,6 +11,7 @@
 
 #include "engine/certificates.h"
 #include "engine/facet_search.h"
+#include "engine/line_entry_normal.h"
 #include "engine/line_facet_refinement.h"
 #include "engine/perturbation.h"
 #include "engine/rounded_facet.h"
@@ -201,6 +202,30 @@ WalkResult WalkInDouble(const ProcessAg& engine, const Point& origin, const Poin
     return rounded;
 }
 
+// The optimum at the facet where the line {t * c} enters (b > 0) or leaves (b <= 0) the region, as the
+// support function names its normal, with the face read off the data along that normal: no walk at
+// all, for clouds whose ties lead every walk astray.
+std::optional<SolveOutcome> CertifiedSupportNamedFacet(ProcessAg& engine, const Certifier& certifier,
+                                                       const Point& objective, float rhs, int passes,
+                                                       std::vector<std::string>& failures) {
+    const int d = engine.dimension;
+    const bool exit = !(rhs > 0.0f);
+    // The exit of the line through D is where it enters -D, whose facet normals are D's negated.
+    const WalkCloud<double> cloud = exit ? WalkCloud<double>(engine, -1.0, 0.0, {}) : WalkCloud<double>(engine);
+    const std::optional<std::vector<double>> w =
+        LineEntryNormal(cloud, Widened(objective.coordinates, static_cast<std::size_t>(d)));
+    if (!w) return std::nullopt;
+    double squares = 0.0;
+    for (double x : *w) squares += x * x;
+    const double scale = (exit ? -1.0 : 1.0) / std::sqrt(squares);
+    std::vector<float> normal(static_cast<std::size_t>(d));
+    for (int j = 0; j < d; ++j) normal[static_cast<std::size_t>(j)] = static_cast<float>(scale * (*w)[static_cast<std::size_t>(j)]);
+    const Facet facet = SupportingFace(certifier.region(), normal, kTieTolerance);
+    std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, facet, rhs, passes, failures);
+    if (optimum) engine.facets.push_back(optimum->facet);
+    return optimum;
+}
+
 // Walks `engine` and certifies the outcome against `judged`, the cloud the answer must hold for, given
 // point by point in the engine's order before the walk (the engine's own data when null). `moved_from`
 // receives where the walk's sort moved each point from. What single precision cannot certify, the same
@@ -244,7 +269,9 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
     }
 
     // Single precision cannot certify: long walks drift and near-parallel neighbours tie. The same walks
-    // in double precision, whose facets' normals come from their defining vectors, decide instead.
+    // in double precision, whose facets' normals come from their defining vectors, decide instead; the
+    // face that the support function names at the deciding end of the line comes before the side walks,
+    // being cheap, and decides where exact ties in the data lead the walks astray.
     std::optional<SolveOutcome> exact = attempt([&]() -> std::optional<SolveOutcome> {
         const WalkResult walk_in_double = WalkInDouble(engine, origin, objective, walk, witnesses);
         passes += walk_in_double.passes;
@@ -253,13 +280,19 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
         if (certified && certified->status == kOptimal) engine.facets.push_back(certified->facet);
         return certified;
     });
+    const char* found_by = " (found by the double-precision walk)";
+    if (!exact) {
+        exact = attempt([&] { return CertifiedSupportNamedFacet(engine, certifier, objective, rhs, passes, failures); });
+        found_by = " (found from the support function in double precision)";
+    }
     if (!exact) {
         exact = attempt([&] {
             return CertifiedLineEnds<double>(engine, certifier, objective, rhs, passes, witnesses, failures);
         });
+        found_by = " (found by the double-precision walk)";
     }
     if (exact) {
-        exact->certificate += " (found by the double-precision walk)";
+        exact->certificate += found_by;
         return std::move(*exact);
     }
 

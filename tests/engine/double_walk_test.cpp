@@ -2,6 +2,7 @@
 // single-precision core where rounding does not matter, its facets' normals are exactly orthogonal to
 // their defining vectors, and it decides long walks that single precision cannot certify.
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -188,9 +189,19 @@ TEST(LineEntryNormalTest, FindsTheEntryFacetsNormalAndNothingWhenTheLineMisses) 
     EXPECT_FALSE(kelvani::LineEntryNormal(cloud, {1.0, -1.0, 0.0}).has_value());
 }
 
-// A long walk on a large cloud with all-distinct weights: the single-precision walks end on facets that
-// do not certify, and the double-precision fallback finds the optimum the LP oracle finds.
-TEST(DoubleWalkSolveTest, DecidesALongWalkThatSinglePrecisionCannotCertify) {
+// Large clouds with all-distinct weights, where the single-precision walks end on facets that do not
+// certify: a long walk that the double-precision walk decides, and an exit facet (b < 0) that the
+// support function names. Each must give the optimum the LP oracle finds, without a perturbed copy.
+struct FallbackCase {
+    std::uint64_t seed;
+    int index;
+    const char* problem;     // the generator's description, to notice a changed generator
+    const char* decided_by;  // part of the certificate
+};
+
+class DoubleFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(DoubleFallback, DecidesWhatSinglePrecisionCannotCertify) {
     kelvani::testsupport::GeneratorOptions options;
     options.large_share = 1.0;
     options.min_large_points = 100;
@@ -200,10 +211,10 @@ TEST(DoubleWalkSolveTest, DecidesALongWalkThatSinglePrecisionCannotCertify) {
     options.hit_share = 0.4;
     options.miss_share = 0.2;
     options.behind_share = 0.2;
-    kelvani::testsupport::ProblemGenerator generator(7, options);
+    kelvani::testsupport::ProblemGenerator generator(GetParam().seed, options);
     kelvani::testsupport::RandomProblem problem;
-    for (int i = 0; i <= 14; ++i) problem = generator.Next();
-    ASSERT_EQ(problem.Describe(), "#14 d=3 n=427 ECH alpha=0.28 b=2.91 hit spread");
+    for (int i = 0; i <= GetParam().index; ++i) problem = generator.Next();
+    ASSERT_EQ(problem.Describe(), GetParam().problem);
 
     const int d = problem.dimension;
     const int n = static_cast<int>(problem.points.size());
@@ -217,11 +228,16 @@ TEST(DoubleWalkSolveTest, DecidesALongWalkThatSinglePrecisionCannotCertify) {
     objective.coordinates = problem.objective;
     const kelvani::SolveOutcome outcome = kelvani::SolveProblem(engine, Point(d), objective, problem.rhs);
     EXPECT_EQ(outcome.status, kelvani::kOptimal);
-    EXPECT_NE(outcome.certificate.find("double-precision walk"), std::string::npos) << outcome.certificate;
+    EXPECT_NE(outcome.certificate.find(GetParam().decided_by), std::string::npos) << outcome.certificate;
     EXPECT_EQ(outcome.certificate.find("perturbed"), std::string::npos) << outcome.certificate;
     double value = 0.0;
     for (int i = 0; i < d; ++i) value += static_cast<double>(problem.objective[i]) * outcome.x[i];
     EXPECT_NEAR(value, truth.value, 1e-4 * std::fabs(truth.value));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LargeClouds, DoubleFallback,
+    ::testing::Values(FallbackCase{7, 14, "#14 d=3 n=427 ECH alpha=0.28 b=2.91 hit spread", "double-precision walk"},
+                      FallbackCase{8, 6, "#6 d=2 n=159 ECH alpha=0.26 b=-3.15 hit spread", "support function"}));
 
 }  // namespace
