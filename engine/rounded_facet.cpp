@@ -1,6 +1,7 @@
 #include "engine/rounded_facet.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/face_operations.h"

@@ -61,20 +61,12 @@ using FaceOf = typename WalkTypes<S>::Face;
 template <typename S>
 using FacetOf = typename WalkTypes<S>::Facet;
 
-// The scalar type of a face or facet type.
+// The scalar type of a facet type.
 template <typename F>
 struct ScalarOf;
 template <>
-struct ScalarOf<kFace> {
-    using type = float;
-};
-template <>
 struct ScalarOf<Facet> {
     using type = float;
-};
-template <>
-struct ScalarOf<DoubleFace> {
-    using type = double;
 };
 template <>
 struct ScalarOf<DoubleFacet> {
