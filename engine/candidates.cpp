@@ -10,13 +10,17 @@
 
 #include <boost/dynamic_bitset.hpp>
 
+#include "engine/face_operations.h"
 #include "engine/rotation_step.h"
+#include "geometry/dot.h"
 #include "kelvani/error.h"
 
 namespace kelvani {
 
-kFace SplitBlock(const Facet& facet, std::size_t index, int a, int b, const boost::dynamic_bitset<>& code) {
-    kFace ridge;
+template <typename FacetT>
+FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::size_t index, int a, int b,
+                                                   const boost::dynamic_bitset<>& code) {
+    FaceOf<typename ScalarOf<FacetT>::type> ridge;
     ridge.dimension = facet.dimension;
     ridge.normal = facet.normal;
     ridge.k = facet.k > 0 ? facet.k - 1 : 0;
@@ -54,6 +58,9 @@ kFace SplitBlock(const Facet& facet, std::size_t index, int a, int b, const boos
     return ridge;
 }
 
+template kFace SplitBlock(const Facet&, std::size_t, int, int, const boost::dynamic_bitset<>&);
+template DoubleFace SplitBlock(const DoubleFacet&, std::size_t, int, int, const boost::dynamic_bitset<>&);
+
 bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m) {
     const auto at = [&weights](int position) { return weights[static_cast<std::size_t>(position)]; };
     const bool left_ok = m == 1 || at(a + m - 1) > at(a);
@@ -64,22 +71,23 @@ bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m) {
 namespace {
 
 // The span vector of a ridge: the point at the block's last position minus the point at its first.
-Vector SpanVector(const ProcessAg& engine, const kFace& ridge, int a, int b) {
-    const int d = engine.dimension;
-    const auto& last = engine.data[static_cast<std::size_t>(ridge.permutation[static_cast<std::size_t>(a + b - 1)])];
-    const auto& first = engine.data[static_cast<std::size_t>(ridge.permutation[static_cast<std::size_t>(a)])];
-    Vector span(d);
-    for (int j = 0; j < d; ++j) {
-        span.coordinates[static_cast<std::size_t>(j)] =
-            last.coordinates[static_cast<std::size_t>(j)] - first.coordinates[static_cast<std::size_t>(j)];
-    }
+template <typename S>
+std::vector<S> SpanVector(const WalkCloud<S>& cloud, const FaceOf<S>& ridge, int a, int b) {
+    const int d = cloud.dimension();
+    const S* last = cloud.point(ridge.permutation[static_cast<std::size_t>(a + b - 1)]);
+    const S* first = cloud.point(ridge.permutation[static_cast<std::size_t>(a)]);
+    std::vector<S> span(static_cast<std::size_t>(d));
+    for (int j = 0; j < d; ++j) span[static_cast<std::size_t>(j)] = last[j] - first[j];
     return span;
 }
 
 }  // namespace
 
-void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,
-                      const std::function<void(const Facet&)>& visit) {
+template <typename S>
+void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
+                      const std::function<void(const FacetOf<S>&)>& visit) {
+    const int d = cloud.dimension();
+    const S orientation_bound = static_cast<S>(-1e-5f);
     auto start = facet.block_starts.begin();
     auto size = facet.block_sizes.begin();
     for (std::size_t index = 0; start != facet.block_starts.end(); ++index, ++start, ++size) {
@@ -96,24 +104,29 @@ void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVec
         for (int s = 1; code_end > s; ++s) {
             const boost::dynamic_bitset<> code(static_cast<std::size_t>(b), static_cast<unsigned long>(s));
             const int m = static_cast<int>(code.count());
-            if (!SplitIsAdmissible(engine.weights, a, b, m)) continue;
+            if (!SplitIsAdmissible(cloud.weights(), a, b, m)) continue;
 
-            const kFace ridge = SplitBlock(facet, index, a, b, code);
-            const Vector span = SpanVector(engine, ridge, a, b);
-            Vector rotation = engine.FindRotDirection(ridge);
-            if (Dot(rotation, span) < -1e-5f) {
-                for (float& x : rotation.coordinates) x = -x;
+            FaceOf<S> ridge = SplitBlock(facet, index, a, b, code);
+            const std::vector<S> span = SpanVector(cloud, ridge, a, b);
+            VectorOf<S> rotation = RotationDirection(cloud, ridge);
+            if (DotN(rotation.coordinates.data(), span.data(), d) < orientation_bound) {
+                for (S& x : rotation.coordinates) x = -x;
             }
-            std::optional<kFace> turned = TryRemoveOneDoF(engine, ridge, rotation, excluded);
+            std::optional<FaceOf<S>> turned = TryRemoveOneDoF(cloud, std::move(ridge), rotation, excluded);
             if (!turned) continue;
-
-            Facet neighbour(std::move(*turned));
-            Point extreme(engine.dimension);
-            extreme.coordinates = engine.CurrentExtremePoint(neighbour.permutation);
-            neighbour.CalculateAbsoluteMemberH(std::move(extreme));
-            visit(neighbour);
+            visit(FacetFromFace(cloud, std::move(*turned)));
         }
     }
+}
+
+template void ForEachCandidate(const WalkCloud<float>&, const Facet&, SplitBlockVectors,
+                               const std::function<void(const Facet&)>&);
+template void ForEachCandidate(const WalkCloud<double>&, const DoubleFacet&, SplitBlockVectors,
+                               const std::function<void(const DoubleFacet&)>&);
+
+void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,
+                      const std::function<void(const Facet&)>& visit) {
+    ForEachCandidate(WalkCloud<float>(engine), facet, split_block_vectors, visit);
 }
 
 }  // namespace kelvani

@@ -8,6 +8,8 @@
 
 #include <boost/dynamic_bitset.hpp>
 
+#include "engine/walk_cloud.h"
+#include "engine/walk_types.h"
 #include "kelvani/facet.h"
 #include "kelvani/process_ag.h"
 
@@ -27,16 +29,23 @@ enum class SplitBlockVectors {
 // subset `code` of its members (bit i: the member at position a + i): the set members go to positions
 // a, a+1, ... in bit order, the clear ones to a+b-1, a+b-2, ... in bit order, and the block is replaced
 // by its two parts (a part of one position is not listed).
-kFace SplitBlock(const Facet& facet, std::size_t index, int a, int b, const boost::dynamic_bitset<>& code);
+template <typename FacetT>
+FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::size_t index, int a, int b,
+                                                   const boost::dynamic_bitset<>& code);
 
 // Whether the split of the block (a, b) at m leaves acceptable parts: each has one position or its last
 // weight is greater than its first.
 bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m);
 
 // Builds every admissible neighbour of `facet` in generation order (blocks in list order, subset codes
-// increasing) and hands each, with its member_h set, to `visit` before building the next. A ridge whose
-// rotation finds no critical vector has no neighbour and is passed over. Throws kelvani::Error for a
-// block longer than kMaxBlockSize.
+// increasing), in the cloud's precision, and hands each, with its member_h set, to `visit` before
+// building the next. A ridge whose rotation finds no critical vector has no neighbour and is passed
+// over. Throws kelvani::Error for a block longer than kMaxBlockSize.
+template <typename S>
+void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
+                      const std::function<void(const FacetOf<S>&)>& visit);
+
+// The same on the engine's own data.
 void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,
                       const std::function<void(const Facet&)>& visit);
 

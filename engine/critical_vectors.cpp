@@ -10,8 +10,10 @@
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
+namespace {
 
-std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face) {
+template <typename Face>
+std::vector<PositionGroup> GroupsOf(const ProcessAg& engine, const Face& face) {
     CheckFaceLayout(engine, face);
     const std::vector<float>& w = engine.weights;
     std::vector<PositionGroup> groups;
@@ -41,6 +43,14 @@ std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& 
     return groups;
 }
 
+}  // namespace
+
+std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face) { return GroupsOf(engine, face); }
+
+std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleFace& face) {
+    return GroupsOf(engine, face);
+}
+
 }  // namespace kelvani
 
 std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {
@@ -50,7 +60,7 @@ std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {
         DataVector v;
         v.dimension = dimension;
         v.coordinates.resize(static_cast<std::size_t>(dimension));
-        kelvani::PairDifference(*this, facet.permutation, pair, v.coordinates.data());
+        kelvani::PairDifference(kelvani::WalkCloud<float>(*this), facet.permutation, pair, v.coordinates.data());
         v.first_position = pair.first_position;
         v.second_position = pair.second_position;
         v.first_in_block = pair.first_in_block;

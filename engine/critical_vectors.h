@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/walk_cloud.h"
+#include "engine/walk_types.h"
 #include "kelvani/kface.h"
 #include "kelvani/process_ag.h"
 
@@ -32,6 +34,7 @@ struct CriticalPair {
 // and around the blocks split wherever the weight rises (w[j] > w[j-1]). Throws kelvani::Error when the
 // face's positions do not fit the engine.
 std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face);
+std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleFace& face);
 
 // Calls visit(CriticalPair) for every pair of positions in neighbouring groups: by group pair, then by
 // the earlier position, then by the later one.
@@ -48,12 +51,13 @@ void ForEachCriticalPair(const std::vector<PositionGroup>& groups, Visit&& visit
     }
 }
 
-// difference[j] := x[perm[second]][j] - x[perm[first]][j] for j = 0 ... d-1, in single precision.
-inline void PairDifference(const ProcessAg& engine, const std::vector<int>& permutation, const CriticalPair& pair,
-                           float* difference) {
-    const std::vector<float>& from = engine.data[permutation[pair.first_position]].coordinates;
-    const std::vector<float>& to = engine.data[permutation[pair.second_position]].coordinates;
-    for (int j = 0; j < engine.dimension; ++j) difference[j] = to[j] - from[j];
+// difference[j] := x[perm[second]][j] - x[perm[first]][j] for j = 0 ... d-1, in the cloud's precision.
+template <typename S>
+void PairDifference(const WalkCloud<S>& cloud, const std::vector<int>& permutation, const CriticalPair& pair,
+                    S* difference) {
+    const S* from = cloud.point(permutation[static_cast<std::size_t>(pair.first_position)]);
+    const S* to = cloud.point(permutation[static_cast<std::size_t>(pair.second_position)]);
+    for (int j = 0; j < cloud.dimension(); ++j) difference[j] = to[j] - from[j];
 }
 
 }  // namespace kelvani

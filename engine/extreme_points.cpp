@@ -3,40 +3,46 @@
 #include <vector>
 
 #include "engine/face_layout.h"
+#include "engine/face_operations.h"
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"
 
-std::vector<float> ProcessAg::CurrentExtremePoint(std::vector<int> permutation) const {
-    kelvani::CheckPermutation(*this, permutation);
-    const auto d = static_cast<std::size_t>(dimension);
-    std::vector<float> extreme(d, 0.0f);
-    for (int i = 0; i < point_count; ++i) {
-        const float w = weights[i];
-        const std::vector<float>& x = data[permutation[i]].coordinates;
+namespace kelvani {
+
+template <typename S>
+std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& permutation) {
+    CheckPermutation(cloud.engine(), permutation);
+    const auto d = static_cast<std::size_t>(cloud.dimension());
+    const std::vector<float>& weights = cloud.weights();
+    std::vector<S> extreme(d, S(0));
+    for (int i = 0; i < cloud.point_count(); ++i) {
+        const S w = static_cast<S>(weights[static_cast<std::size_t>(i)]);
+        const S* x = cloud.point(permutation[static_cast<std::size_t>(i)]);
         for (std::size_t j = 0; j < d; ++j) extreme[j] = x[j] * w + extreme[j];
     }
     return extreme;
 }
 
-std::vector<std::vector<float>> ProcessAg::GetDefVectors_kFace(kFace face) const {
-    kelvani::CheckFaceLayout(*this, face);
-    const auto d = static_cast<std::size_t>(dimension);
+template <typename S>
+std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+    CheckFaceLayout(cloud.engine(), face);
+    const auto d = static_cast<std::size_t>(cloud.dimension());
 
     std::size_t defining_count = 0;
     for (const int size : face.block_sizes) defining_count += static_cast<std::size_t>(size - 1);
     if (defining_count > d) {
-        throw kelvani::Error("a face whose blocks give " + std::to_string(defining_count) +
-                             " defining vectors does not fit dimension d = " + std::to_string(dimension));
+        throw Error("a face whose blocks give " + std::to_string(defining_count) +
+                    " defining vectors does not fit dimension d = " + std::to_string(cloud.dimension()));
     }
 
     // Block after block, the difference of each point of the block and the point just before it.
-    std::vector<std::vector<float>> rows(d);
+    std::vector<std::vector<S>> rows(d);
     std::size_t row = 0;
     auto size = face.block_sizes.begin();
     for (const int start : face.block_starts) {
         for (int c = 0; c + 1 < *size; ++c) {
-            const std::vector<float>& before = data[face.permutation[start + c]].coordinates;
-            const std::vector<float>& after = data[face.permutation[start + c + 1]].coordinates;
+            const S* before = cloud.point(face.permutation[static_cast<std::size_t>(start + c)]);
+            const S* after = cloud.point(face.permutation[static_cast<std::size_t>(start + c + 1)]);
             rows[row].resize(d);
             for (std::size_t j = 0; j < d; ++j) rows[row][j] = after[j] - before[j];
             ++row;
@@ -44,4 +50,19 @@ std::vector<std::vector<float>> ProcessAg::GetDefVectors_kFace(kFace face) const
         ++size;
     }
     return rows;
+}
+
+template std::vector<float> ExtremePoint(const WalkCloud<float>&, const std::vector<int>&);
+template std::vector<double> ExtremePoint(const WalkCloud<double>&, const std::vector<int>&);
+template std::vector<std::vector<float>> DefiningVectors(const WalkCloud<float>&, const FaceOf<float>&);
+template std::vector<std::vector<double>> DefiningVectors(const WalkCloud<double>&, const FaceOf<double>&);
+
+}  // namespace kelvani
+
+std::vector<float> ProcessAg::CurrentExtremePoint(std::vector<int> permutation) const {
+    return kelvani::ExtremePoint(kelvani::WalkCloud<float>(*this), permutation);
+}
+
+std::vector<std::vector<float>> ProcessAg::GetDefVectors_kFace(kFace face) const {
+    return kelvani::DefiningVectors(kelvani::WalkCloud<float>(*this), face);
 }

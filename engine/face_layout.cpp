@@ -27,7 +27,10 @@ void CheckPermutation(const ProcessAg& engine, const std::vector<int>& permutati
     }
 }
 
-void CheckFaceLayout(const ProcessAg& engine, const kFace& face) {
+namespace {
+
+template <typename Face>
+void CheckLayout(const ProcessAg& engine, const Face& face) {
     CheckPermutation(engine, face.permutation);
     if (face.block_starts.size() != face.block_sizes.size()) {
         throw Error("a face lists " + std::to_string(face.block_starts.size()) + " block starts but " +
@@ -46,5 +49,11 @@ void CheckFaceLayout(const ProcessAg& engine, const kFace& face) {
         ++size;
     }
 }
+
+}  // namespace
+
+void CheckFaceLayout(const ProcessAg& engine, const kFace& face) { CheckLayout(engine, face); }
+
+void CheckFaceLayout(const ProcessAg& engine, const DoubleFace& face) { CheckLayout(engine, face); }
 
 }  // namespace kelvani

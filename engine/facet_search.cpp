@@ -7,9 +7,15 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/candidates.h"
+#include "engine/critical_vectors.h"
+#include "engine/face_operations.h"
+#include "engine/line_entry_normal.h"
+#include "engine/rotation_step.h"
+#include "geometry/dot.h"
 #include "geometry/static_order.h"
 #include "kelvani/error.h"
 #include "kelvani/permutation.h"
@@ -18,73 +24,80 @@
 namespace kelvani {
 namespace {
 
+// u . c over the components both have: the sign says whether the facet faces the origin's ray.
+template <typename S>
+S RayParameterDenominator(const FacetOf<S>& facet, const VectorOf<S>& c) {
+    return DotN(facet.normal.coordinates.data(), c.coordinates.data(), std::min(facet.normal.dimension, c.dimension));
+}
+
 // What the walk carries from pass to pass.
+template <typename S>
 struct WalkState {
     // Largest ray parameter accepted while standing on a facet that faces the origin; -infinity until
     // one is accepted. (Finite sentinels would make the outcome depend on the scale of c.)
-    float t_high = -std::numeric_limits<float>::infinity();
+    S t_high = -std::numeric_limits<S>::infinity();
     // Smallest non-negative ray parameter among rejected neighbours that face away; +infinity if none.
-    float t_low = std::numeric_limits<float>::infinity();
+    S t_low = std::numeric_limits<S>::infinity();
     // The walk has stood on, or picked, a facet that faces the origin.
     bool crossed = false;
 };
 
-// The unit start normal: the start direction times the single-precision reciprocal of its length.
-Vector UnitStartNormal(const Vector& direction) {
-    float squares = 0.0f;
-    for (float x : direction.coordinates) squares = squares + x * x;
-    const float length = static_cast<float>(std::sqrt(static_cast<double>(squares)));
-    const float scale = 1.0f / length;
-    Vector normal = direction;
-    for (float& x : normal.coordinates) x = x * scale;
+// The unit start normal: the start direction times the reciprocal of its length.
+template <typename S>
+VectorOf<S> UnitStartNormal(const VectorOf<S>& direction) {
+    S squares = S(0);
+    for (S x : direction.coordinates) squares = squares + x * x;
+    const S length = static_cast<S>(std::sqrt(static_cast<double>(squares)));
+    const S scale = S(1) / length;
+    VectorOf<S> normal = direction;
+    for (S& x : normal.coordinates) x = x * scale;
     return normal;
 }
 
 // The smallest ratio of the rotation step's first pass for `face` turned towards `rotation`: the turn
 // below 90 degrees that the step would take, if any.
-std::optional<float> SmallestFirstPassRatio(const ProcessAg& engine, const kFace& face, const Vector& rotation) {
-    std::optional<float> best;
-    float t_min = 1000001.0f;
-    for (const DataVector& c : engine.GetCriticalVectors(Facet(face))) {
-        const float t = -Dot(face.normal, c) / Dot(c, rotation);
-        if (t > 1e-7f && t < t_min) {
+template <typename S>
+std::optional<S> SmallestFirstPassRatio(const WalkCloud<S>& cloud, const FaceOf<S>& face, const VectorOf<S>& rotation) {
+    const int d = cloud.dimension();
+    std::vector<S> difference(static_cast<std::size_t>(d));
+    std::optional<S> best;
+    S t_min = static_cast<S>(1000001.0f);
+    ForEachCriticalPair(CriticalGroups(cloud.engine(), face), [&](const CriticalPair& pair) {
+        PairDifference(cloud, face.permutation, pair, difference.data());
+        const S t = -DotN(face.normal.coordinates.data(), difference.data(), d) /
+                    DotN(difference.data(), rotation.coordinates.data(), d);
+        if (t > TurnRatioBounds<S>::smallest && t < t_min) {
             t_min = t;
             best = t;
         }
-    }
+    });
     return best;
 }
 
-Vector Negated(Vector v) {
-    for (float& x : v.coordinates) x = -x;
+template <typename V>
+V Negated(V v) {
+    for (auto& x : v.coordinates) x = -x;
     return v;
 }
 
 // Raises the vertex face to a facet with d - 1 rotation steps. With `orient`, each step turns towards
 // whichever of r and -r reaches a critical vector by the smaller turn below 90 degrees.
-kFace RaiseToFacet(const ProcessAg& engine, kFace face, bool orient) {
-    for (int step = 1; step < engine.dimension; ++step) {
-        Vector rotation = engine.FindRotDirection(face);
+template <typename S>
+FaceOf<S> RaiseToFacet(const WalkCloud<S>& cloud, FaceOf<S> face, bool orient) {
+    for (int step = 1; step < cloud.dimension(); ++step) {
+        VectorOf<S> rotation = RotationDirection(cloud, face);
         if (orient) {
-            const Vector reversed = Negated(rotation);
-            const std::optional<float> forward_ratio = SmallestFirstPassRatio(engine, face, rotation);
-            const std::optional<float> reversed_ratio = SmallestFirstPassRatio(engine, face, reversed);
+            const VectorOf<S> reversed = Negated(rotation);
+            const std::optional<S> forward_ratio = SmallestFirstPassRatio(cloud, face, rotation);
+            const std::optional<S> reversed_ratio = SmallestFirstPassRatio(cloud, face, reversed);
             if (reversed_ratio && (!forward_ratio || *reversed_ratio < *forward_ratio)) rotation = reversed;
         }
-        face = engine.RemoveOneDoF(face, rotation);
+        face = RemoveOneDoF(cloud, std::move(face), rotation);
     }
     return face;
 }
 
-Facet WithMemberH(const ProcessAg& engine, kFace face) {
-    Facet facet(std::move(face));
-    Point extreme(engine.dimension);
-    extreme.coordinates = engine.CurrentExtremePoint(facet.permutation);
-    facet.CalculateAbsoluteMemberH(std::move(extreme));
-    return facet;
-}
-
-enum class RayComparison { kSinglePrecision, kDoublePrecision };
+enum class RayComparison { kOwnPrecision, kDoublePrecision };
 
 // Applies the walk's rules to the candidates of one pass. Standing on a facet that faces the origin
 // (h >= 0), a candidate that faces it too is picked when its ray parameter beats the best so far, and
@@ -92,48 +105,46 @@ enum class RayComparison { kSinglePrecision, kDoublePrecision };
 // picked when its ray parameter is smaller in magnitude than the current facet's (until the walk has
 // crossed), and one facing the origin is picked unconditionally. Of equal candidates the first wins in
 // the first rule and the last in the others.
+template <typename S>
 class PassJudge {
 public:
-    PassJudge(const Facet& current, const Vector& c, WalkState& state, RayComparison comparison)
-        : c_(c), state_(&state), exact_(comparison == RayComparison::kDoublePrecision),
-          facing_origin_(current.member_h >= 0.0f) {
-        const double t_current = exact_ ? RayParameterDouble(current, c) : RayParameter(current, c);
+    PassJudge(const FacetOf<S>& current, const VectorOf<S>& c, WalkState<S>& state, RayComparison comparison)
+        : c_(&c), state_(&state), exact_(comparison == RayComparison::kDoublePrecision),
+          facing_origin_(current.member_h >= S(0)) {
+        const double t_current = exact_ ? RayParameterDouble<S>(current, c) : RayParameter<S>(current, c);
         best_ = exact_ ? t_current : state.t_high;
         magnitude_bound_ = std::fabs(t_current);
     }
 
-    void Judge(const Facet& candidate) {
-        const float t = RayParameter(candidate, c_);
-        const double key = exact_ ? RayParameterDouble(candidate, c_) : t;
+    void Judge(const FacetOf<S>& candidate) {
+        const S t = RayParameter<S>(candidate, *c_);
+        const double key = exact_ ? RayParameterDouble<S>(candidate, *c_) : t;
         if (facing_origin_) {
-            if (candidate.member_h < 0.0f) {
-                if (t < state_->t_low && t >= 0.0f) state_->t_low = t;
+            if (candidate.member_h < S(0)) {
+                if (t < state_->t_low && t >= S(0)) state_->t_low = t;
             } else if (key > best_) {
                 best_ = key;
                 state_->t_high = std::max(state_->t_high, t);
-                Pick(candidate);
+                pick_ = candidate;
             }
-        } else if (candidate.member_h < 0.0f) {
-            if (!state_->crossed && std::fabs(key) < magnitude_bound_) Pick(candidate);
+        } else if (candidate.member_h < S(0)) {
+            if (!state_->crossed && std::fabs(key) < magnitude_bound_) pick_ = candidate;
         } else {
             state_->crossed = true;
-            Pick(candidate);
+            pick_ = candidate;
         }
     }
 
-    bool Stalled() const { return !pick_; }
-    Facet TakePick() { return std::move(*pick_); }
+    std::optional<FacetOf<S>> TakePick() { return std::move(pick_); }
 
 private:
-    void Pick(const Facet& candidate) { pick_ = candidate; }
-
-    Vector c_;
-    WalkState* state_;
+    const VectorOf<S>* c_;
+    WalkState<S>* state_;
     bool exact_;
     bool facing_origin_;
     double best_;
     double magnitude_bound_;
-    std::optional<Facet> pick_;
+    std::optional<FacetOf<S>> pick_;
 };
 
 // More passes than any sound walk needs: each pass moves to a facet with a strictly better ray
@@ -142,11 +153,115 @@ long long PassBound(const ProcessAg& engine) {
     return 10000LL + 20LL * engine.point_count * engine.dimension;
 }
 
+template <typename S>
+const char* PrecisionName();
+template <>
+const char* PrecisionName<float>() {
+    return "single precision";
+}
+template <>
+const char* PrecisionName<double>() {
+    return "double precision";
+}
+
+// The candidates of one pass, judged; the pick, if any. The critical vectors inside the block that a
+// ridge split are orthogonal to the facet's normal, so their turn is zero: they stop the rotation at
+// the facet itself. In single precision rounding can give them a small positive ratio, and neighbours
+// whose ray parameters tie hide their order; the single-precision walk keeps its first pass as it is
+// and, when that pass picks nothing, builds the neighbours once more without those vectors and compares
+// ray parameters in double. The double-precision walk leaves them out from the start.
+template <typename S>
+std::optional<FacetOf<S>> RunPass(const WalkCloud<S>& cloud, const FacetOf<S>& current, const VectorOf<S>& c,
+                                  WalkState<S>& state, const FacetObserverOf<S>& observe) {
+    if (current.block_starts.empty()) return std::nullopt;
+    constexpr bool kSingle = std::is_same_v<S, float>;
+    PassJudge<S> judge(current, c, state, kSingle ? RayComparison::kOwnPrecision : RayComparison::kDoublePrecision);
+    const FacetObserverOf<S> visit = [&](const FacetOf<S>& candidate) {
+        if (observe) observe(candidate);
+        judge.Judge(candidate);
+    };
+    ForEachCandidate(cloud, current, kSingle ? SplitBlockVectors::kIncluded : SplitBlockVectors::kExcluded, visit);
+    std::optional<FacetOf<S>> pick = judge.TakePick();
+    if (pick || !kSingle) return pick;
+    judge = PassJudge<S>(current, c, state, RayComparison::kDoublePrecision);
+    ForEachCandidate(cloud, current, SplitBlockVectors::kExcluded, visit);
+    return judge.TakePick();
+}
+
+// The walk from the vertex whose ordering is `start_order` (position to point index) along `direction`
+// (the start normal's direction) for the ray along c. Every facet stood on goes to `record`, the start
+// facet and every candidate to `observe`.
+template <typename S>
+WalkResultOf<S> WalkFromVertex(const WalkCloud<S>& cloud, std::vector<int> start_order, const VectorOf<S>& direction,
+                               const VectorOf<S>& c, const WalkSettings& settings, const FacetObserverOf<S>& observe,
+                               const FacetObserverOf<S>& record) {
+    FaceOf<S> vertex;
+    vertex.dimension = cloud.dimension();
+    vertex.k = 0;
+    vertex.normal = UnitStartNormal<S>(direction);
+    vertex.permutation = std::move(start_order);
+
+    const bool may_reorient = settings.orient_start_up;
+    FacetOf<S> current = FacetFromFace(cloud, RaiseToFacet(cloud, may_reorient ? vertex : std::move(vertex), false));
+    if (may_reorient && RayParameterDenominator<S>(current, c) >= S(0)) {
+        current = FacetFromFace(cloud, RaiseToFacet(cloud, std::move(vertex), true));
+    }
+    if (record) record(current);
+    if (settings.progress.start_facet_reached) settings.progress.start_facet_reached();
+    if (observe) observe(current);
+
+    WalkState<S> state;
+    const S t0 = RayParameter<S>(current, c);
+    if (current.member_h >= S(0)) {
+        state.crossed = true;
+        state.t_high = t0;
+    } else if (t0 >= S(0)) {
+        state.t_low = t0;
+    }
+
+    WalkResultOf<S> result;
+    const long long pass_bound = PassBound(cloud.engine());
+    for (;;) {
+        if (result.passes >= pass_bound) {
+            throw Error("the facet walk did not finish within " + std::to_string(pass_bound) +
+                        " passes (the data are too degenerate for " + PrecisionName<S>() + ")");
+        }
+        ++result.passes;
+        std::optional<FacetOf<S>> pick = RunPass(cloud, current, c, state, observe);
+        if (state.t_high > state.t_low) {
+            result.status = 1;
+            break;
+        }
+        const bool stalled = !pick;
+        if (pick) current = std::move(*pick);
+        if (record) record(current);
+        if (stalled) break;
+    }
+
+    // A walk that reached a facet facing the origin only through an unconditional pick has never set
+    // t_high; the facet it stands on gives it.
+    if (result.status == 0 && current.member_h >= S(0)) {
+        const S t = RayParameter<S>(current, c);
+        if (t > state.t_high) {
+            state.t_high = t;
+            if (state.t_high > state.t_low) result.status = 1;
+        }
+    }
+    if (result.status != 1 && state.t_high < S(0)) result.status = 2;
+
+    result.facet = std::move(current);
+    return result;
+}
+
 }  // namespace
 
-float RayParameter(const Facet& facet, const Vector& c) { return -facet.member_h / Dot(facet.normal, c); }
+template <typename S>
+S RayParameter(const FacetOf<S>& facet, const VectorOf<S>& c) {
+    return -facet.member_h / RayParameterDenominator<S>(facet, c);
+}
 
-double RayParameterDouble(const Facet& facet, const Vector& c) {
+template <typename S>
+double RayParameterDouble(const FacetOf<S>& facet, const VectorOf<S>& c) {
     const int m = std::min(facet.normal.dimension, c.dimension);
     double denominator = 0.0;
     for (int i = 0; i < m; ++i) {
@@ -156,12 +271,17 @@ double RayParameterDouble(const Facet& facet, const Vector& c) {
     return -static_cast<double>(facet.member_h) / denominator;
 }
 
+template float RayParameter<float>(const Facet&, const Vector&);
+template double RayParameter<double>(const DoubleFacet&, const DoubleVector&);
+template double RayParameterDouble<float>(const Facet&, const Vector&);
+template double RayParameterDouble<double>(const DoubleFacet&, const DoubleVector&);
+
 WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, const WalkSettings& settings,
                           const FacetObserver& observe, std::vector<int>* moved_from) {
     const int d = engine.dimension;
     const Vector c = Vector::CreateVector(p2);
 
-    // Start-up: order the data along p1 - p2 and raise the vertex of that order to a facet.
+    // Start-up: order the data along p1 - p2; the vertex of that order is the identity ordering.
     Vector direction(d);
     for (int i = 0; i < d; ++i) {
         const auto at = static_cast<std::size_t>(i);
@@ -171,88 +291,42 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
     if (settings.progress.sorted) settings.progress.sorted(direction);
     if (moved_from) *moved_from = std::move(sorted_from);
 
-    kFace vertex;
-    vertex.dimension = d;
-    vertex.k = 0;
-    vertex.normal = UnitStartNormal(direction);
-    vertex.permutation.resize(static_cast<std::size_t>(engine.point_count));
-    std::iota(vertex.permutation.begin(), vertex.permutation.end(), 0);
+    std::vector<int> identity(static_cast<std::size_t>(engine.point_count));
+    std::iota(identity.begin(), identity.end(), 0);
+    return WalkFromVertex(WalkCloud<float>(engine), std::move(identity), direction, c, settings, observe,
+                          [&engine](const Facet& facet) { engine.facets.push_back(facet); });
+}
 
-    Facet current = WithMemberH(engine, RaiseToFacet(engine, vertex, false));
-    if (settings.orient_start_up && Dot(current.normal, c) >= 0.0f) {
-        current = WithMemberH(engine, RaiseToFacet(engine, vertex, true));
+WalkResultOf<double> RunFacetSearchInDouble(const WalkCloud<double>& cloud, const Point& p1, const Point& p2,
+                                            const WalkSettings& settings, const FacetObserverOf<double>& observe,
+                                            const std::vector<double>* fallback_direction) {
+    const int d = cloud.dimension();
+    DoubleVector c;
+    c.dimension = d;
+    DoubleVector direction;
+    direction.dimension = d;
+    for (int i = 0; i < d; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        c.coordinates.push_back(static_cast<double>(p2.coordinates[at]));
+        direction.coordinates.push_back(static_cast<double>(p1.coordinates[at]) - c.coordinates[at]);
     }
-    engine.facets.push_back(current);
-    if (settings.progress.start_facet_reached) settings.progress.start_facet_reached();
-    if (observe) observe(current);
-
-    WalkState state;
-    const float t0 = RayParameter(current, c);
-    if (current.member_h >= 0.0f) {
-        state.crossed = true;
-        state.t_high = t0;
-    } else if (t0 >= 0.0f) {
-        state.t_low = t0;
-    }
-
-    WalkResult result;
-    const long long pass_bound = PassBound(engine);
-    for (;;) {
-        if (result.passes >= pass_bound) {
-            throw Error("the facet walk did not finish within " + std::to_string(pass_bound) +
-                        " passes (the data are too degenerate for single precision)");
-        }
-        ++result.passes;
-
-        Facet pick = current;
-        bool stalled = true;
-
-        if (!current.block_starts.empty()) {
-            PassJudge judge(current, c, state, RayComparison::kSinglePrecision);
-            ForEachCandidate(engine, current, SplitBlockVectors::kIncluded, [&](const Facet& candidate) {
-                if (observe) observe(candidate);
-                judge.Judge(candidate);
-            });
-
-            // A stall can be false: rounding lets the critical vectors inside the split block stop the
-            // turn at the facet itself, so the true neighbour across that ridge is never built, and
-            // neighbours whose single-precision ray parameters tie hide their order. Build the
-            // neighbours once more without those vectors and compare ray parameters in double.
-            if (judge.Stalled()) {
-                judge = PassJudge(current, c, state, RayComparison::kDoublePrecision);
-                ForEachCandidate(engine, current, SplitBlockVectors::kExcluded, [&](const Facet& candidate) {
-                    if (observe) observe(candidate);
-                    judge.Judge(candidate);
-                });
-            }
-            if (!judge.Stalled()) {
-                pick = judge.TakePick();
-                stalled = false;
-            }
-        }
-
-        if (state.t_high > state.t_low) {
-            result.status = 1;
-            break;
-        }
-        current = std::move(pick);
-        engine.facets.push_back(current);
-        if (stalled) break;
+    if (std::optional<std::vector<double>> entry = LineEntryNormal(cloud, c.coordinates)) {
+        direction.coordinates = std::move(*entry);
+    } else if (fallback_direction) {
+        direction.coordinates = *fallback_direction;
     }
 
-    // A walk that reached a facet facing the origin only through an unconditional pick has never set
-    // t_high; the facet it stands on gives it.
-    if (result.status == 0 && current.member_h >= 0.0f) {
-        const float t = RayParameter(current, c);
-        if (t > state.t_high) {
-            state.t_high = t;
-            if (state.t_high > state.t_low) result.status = 1;
-        }
+    // The vertex: the points by increasing projection on the direction, ties in index order.
+    std::vector<double> projection(static_cast<std::size_t>(cloud.point_count()));
+    for (int i = 0; i < cloud.point_count(); ++i) {
+        projection[static_cast<std::size_t>(i)] = DotN(direction.coordinates.data(), cloud.point(i), d);
     }
-    if (result.status != 1 && state.t_high < 0.0f) result.status = 2;
-
-    result.facet = std::move(current);
-    return result;
+    std::vector<int> order(projection.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&projection](int a, int b) {
+        return projection[static_cast<std::size_t>(a)] < projection[static_cast<std::size_t>(b)];
+    });
+    return WalkFromVertex(cloud, std::move(order), direction, c, settings, observe, nullptr);
 }
 
 }  // namespace kelvani

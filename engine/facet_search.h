@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/walk_cloud.h"
+#include "engine/walk_types.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"
@@ -25,20 +27,28 @@ struct WalkSettings {
     bool orient_start_up = false;
 };
 
-struct WalkResult {
-    Facet facet;     // the facet the walk ends on
-    int status = 0;  // 0, 1 (unlimited) or 2 (no solution), as the walk's rules decide them
-    int passes = 0;  // passes completed
+template <typename S>
+struct WalkResultOf {
+    FacetOf<S> facet;  // the facet the walk ends on
+    int status = 0;    // 0, 1 (unlimited) or 2 (no solution), as the walk's rules decide them
+    int passes = 0;    // passes completed
 };
+using WalkResult = WalkResultOf<float>;
 
 // Called with every facet the walk builds or stands on: the start facet and every candidate.
-using FacetObserver = std::function<void(const Facet&)>;
+template <typename S>
+using FacetObserverOf = std::function<void(const FacetOf<S>&)>;
+using FacetObserver = FacetObserverOf<float>;
 
-// The ray parameter t = -h / (u . c) of a facet, in single precision.
-float RayParameter(const Facet& facet, const Vector& c);
+// The ray parameter t = -h / (u . c) of a facet, in the facet's precision.
+template <typename S>
+S RayParameter(const FacetOf<S>& facet, const VectorOf<S>& c);
+inline float RayParameter(const Facet& facet, const Vector& c) { return RayParameter<float>(facet, c); }
 
 // The same in double precision: -h / sum_i u_i c_i.
-double RayParameterDouble(const Facet& facet, const Vector& c);
+template <typename S>
+double RayParameterDouble(const FacetOf<S>& facet, const VectorOf<S>& c);
+inline double RayParameterDouble(const Facet& facet, const Vector& c) { return RayParameterDouble<float>(facet, c); }
 
 // Sorts the engine's data along p1 - p2, raises the vertex of that order to a start facet and walks
 // from facet to facet until a stopping rule holds; every facet stood on is appended to engine.facets.
@@ -47,5 +57,17 @@ double RayParameterDouble(const Facet& facet, const Vector& c);
 // exceeds its pass bound.
 WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, const WalkSettings& settings,
                           const FacetObserver& observe, std::vector<int>* moved_from = nullptr);
+
+// The same walk computed in double precision on `cloud`, which is left as it is. Each facet's normal is
+// recomputed from its defining vectors and ray parameters are compared in double. The start vertex is
+// the points' order, by double-precision projections (ties by index), along the normal of the facet
+// where the line {t * p2} enters the region as the support function gives it (LineEntryNormal), so that
+// the walk starts at or next to its end; when that has no answer, along `fallback_direction` if given,
+// else along p1 - p2. From any start the walk's rules lead to the same end. Records no facet in the
+// engine and reports only through `observe` (not through settings.progress). Throws kelvani::Error as
+// RunFacetSearch.
+WalkResultOf<double> RunFacetSearchInDouble(const WalkCloud<double>& cloud, const Point& p1, const Point& p2,
+                                            const WalkSettings& settings, const FacetObserverOf<double>& observe,
+                                            const std::vector<double>* fallback_direction = nullptr);
 
 }  // namespace kelvani

@@ -4,12 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/face_operations.h"
+#include "geometry/linear_system.h"
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"
 
+namespace kelvani {
 namespace {
 
-using Rows = std::vector<std::vector<float>>;
+template <typename S>
+using Rows = std::vector<std::vector<S>>;
 
 // How far from orthogonal and from unit length a solution of the rotation system may be and still be
 // taken as it comes: far above rounding in single precision, far below a direction that is wrong.
@@ -18,38 +22,36 @@ constexpr double kLooseTolerance = 1e-3;
 // A residual below this share of a row's length counts as lying in the span of the earlier rows.
 constexpr double kDependentShare = 1e-6;
 
-double DotDouble(const std::vector<double>& u, const std::vector<double>& v) {
+template <typename S>
+double DotDouble(const std::vector<S>& u, const std::vector<S>& v) {
     double sum = 0.0;
-    for (std::size_t i = 0; i < u.size(); ++i) sum += u[i] * v[i];
-    return sum;
-}
-
-double DotDouble(const std::vector<float>& u, const std::vector<float>& v) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < u.size(); ++i) sum += static_cast<double>(u[i]) * v[i];
+    for (std::size_t i = 0; i < u.size(); ++i) sum += static_cast<double>(u[i]) * static_cast<double>(v[i]);
     return sum;
 }
 
 // The rows of the face that the direction must be orthogonal to: its defining vectors and its normal.
-Rows FaceRows(const Rows& system, int k) { return Rows(system.begin(), system.begin() + k + 1); }
+template <typename S>
+Rows<S> FaceRows(const Rows<S>& system, int k) { return Rows<S>(system.begin(), system.begin() + k + 1); }
 
-// The solution scaled to unit length in single precision: the sum of squares in index order, its square
-// root in double precision, then one reciprocal factor.
-void ScaleToUnitLength(std::vector<float>& x) {
-    float squares = 0.0f;
-    for (const float xi : x) squares = squares + xi * xi;
-    const float length = static_cast<float>(std::sqrt(static_cast<double>(squares)));
-    const float factor = 1.0f / length;
-    for (float& xi : x) xi = xi * factor;
+// The solution scaled to unit length in its own precision: the sum of squares in index order, its
+// square root in double precision, then one reciprocal factor.
+template <typename S>
+void ScaleToUnitLength(std::vector<S>& x) {
+    S squares = S(0);
+    for (const S xi : x) squares = squares + xi * xi;
+    const S length = static_cast<S>(std::sqrt(static_cast<double>(squares)));
+    const S factor = S(1) / length;
+    for (S& xi : x) xi = xi * factor;
 }
 
 // A finite unit vector orthogonal to every row, within the loose tolerance.
-bool IsRotationDirection(const std::vector<float>& x, const Rows& face_rows) {
-    for (const float xi : x) {
+template <typename S>
+bool IsRotationDirection(const std::vector<S>& x, const Rows<S>& face_rows) {
+    for (const S xi : x) {
         if (!std::isfinite(xi)) return false;
     }
     if (std::fabs(DotDouble(x, x) - 1.0) > kLooseTolerance) return false;
-    for (const std::vector<float>& row : face_rows) {
+    for (const std::vector<S>& row : face_rows) {
         if (std::fabs(DotDouble(x, row)) > kLooseTolerance * std::sqrt(DotDouble(row, row))) return false;
     }
     return true;
@@ -70,13 +72,14 @@ void RemoveProjections(std::vector<double>& v, const std::vector<std::vector<dou
 // axes, the one with the longest residual against the rows' span is projected and normalised (on equal
 // lengths the later axis wins), so its own coordinate is positive: a deterministic choice that is
 // always well away from zero, since the residual lengths squared sum to the complement's dimension.
-std::vector<float> OrthogonalDirection(const Rows& face_rows, int d) {
+template <typename S>
+std::vector<S> OrthogonalDirection(const Rows<S>& face_rows, int d) {
     std::vector<std::vector<double>> basis;
-    for (const std::vector<float>& row : face_rows) {
+    for (const std::vector<S>& row : face_rows) {
         std::vector<double> v(row.begin(), row.end());
         const double original = std::sqrt(DotDouble(v, v));
         if (!std::isfinite(original)) {
-            throw kelvani::Error(
+            throw Error(
                 "the face's normal or defining vectors are not finite numbers, so it has no rotation direction");
         }
         RemoveProjections(v, basis);
@@ -98,57 +101,67 @@ std::vector<float> OrthogonalDirection(const Rows& face_rows, int d) {
             best = std::move(v);
         }
     }
-    std::vector<float> direction(static_cast<std::size_t>(d));
-    for (int i = 0; i < d; ++i) direction[i] = static_cast<float>(best[i] / best_length);
+    std::vector<S> direction(static_cast<std::size_t>(d));
+    for (int i = 0; i < d; ++i) direction[i] = static_cast<S>(best[i] / best_length);
     return direction;
 }
 
 }  // namespace
 
-Vector ProcessAg::FindRotDirection(kFace face) const {
-    const int d = dimension;
+template <typename S>
+VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+    const int d = cloud.dimension();
     const int k = face.k;
     if (face.dimension != d) {
-        throw kelvani::Error("a face of dimension " + std::to_string(face.dimension) +
-                             " does not fit the engine's dimension d = " + std::to_string(d));
+        throw Error("a face of dimension " + std::to_string(face.dimension) +
+                    " does not fit the engine's dimension d = " + std::to_string(d));
     }
     if (k < 0 || k > d - 1) {
-        throw kelvani::Error("a face with k = " + std::to_string(k) +
-                             " degrees of freedom has no rotation direction in d = " + std::to_string(d));
+        throw Error("a face with k = " + std::to_string(k) +
+                    " degrees of freedom has no rotation direction in d = " + std::to_string(d));
     }
     if (face.normal.coordinates.size() != static_cast<std::size_t>(d)) {
-        throw kelvani::Error("a face normal with " + std::to_string(face.normal.coordinates.size()) +
-                             " coordinates does not fit dimension d = " + std::to_string(d));
+        throw Error("a face normal with " + std::to_string(face.normal.coordinates.size()) +
+                    " coordinates does not fit dimension d = " + std::to_string(d));
     }
 
     // Rows: the defining vectors, the normal, then unit rows that fix coordinates k+1 ... d-2 at zero;
     // the right-hand side sets the last coordinate to one.
-    Rows system = GetDefVectors_kFace(face);
+    Rows<S> system = DefiningVectors(cloud, face);
     for (int i = 0; i < k; ++i) {
         if (system[i].empty()) {
-            throw kelvani::Error("a face with k = " + std::to_string(k) + " has only " + std::to_string(i) +
-                                 " defining vectors");
+            throw Error("a face with k = " + std::to_string(k) + " has only " + std::to_string(i) +
+                        " defining vectors");
         }
     }
     system[k] = face.normal.coordinates;
     for (int i = k + 1; i < d; ++i) {
-        system[i].assign(static_cast<std::size_t>(d), 0.0f);
-        system[i][i] = 1.0f;
+        system[i].assign(static_cast<std::size_t>(d), S(0));
+        system[i][i] = S(1);
     }
-    std::vector<float> rhs(static_cast<std::size_t>(d), 0.0f);
-    rhs[d - 1] = 1.0f;
+    std::vector<S> rhs(static_cast<std::size_t>(d), S(0));
+    rhs[d - 1] = S(1);
 
-    std::vector<float> x = face.SolveLinearSystem(system, rhs);
+    std::vector<S> x = SolveLinearSystem<S>(face.dimension, system, std::move(rhs));
     ScaleToUnitLength(x);
 
     // A facet (k = d-1) has no direction orthogonal to its rows; its system gives the normal's own
     // direction. Otherwise a singular system (the wanted direction has a zero last coordinate, as on
     // axis-aligned data) gives no usable solution, and the direction is found without the fixed
     // coordinates.
-    const Rows face_rows = FaceRows(system, k);
+    const Rows<S> face_rows = FaceRows(system, k);
     const bool fixed_coordinates_hold = k == d - 1 || IsRotationDirection(x, face_rows);
-    Vector direction(0);
+    VectorOf<S> direction;
     direction.dimension = d;
     direction.coordinates = fixed_coordinates_hold ? std::move(x) : OrthogonalDirection(face_rows, d);
     return direction;
+}
+
+template Vector RotationDirection(const WalkCloud<float>&, const FaceOf<float>&);
+template DoubleVector RotationDirection(const WalkCloud<double>&, const FaceOf<double>&);
+
+}  // namespace kelvani
+
+Vector ProcessAg::FindRotDirection(kFace face) const {
+    return kelvani::RotationDirection(kelvani::WalkCloud<float>(*this), face);
 }

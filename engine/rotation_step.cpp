@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/critical_vectors.h"
+#include "engine/walk_cloud.h"
 #include "geometry/dot.h"
 #include "kelvani/error.h"
 
@@ -23,9 +24,10 @@ namespace {
 // ratio (above 90 degrees).
 enum class Turn { kBelowRightAngle, kRightAngle, kAboveRightAngle };
 
+template <typename S>
 struct Choice {
     CriticalPair pair;
-    float ratio;
+    S ratio;
     Turn turn;
 };
 
@@ -38,71 +40,82 @@ bool Contains(const PositionRange& range, int position) { return range.first <= 
 // before every negative ratio. So does a ratio of 1000001 or more, a turn a hair below 90 degrees that
 // the first pass's bound leaves out: when the first pass chooses nothing, the smallest such ratio is
 // the smallest turn, and taking a negative ratio instead would turn past the true neighbour.
-std::optional<Choice> ChooseCriticalPair(const ProcessAg& engine, const kFace& face, const Vector& rotation,
-                                         const std::optional<PositionRange>& excluded) {
-    const int d = engine.dimension;
-    const float* normal = face.normal.coordinates.data();
-    const float* direction = rotation.coordinates.data();
-    std::vector<float> difference(static_cast<std::size_t>(d));
+template <typename S>
+std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const FaceOf<S>& face,
+                                            const VectorOf<S>& rotation, const std::optional<PositionRange>& excluded) {
+    const int d = cloud.dimension();
+    const S* normal = face.normal.coordinates.data();
+    const S* direction = rotation.coordinates.data();
+    std::vector<S> difference(static_cast<std::size_t>(d));
+    const S smallest = TurnRatioBounds<S>::smallest;
+    const S first_pass_bound = static_cast<S>(1000001.0f);
+    const S infinity = std::numeric_limits<S>::infinity();
 
     std::optional<CriticalPair> below;
-    float below_ratio = 1000001.0f;
+    S below_ratio = first_pass_bound;
     std::optional<CriticalPair> above;
-    float above_ratio = 1.0f;
+    S above_ratio = S(1);
     std::optional<CriticalPair> right_angle;
     std::optional<CriticalPair> steep;
-    float steep_ratio = std::numeric_limits<float>::infinity();
+    S steep_ratio = infinity;
 
-    ForEachCriticalPair(CriticalGroups(engine, face), [&](const CriticalPair& pair) {
+    ForEachCriticalPair(CriticalGroups(cloud.engine(), face), [&](const CriticalPair& pair) {
         if (excluded && Contains(*excluded, pair.first_position) && Contains(*excluded, pair.second_position)) return;
-        PairDifference(engine, face.permutation, pair, difference.data());
-        const float numerator = -DotN(normal, difference.data(), d);
-        const float denominator = DotN(difference.data(), direction, d);
-        const float ratio = numerator / denominator;
-        if (ratio > 1e-7f && ratio < below_ratio) {
+        PairDifference(cloud, face.permutation, pair, difference.data());
+        const S numerator = -DotN(normal, difference.data(), d);
+        const S denominator = DotN(difference.data(), direction, d);
+        const S ratio = numerator / denominator;
+        if (ratio > smallest && ratio < below_ratio) {
             below = pair;
             below_ratio = ratio;
         }
-        if (ratio <= -1e-7f && ratio < above_ratio) {
+        if (ratio <= -smallest && ratio < above_ratio) {
             above = pair;
             above_ratio = ratio;
         }
-        if (ratio >= 1000001.0f && ratio < steep_ratio) {
+        if (ratio >= first_pass_bound && ratio < steep_ratio) {
             steep = pair;
             steep_ratio = ratio;
         }
-        const bool orthogonal = (denominator == 0.0f && numerator != 0.0f && !std::isnan(numerator)) ||
-                                ratio == std::numeric_limits<float>::infinity();
+        const bool orthogonal =
+            (denominator == S(0) && numerator != S(0) && !std::isnan(numerator)) || ratio == infinity;
         if (!right_angle && orthogonal) right_angle = pair;
     });
 
-    if (below) return Choice{*below, below_ratio, Turn::kBelowRightAngle};
-    // Past about 1e18 the turned normal's t * t overflows; its limit there is the rotation direction.
-    if (steep) return Choice{*steep, steep_ratio, steep_ratio < 1e18f ? Turn::kBelowRightAngle : Turn::kRightAngle};
-    if (right_angle) return Choice{*right_angle, 0.0f, Turn::kRightAngle};
+    if (below) return Choice<S>{*below, below_ratio, Turn::kBelowRightAngle};
+    // Past the overflow bound the turned normal's t * t overflows; its limit there is the rotation
+    // direction.
+    if (steep) {
+        const Turn turn = steep_ratio < TurnRatioBounds<S>::square_overflow ? Turn::kBelowRightAngle : Turn::kRightAngle;
+        return Choice<S>{*steep, steep_ratio, turn};
+    }
+    if (right_angle) return Choice<S>{*right_angle, S(0), Turn::kRightAngle};
     // A negative ratio that overflowed is a turn a rounding error away from 90 degrees, where the
     // turned normal's limit is the rotation direction itself.
-    if (above) return Choice{*above, above_ratio, std::isinf(above_ratio) ? Turn::kRightAngle : Turn::kAboveRightAngle};
+    if (above) {
+        return Choice<S>{*above, above_ratio, std::isinf(above_ratio) ? Turn::kRightAngle : Turn::kAboveRightAngle};
+    }
     return std::nullopt;
 }
 
 // The normal turned to the chosen ratio t: (n + t r) / sqrt(1 + t^2) below 90 degrees, its negation
 // -(n + t r) / sqrt(1 + t^2) above, and r itself at a right angle.
-Vector TurnedNormal(const Vector& normal, const Vector& rotation, const Choice& choice) {
-    Vector turned = normal;
+template <typename S>
+VectorOf<S> TurnedNormal(const VectorOf<S>& normal, const VectorOf<S>& rotation, const Choice<S>& choice) {
+    VectorOf<S> turned = normal;
     if (choice.turn == Turn::kRightAngle) {
         turned.coordinates = rotation.coordinates;
         return turned;
     }
-    const float t = choice.ratio;
-    const float side = choice.turn == Turn::kBelowRightAngle ? 1.0f : -1.0f;
-    std::vector<float>& u = turned.coordinates;
+    const S t = choice.ratio;
+    const S side = choice.turn == Turn::kBelowRightAngle ? S(1) : S(-1);
+    std::vector<S>& u = turned.coordinates;
     for (std::size_t i = 0; i < u.size(); ++i) {
         u[i] = side * normal.coordinates[i] + ((side * t) * rotation.coordinates[i]);
     }
-    const float q = t * t + 1.0f;
-    const float scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(q)));
-    for (float& ui : u) ui = ui * scale;
+    const S q = t * t + S(1);
+    const S scale = static_cast<S>(1.0 / std::sqrt(static_cast<double>(q)));
+    for (S& ui : u) ui = ui * scale;
     return turned;
 }
 
@@ -113,7 +126,8 @@ struct BlockCursor {
     std::list<int>::iterator size;
 };
 
-BlockCursor BlockAfter(kFace& face, int position) {
+template <typename Face>
+BlockCursor BlockAfter(Face& face, int position) {
     BlockCursor cursor{face.block_starts.begin(), face.block_sizes.begin()};
     while (cursor.start != face.block_starts.end() && *cursor.start <= position) {
         ++cursor.start;
@@ -125,7 +139,8 @@ BlockCursor BlockAfter(kFace& face, int position) {
 // Adds the two positions of the chosen pair to the face's blocks, exchanging points inside runs of
 // equal weight so that the new block is a run of consecutive positions. Those exchanges leave every
 // weighted mean of the face unchanged.
-void JoinPositions(const std::vector<float>& w, const CriticalPair& pair, kFace& face) {
+template <typename Face>
+void JoinPositions(const std::vector<float>& w, const CriticalPair& pair, Face& face) {
     std::vector<int>& perm = face.permutation;
     int a = pair.first_position;
     const int b = pair.second_position;
@@ -168,7 +183,8 @@ void JoinPositions(const std::vector<float>& w, const CriticalPair& pair, kFace&
     }
 }
 
-void CheckDirection(const Vector& v, const char* what, int d) {
+template <typename V>
+void CheckDirection(const V& v, const char* what, int d) {
     if (v.dimension != d || v.coordinates.size() != static_cast<std::size_t>(d)) {
         throw Error(std::string("a rotation step needs a ") + what + " of dimension d = " + std::to_string(d) +
                     ", not " + std::to_string(v.dimension) + " with " + std::to_string(v.coordinates.size()) +
@@ -178,28 +194,44 @@ void CheckDirection(const Vector& v, const char* what, int d) {
 
 }  // namespace
 
-std::optional<kFace> TryRemoveOneDoF(const ProcessAg& engine, const kFace& face, const Vector& rotation,
-                                     std::optional<PositionRange> excluded) {
-    const int d = engine.dimension;
+template <typename S>
+std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation,
+                                         std::optional<PositionRange> excluded) {
+    const int d = cloud.dimension();
     CheckDirection(face.normal, "face normal", d);
     CheckDirection(rotation, "rotation direction", d);
 
-    const std::optional<Choice> choice = ChooseCriticalPair(engine, face, rotation, excluded);
+    const std::optional<Choice<S>> choice = ChooseCriticalPair(cloud, face, rotation, excluded);
     if (!choice) return std::nullopt;
 
-    kFace turned = face;
-    turned.normal = TurnedNormal(face.normal, rotation, *choice);
-    JoinPositions(engine.weights, choice->pair, turned);
-    if (turned.k < d - 1) turned.k = turned.k + 1;
-    return turned;
+    face.normal = TurnedNormal<S>(face.normal, rotation, *choice);
+    JoinPositions(cloud.weights(), choice->pair, face);
+    if (face.k < d - 1) face.k = face.k + 1;
+    return face;
 }
+
+template std::optional<kFace> TryRemoveOneDoF(const WalkCloud<float>&, kFace, const Vector&,
+                                              std::optional<PositionRange>);
+template std::optional<DoubleFace> TryRemoveOneDoF(const WalkCloud<double>&, DoubleFace, const DoubleVector&,
+                                                   std::optional<PositionRange>);
+
+std::optional<kFace> TryRemoveOneDoF(const ProcessAg& engine, const kFace& face, const Vector& rotation,
+                                     std::optional<PositionRange> excluded) {
+    return TryRemoveOneDoF(WalkCloud<float>(engine), face, rotation, excluded);
+}
+
+template <typename S>
+FaceOf<S> RemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation) {
+    std::optional<FaceOf<S>> turned = TryRemoveOneDoF(cloud, std::move(face), rotation);
+    if (!turned) throw Error("the rotation step found no critical vector that stops the turn of the face's normal");
+    return std::move(*turned);
+}
+
+template kFace RemoveOneDoF(const WalkCloud<float>&, kFace, const Vector&);
+template DoubleFace RemoveOneDoF(const WalkCloud<double>&, DoubleFace, const DoubleVector&);
 
 }  // namespace kelvani
 
 kFace ProcessAg::RemoveOneDoF(kFace face, Vector rotation) const {
-    std::optional<kFace> turned = kelvani::TryRemoveOneDoF(*this, face, rotation);
-    if (!turned) {
-        throw kelvani::Error("the rotation step found no critical vector that stops the turn of the face's normal");
-    }
-    return std::move(*turned);
+    return kelvani::RemoveOneDoF(kelvani::WalkCloud<float>(*this), std::move(face), rotation);
 }

@@ -4,21 +4,51 @@
 
 #include <optional>
 
+#include "engine/walk_cloud.h"
+#include "engine/walk_types.h"
 #include "kelvani/kface.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
 
+// The ratio bounds of a rotation step's selection passes: below `smallest` in magnitude a ratio is
+// rounding noise of a critical vector orthogonal to the normal; past `square_overflow` the turned
+// normal's t * t overflows.
+template <typename S>
+struct TurnRatioBounds;
+
+template <>
+struct TurnRatioBounds<float> {
+    static constexpr float smallest = 1e-7f;
+    static constexpr float square_overflow = 1e18f;
+};
+
+template <>
+struct TurnRatioBounds<double> {
+    static constexpr double smallest = 1e-12;
+    static constexpr double square_overflow = 1e150;
+};
+
 struct PositionRange {
     int first;
     int last;
 };  // inclusive positions
 
-// One rotation step of `face` towards `rotation`. Returns std::nullopt when no critical vector
-// can stop the turn. Critical vectors whose two positions both lie in `excluded` take no part in
-// either selection pass. Throws kelvani::Error when the face or the rotation does not fit the engine.
+// One rotation step of `face` towards `rotation`, in the cloud's precision. Returns std::nullopt when
+// no critical vector can stop the turn. Critical vectors whose two positions both lie in `excluded`
+// take no part in either selection pass. Throws kelvani::Error when the face or the rotation does not
+// fit the engine.
+template <typename S>
+std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation,
+                                         std::optional<PositionRange> excluded = std::nullopt);
+
+// The same on the engine's own data.
 std::optional<kFace> TryRemoveOneDoF(const ProcessAg& engine, const kFace& face, const Vector& rotation,
                                      std::optional<PositionRange> excluded = std::nullopt);
+
+// TryRemoveOneDoF without exclusions; throws kelvani::Error when no critical vector stops the turn.
+template <typename S>
+FaceOf<S> RemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation);
 
 }  // namespace kelvani

@@ -30,9 +30,18 @@ struct SideWalk {
 };
 
 // Walks a shifted copy of `engine` (whose data must stand in the order `region` holds them) to the
-// facet at one end of the line along `objective`. Every facet the walk builds is handed to `observe`,
-// mapped back onto the engine's data with its outward normal (member_h is not recomputed for those).
+// facet at one end of the line along `objective`, computing in precision S: the single-precision walk
+// shifts the points in single precision, the double-precision one in double. Every facet the walk
+// builds is handed to `observe`, mapped back onto the engine's data with its outward normal and in
+// single precision (member_h is not recomputed for those).
+template <typename S>
 SideWalk WalkToLineEnd(const ProcessAg& engine, const WeightedCloud& region, const Point& objective, LineEnd end,
                        const FacetObserver& observe);
+template <>
+SideWalk WalkToLineEnd<float>(const ProcessAg& engine, const WeightedCloud& region, const Point& objective, LineEnd end,
+                              const FacetObserver& observe);
+template <>
+SideWalk WalkToLineEnd<double>(const ProcessAg& engine, const WeightedCloud& region, const Point& objective,
+                               LineEnd end, const FacetObserver& observe);
 
 }  // namespace kelvani

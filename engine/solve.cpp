@@ -11,13 +11,16 @@
 
 #include "engine/certificates.h"
 #include "engine/facet_search.h"
+#include "engine/line_entry_normal.h"
 #include "engine/line_through_region.h"
-#include "engine/line_facet_refinement.h"
 #include "engine/nearest_region_point.h"
+#include "engine/line_facet_refinement.h"
 #include "engine/perturbation.h"
+#include "engine/rounded_facet.h"
 #include "engine/side_walks.h"
 #include "engine/single_point.h"
 #include "engine/supporting_face.h"
+#include "engine/walk_cloud.h"
 #include "engine/weighted_cloud.h"
 #include "engine/witness_log.h"
 #include "kelvani/error.h"
@@ -144,23 +147,11 @@ std::optional<SolveOutcome> DecideFromRegionPoints(const Certifier& certifier, c
     return std::nullopt;
 }
 
-// Walks `engine` and certifies the outcome against `judged`, the cloud the answer must hold for, given
-// point by point in the engine's order before the walk (the engine's own data when null). `moved_from`
-// receives where the walk's sort moved each point from, `passes` the passes walked so far.
-SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const std::vector<Point>* judged, const WalkProgress& progress, std::vector<int>& moved_from,
-                          int& passes) {
-    WitnessLog witnesses(objective);
-    WalkSettings main_settings;
-    main_settings.progress = progress;
-    const WalkResult walk =
-        RunFacetSearch(engine, origin, objective, main_settings, witnesses.Observer(), &moved_from);
-    passes = walk.passes;
-
-    const Certifier certifier(JudgedCloud(engine, judged, moved_from), objective, rhs);
-    std::vector<std::string> failures;
-
-    // The walk's own answer, reported with its own arithmetic when it certifies.
+// The outcome of a walk from the origin: its facet's optimum when it reports one (first with the walk's
+// own arithmetic, which keeps its bytes, then the facet's other forms), or unlimited when a witness
+// among the facets seen so far proves it.
+std::optional<SolveOutcome> CertifiedWalk(const Certifier& certifier, const WalkResult& walk, float rhs, int passes,
+                                          const WitnessLog& witnesses, std::vector<std::string>& failures) {
     if (walk.status == kOptimal && rhs > 0.0f) {
         std::vector<float> x = DecisionFromFacet(walk.facet, rhs);
         const Certificate optimal = certifier.Optimal(walk.facet, x);
@@ -169,7 +160,7 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
         // The facet can still be right with its normal off: read off the data, the face it names
         // gives the normal and term exactly (a walk on a perturbed cloud, or a tied face).
         if (std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, walk.facet, rhs, passes, failures)) {
-            return std::move(*optimum);
+            return optimum;
         }
     }
     if (walk.status == kUnlimited) {
@@ -177,14 +168,21 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
         if (unlimited) return Decided(kUnlimited, unlimited, passes);
         failures.push_back(unlimited.what);
     }
+    return std::nullopt;
+}
 
-    // Otherwise find both ends of the line {t * c} and decide from them.
+// Finds both ends of the line {t * c} by side walks in precision S and decides from them. A certified
+// optimum's facet is recorded in engine.facets.
+template <typename S>
+std::optional<SolveOutcome> CertifiedLineEnds(ProcessAg& engine, const Certifier& certifier, const Point& objective,
+                                              float rhs, int& passes, WitnessLog& witnesses,
+                                              std::vector<std::string>& failures) {
     SideWalk entry;
     SideWalk exit;
     {
         const RecordedFacetsAside aside(engine);
-        entry = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kEntry, witnesses.Observer());
-        exit = WalkToLineEnd(engine, certifier.region(), objective, LineEnd::kExit, witnesses.Observer());
+        entry = WalkToLineEnd<S>(engine, certifier.region(), objective, LineEnd::kEntry, witnesses.Observer());
+        exit = WalkToLineEnd<S>(engine, certifier.region(), objective, LineEnd::kExit, witnesses.Observer());
     }
     passes += entry.passes + exit.passes;
     const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(engine.dimension));
@@ -202,7 +200,7 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
     if (deciding) {
         if (std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, *deciding, rhs, passes, failures)) {
             engine.facets.push_back(optimum->facet);
-            return std::move(*optimum);
+            return optimum;
         }
     }
     if (rhs > 0.0f && entry.facet && exit.facet) {
@@ -220,6 +218,127 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
     const Certificate unlimited = certifier.Unlimited(candidates);
     if (unlimited) return Decided(kUnlimited, unlimited, passes);
     failures.push_back(unlimited.what);
+    return std::nullopt;
+}
+
+// The walk from the origin in double precision, on the engine's data as the single-precision walk
+// left them, with its facets rounded to single precision for the certificates. When the support
+// function gives no start near the end, it starts from the facet that the single-precision walk stopped
+// on: that walk has usually come most of the way.
+WalkResult WalkInDouble(const ProcessAg& engine, const Point& origin, const Point& objective,
+                        const std::optional<WalkResult>& single, WitnessLog& witnesses) {
+    const FacetObserverOf<double> observe = [&witnesses](const DoubleFacet& facet) { witnesses.Observe(Rounded(facet)); };
+    std::optional<std::vector<double>> start;
+    if (single) {
+        const std::vector<float>& u = single->facet.normal.coordinates;
+        const bool usable = u.size() == static_cast<std::size_t>(engine.dimension) &&
+                            std::all_of(u.begin(), u.end(), [](float x) { return std::isfinite(x); }) &&
+                            std::any_of(u.begin(), u.end(), [](float x) { return x != 0.0f; });
+        if (usable) start.emplace(u.begin(), u.end());
+    }
+    WalkResultOf<double> walk = RunFacetSearchInDouble(WalkCloud<double>(engine), origin, objective, {}, observe,
+                                                       start ? &*start : nullptr);
+    WalkResult rounded;
+    rounded.facet = RoundedOnData(engine, walk.facet);
+    rounded.status = walk.status;
+    rounded.passes = walk.passes;
+    return rounded;
+}
+
+// The optimum at the facet where the line {t * c} enters (b > 0) or leaves (b <= 0) the region, as the
+// support function names its normal, with the face read off the data along that normal: no walk at
+// all, for clouds whose ties lead every walk astray.
+std::optional<SolveOutcome> CertifiedSupportNamedFacet(ProcessAg& engine, const Certifier& certifier,
+                                                       const Point& objective, float rhs, int passes,
+                                                       std::vector<std::string>& failures) {
+    const int d = engine.dimension;
+    const bool exit = !(rhs > 0.0f);
+    // The exit of the line through D is where it enters -D, whose facet normals are D's negated.
+    const WalkCloud<double> cloud = exit ? WalkCloud<double>(engine, -1.0, 0.0, {}) : WalkCloud<double>(engine);
+    const std::optional<std::vector<double>> w =
+        LineEntryNormal(cloud, Widened(objective.coordinates, static_cast<std::size_t>(d)));
+    if (!w) return std::nullopt;
+    double squares = 0.0;
+    for (double x : *w) squares += x * x;
+    const double scale = (exit ? -1.0 : 1.0) / std::sqrt(squares);
+    std::vector<float> normal(static_cast<std::size_t>(d));
+    for (int j = 0; j < d; ++j) normal[static_cast<std::size_t>(j)] = static_cast<float>(scale * (*w)[static_cast<std::size_t>(j)]);
+    const Facet facet = SupportingFace(certifier.region(), normal, kTieTolerance);
+    std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, facet, rhs, passes, failures);
+    if (optimum) engine.facets.push_back(optimum->facet);
+    return optimum;
+}
+
+// Walks `engine` and certifies the outcome against `judged`, the cloud the answer must hold for, given
+// point by point in the engine's order before the walk (the engine's own data when null). `moved_from`
+// receives where the walk's sort moved each point from, `passes` the passes walked so far. What single
+// precision cannot certify, the same walks in double precision decide.
+SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
+                          const std::vector<Point>* judged, const WalkProgress& progress, std::vector<int>& moved_from,
+                          int& passes) {
+    WitnessLog witnesses(objective);
+    std::vector<std::string> failures;
+    // A walk that throws (no rotation at start-up, or the pass bound reached) leaves the others to decide.
+    const auto attempt = [&failures](const auto& certify) -> std::optional<SolveOutcome> {
+        try {
+            return certify();
+        } catch (const Error& failure) {
+            failures.push_back(failure.what());
+            return std::nullopt;
+        }
+    };
+
+    WalkSettings main_settings;
+    main_settings.progress = progress;
+    std::optional<WalkResult> walk;
+    try {
+        walk = RunFacetSearch(engine, origin, objective, main_settings, witnesses.Observer(), &moved_from);
+    } catch (const Error& failure) {
+        failures.push_back(failure.what());
+    }
+    passes = walk ? walk->passes : 0;
+    const Certifier certifier(JudgedCloud(engine, judged, moved_from), objective, rhs);
+
+    // The walk's own answer, reported with its own arithmetic when it certifies; otherwise both ends of
+    // the line {t * c}.
+    if (walk) {
+        if (std::optional<SolveOutcome> outcome = CertifiedWalk(certifier, *walk, rhs, passes, witnesses, failures)) {
+            return std::move(*outcome);
+        }
+    }
+    if (std::optional<SolveOutcome> outcome = attempt([&] {
+            return CertifiedLineEnds<float>(engine, certifier, objective, rhs, passes, witnesses, failures);
+        })) {
+        return std::move(*outcome);
+    }
+
+    // Single precision cannot certify: long walks drift and near-parallel neighbours tie. The same walks
+    // in double precision, whose facets' normals come from their defining vectors, decide instead; the
+    // face that the support function names at the deciding end of the line comes before the side walks,
+    // being cheap, and decides where exact ties in the data lead the walks astray.
+    std::optional<SolveOutcome> exact = attempt([&]() -> std::optional<SolveOutcome> {
+        const WalkResult walk_in_double = WalkInDouble(engine, origin, objective, walk, witnesses);
+        passes += walk_in_double.passes;
+        std::optional<SolveOutcome> certified =
+            CertifiedWalk(certifier, walk_in_double, rhs, passes, witnesses, failures);
+        if (certified && certified->status == kOptimal) engine.facets.push_back(certified->facet);
+        return certified;
+    });
+    const char* found_by = " (found by the double-precision walk)";
+    if (!exact) {
+        exact = attempt([&] { return CertifiedSupportNamedFacet(engine, certifier, objective, rhs, passes, failures); });
+        found_by = " (found from the support function in double precision)";
+    }
+    if (!exact) {
+        exact = attempt([&] {
+            return CertifiedLineEnds<double>(engine, certifier, objective, rhs, passes, witnesses, failures);
+        });
+        found_by = " (found by the double-precision walk)";
+    }
+    if (exact) {
+        exact->certificate += found_by;
+        return std::move(*exact);
+    }
 
     std::string reasons;
     for (std::size_t i = 0; i < failures.size(); ++i) {
@@ -243,7 +362,7 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
     try {
         return SolveByWalks(engine, origin, objective, rhs, nullptr, progress, moved_from, passes);
     } catch (const Error& failure) {
-        // The walks threw, or their facets certify nothing: decide from points of the region alone.
+        // No walk's facets certify: decide from points of the region alone.
         const Certifier certifier(WeightedCloud(engine), objective, rhs);
         std::vector<std::string> reasons;
         if (std::optional<SolveOutcome> decided = DecideFromRegionPoints(certifier, objective, rhs, passes, reasons)) {

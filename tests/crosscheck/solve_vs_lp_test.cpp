@@ -1,10 +1,14 @@
 // The solve judged by an independent LP solver on random problems: the same outcome, and the same
-// optimal value within 1e-4 relative, on every problem whose cloud is full-dimensional.
+// optimal value within 1e-4 relative, on every problem whose cloud is full-dimensional. A second set of
+// large clouds (n = 100 ... 10^4), where single-precision walks run for thousands of passes, must agree
+// everywhere and fail only on lower-dimensional clouds.
 //
 // The problems are split into shards so that CTest can run them in parallel. Set KELVANI_DUMP_PROBLEMS
 // to a folder to have every problem written there as a problem file; problems the solve gets wrong
 // are always written to <build>/crosscheck-failures/.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -134,6 +138,35 @@ GeneratorOptions Options() {
 
 class SolveVersusLp : public ::testing::TestWithParam<int> {};
 
+// Large clouds by size band, each band from a generator of its own: every kind, d 2 ... 6, and clouds
+// that the ray hits, misses, finds behind the origin and that contain it.
+struct SizeBand {
+    int min_points;
+    int max_points;
+    int problems;
+    std::uint64_t seed;
+};
+
+constexpr SizeBand kSizeBands[] = {
+    {100, 300, 24, 31},
+    {300, 1000, 20, 32},
+    {1000, 3000, 12, 33},
+    {3000, 10000, 8, 34},
+};
+constexpr int kLargeShards = 8;
+
+GeneratorOptions LargeOptions(const SizeBand& band) {
+    GeneratorOptions options = Options();
+    options.large_share = 1.0;
+    options.min_large_points = band.min_points;
+    options.max_large_points = band.max_points;
+    options.grid_share = 0.1;
+    options.flat_share = 0.0;  // every cloud spans the space, so every problem must be decided
+    return options;
+}
+
+class SolveVersusLpOnLargeClouds : public ::testing::TestWithParam<int> {};
+
 }  // namespace
 
 TEST_P(SolveVersusLp, AgreeOnRandomProblems) {
@@ -164,3 +197,30 @@ TEST_P(SolveVersusLp, AgreeOnRandomProblems) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SolveVersusLp, ::testing::Range(0, kShards));
+
+TEST_P(SolveVersusLpOnLargeClouds, AgreeWithoutErrors) {
+    const int shard = GetParam();
+    Tally tally;
+    int problems = 0;
+    for (const SizeBand& band : kSizeBands) {
+        ProblemGenerator generator(band.seed, LargeOptions(band));
+        for (int i = 0; i < band.problems; ++i, ++problems) {
+            const RandomProblem problem = generator.Next();
+            if (problems % kLargeShards == shard) Judge(problem, tally);
+        }
+    }
+
+    std::ostringstream summary;
+    summary << "large shard " << shard << ": " << tally.judged << " problems, " << tally.agreed << " agree, "
+            << tally.wrong.size() << " disagree, " << tally.failed.size() << " errors on full-dimensional and "
+            << tally.failed_lower_dimensional << " on lower-dimensional clouds; certified by:";
+    for (const auto& [name, count] : tally.certificates) summary << " \"" << name << "\" " << count;
+    std::cout << summary.str() << Listed(tally.failed) << '\n';
+
+    EXPECT_TRUE(tally.wrong.empty()) << tally.wrong.size() << " wrong:" << Listed(tally.wrong);
+    EXPECT_TRUE(tally.failed.empty()) << tally.failed.size() << " errors:" << Listed(tally.failed);
+    EXPECT_EQ(tally.failed_lower_dimensional, 0) << summary.str();
+}
+
+// The prefix Large gives these the CTest label "large".
+INSTANTIATE_TEST_SUITE_P(Large, SolveVersusLpOnLargeClouds, ::testing::Range(0, kLargeShards));

@@ -1,0 +1,35 @@
+// The walk's operations on one face, over the scalar type of the cloud they read. The exported
+// ProcessAg operations are their single-precision instances.
+#pragma once
+
+#include <vector>
+
+#include "engine/walk_cloud.h"
+#include "engine/walk_types.h"
+
+namespace kelvani {
+
+// The weighted mean sum_i w[i] * x[permutation[i]], accumulated point after point. Throws
+// kelvani::Error when the permutation does not fit the engine.
+template <typename S>
+std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& permutation);
+
+// d rows: the differences of consecutive points inside each block of the face, then empty rows.
+// Throws kelvani::Error when the face does not fit the engine or has more than d defining vectors.
+template <typename S>
+std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face);
+
+// The unit direction, orthogonal to the face's defining vectors and normal, in which its normal turns
+// next. Throws kelvani::Error when the face does not fit the engine.
+template <typename S>
+VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face);
+
+// The facet of a face with d - 1 defining vectors, its member_h := -(normal . E) for its extreme
+// point E. In single precision the face's normal is kept as the rotation left it. In double
+// precision the normal is recomputed as the unit vector orthogonal to the defining vectors, on the
+// side of the rotated normal, so that no rounding carries over from facet to facet; a face whose
+// defining vectors do not span a hyperplane keeps its rotated normal.
+Facet FacetFromFace(const WalkCloud<float>& cloud, kFace face);
+DoubleFacet FacetFromFace(const WalkCloud<double>& cloud, DoubleFace face);
+
+}  // namespace kelvani

@@ -1,0 +1,102 @@
+#include "engine/line_entry_normal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+
+#include <Eigen/Dense>
+
+namespace kelvani {
+namespace {
+
+// Directions v of the plane up to this length are searched: facets turned up to about 89.9 degrees
+// away from -c.
+constexpr double kSearchRadius = 1e3;
+// The search stops when the ellipsoid is this small relative to the radius...
+constexpr double kRelativeSize = 1e-12;
+// ... or after this many cuts per dimension squared.
+constexpr int kCutsPerSquaredDimension = 80;
+
+struct Support {
+    double value;            // H(w)
+    Eigen::VectorXd vertex;  // a vertex of D where a . w = H(w)
+};
+
+// H(w) and its maximising vertex: the points sorted by increasing projection on w, weighted by the
+// (non-decreasing) weights in that order.
+Support SupportOf(const WalkCloud<double>& cloud, const Eigen::VectorXd& w) {
+    const int n = cloud.point_count();
+    const int d = cloud.dimension();
+    std::vector<double> projection(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double* x = cloud.point(i);
+        double sum = 0.0;
+        for (int j = 0; j < d; ++j) sum += x[j] * w(j);
+        projection[static_cast<std::size_t>(i)] = sum;
+    }
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&projection](int a, int b) {
+        return projection[static_cast<std::size_t>(a)] < projection[static_cast<std::size_t>(b)];
+    });
+    Support support{0.0, Eigen::VectorXd::Zero(d)};
+    for (int position = 0; position < n; ++position) {
+        const double weight = static_cast<double>(cloud.weights()[static_cast<std::size_t>(position)]);
+        const int index = order[static_cast<std::size_t>(position)];
+        support.value += weight * projection[static_cast<std::size_t>(index)];
+        const double* x = cloud.point(index);
+        for (int j = 0; j < d; ++j) support.vertex(j) += weight * x[j];
+    }
+    return support;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> LineEntryNormal(const WalkCloud<double>& cloud, const std::vector<double>& c) {
+    const int d = cloud.dimension();
+    const int m = d - 1;
+    if (m < 1 || c.size() < static_cast<std::size_t>(d)) return std::nullopt;
+    Eigen::VectorXd direction(d);
+    for (int j = 0; j < d; ++j) direction(j) = c[static_cast<std::size_t>(j)];
+    const double length = direction.norm();
+    if (!(length > 0.0) || !std::isfinite(length)) return std::nullopt;
+    direction /= length;
+
+    // An orthonormal basis of the plane orthogonal to c: the last d - 1 columns of a full QR of c.
+    const Eigen::MatrixXd q = Eigen::HouseholderQR<Eigen::MatrixXd>(direction).householderQ();
+    const Eigen::MatrixXd basis = q.rightCols(m);
+
+    Eigen::VectorXd centre = Eigen::VectorXd::Zero(m);
+    Eigen::MatrixXd shape = Eigen::MatrixXd::Identity(m, m) * (kSearchRadius * kSearchRadius);
+    Eigen::VectorXd best = centre;
+    double best_value = SupportOf(cloud, -direction).value;
+    const double size_bound = kRelativeSize * kSearchRadius;
+    for (int cut = 0; cut < kCutsPerSquaredDimension * m * m; ++cut) {
+        const Support support = SupportOf(cloud, -direction + basis * centre);
+        if (support.value < best_value) {
+            best_value = support.value;
+            best = centre;
+        }
+        const Eigen::VectorXd gradient = basis.transpose() * support.vertex;
+        const double scale = std::sqrt(gradient.dot(shape * gradient));
+        if (!(scale > 0.0) || !std::isfinite(scale)) break;  // a minimiser, or numbers beyond use
+        const Eigen::VectorXd step = shape * gradient / scale;
+        if (m == 1) {
+            centre -= 0.5 * step;
+            shape /= 4.0;
+        } else {
+            const double k = static_cast<double>(m);
+            centre -= step / (k + 1.0);
+            shape = (k * k / (k * k - 1.0)) * (shape - (2.0 / (k + 1.0)) * step * step.transpose());
+            shape = 0.5 * (shape + shape.transpose()).eval();  // symmetric against rounding
+        }
+        if (std::sqrt(shape.trace()) < size_bound) break;
+    }
+    if (!(best.norm() < 0.5 * kSearchRadius)) return std::nullopt;
+
+    const Eigen::VectorXd w = -direction + basis * best;
+    return std::vector<double>(w.data(), w.data() + d);
+}
+
+}  // namespace kelvani

@@ -1,0 +1,55 @@
+// The data a walk reads, by scalar type: the engine's own single-precision points, or a
+// double-precision copy of them for the walk that decides what single precision cannot certify.
+// Both read the engine's weights and positions; only the coordinates differ.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "kelvani/process_ag.h"
+
+namespace kelvani {
+
+template <typename S>
+class WalkCloud;
+
+// The engine's points as they stand (a view: the engine must outlive it and keep its data).
+template <>
+class WalkCloud<float> {
+public:
+    explicit WalkCloud(const ProcessAg& engine) : engine_(&engine) {}
+
+    const ProcessAg& engine() const { return *engine_; }
+    int dimension() const { return engine_->dimension; }
+    int point_count() const { return engine_->point_count; }
+    const std::vector<float>& weights() const { return engine_->weights; }
+    // The coordinates of data point `index`, dimension() of them.
+    const float* point(int index) const { return engine_->data[static_cast<std::size_t>(index)].coordinates.data(); }
+
+private:
+    const ProcessAg* engine_;
+};
+
+// The engine's points widened to double precision (exactly), optionally mapped to sign * x + shift * c
+// in double precision; indices and positions are the engine's.
+template <>
+class WalkCloud<double> {
+public:
+    explicit WalkCloud(const ProcessAg& engine);
+    // Every point x becomes sign * x + shift * c (c has at least dimension() entries).
+    WalkCloud(const ProcessAg& engine, double sign, double shift, const std::vector<double>& c);
+
+    const ProcessAg& engine() const { return *engine_; }
+    int dimension() const { return engine_->dimension; }
+    int point_count() const { return engine_->point_count; }
+    const std::vector<float>& weights() const { return engine_->weights; }
+    const double* point(int index) const {
+        return &coordinates_[static_cast<std::size_t>(index) * static_cast<std::size_t>(engine_->dimension)];
+    }
+
+private:
+    const ProcessAg* engine_;
+    std::vector<double> coordinates_;  // point-major, dimension() per point
+};
+
+}  // namespace kelvani
