@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/critical_pair_search.h"
 #include "engine/critical_vectors.h"
 #include "geometry/dot.h"
 #include "kelvani/error.h"
@@ -53,7 +54,19 @@ std::optional<Choice> ChooseCriticalPair(const ProcessAg& engine, const kFace& f
     std::optional<CriticalPair> steep;
     float steep_ratio = std::numeric_limits<float>::infinity();
 
-    ForEachCriticalPair(CriticalGroups(engine, face), [&](const CriticalPair& pair) {
+    const std::vector<PositionGroup> groups = CriticalGroups(engine, face);
+    // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
+    // every pair; the scan below then runs only when the first pass chooses nothing.
+    if (HasLargeGroupPair(groups)) {
+        const std::vector<const float*> rows = DataRows(engine);
+        const TurnGeometry<float, float> geometry{d, normal, direction, rows.data(), face.permutation.data(),
+                                                  1e-7f, 1000001.0f};
+        if (const auto first_pass = FirstPassCriticalPair(geometry, groups, excluded)) {
+            return Choice{first_pass->pair, first_pass->ratio, Turn::kBelowRightAngle};
+        }
+    }
+
+    ForEachCriticalPair(groups, [&](const CriticalPair& pair) {
         if (excluded && Contains(*excluded, pair.first_position) && Contains(*excluded, pair.second_position)) return;
         PairDifference(engine, face.permutation, pair, difference.data());
         const float numerator = -DotN(normal, difference.data(), d);
