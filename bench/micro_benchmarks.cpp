@@ -1,7 +1,7 @@
 // Micro-benchmarks of the facet walk's hot operations on fixed generated clouds: the critical-vector
 // list of a facet, one rotation step of a ridge (its critical-vector selection, the turn and the
-// joined blocks), the first rotation step of a large zonoid cloud, one pass of candidate neighbours,
-// and a whole solve.
+// joined blocks), the first rotation step of a large zonoid cloud, the extreme point of a facet, one
+// pass of candidate neighbours, and a whole solve.
 //
 // Arguments of every benchmark but the zonoid start step: region (0 zonoid 0.5, 1 ECH 0.1, 2 ECH* 0.5,
 // 3 geometrical 0.9), d, n. The facet, ridge and rotation are those of the last facet a walk of the
@@ -14,6 +14,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/dynamic_bitset.hpp>
@@ -122,6 +123,15 @@ void BM_ZonoidStartStep(benchmark::State& state) {
     state.SetLabel("zonoid d=" + std::to_string(d) + " n=" + std::to_string(n));
 }
 
+void BM_ExtremePoint(benchmark::State& state) {
+    const WalkedCloud& cloud = CloudFor(state);
+    for (auto _ : state) {
+        std::vector<float> extreme = cloud.engine->CurrentExtremePoint(cloud.facet.permutation);
+        benchmark::DoNotOptimize(extreme.data());
+    }
+    Label(state);
+}
+
 void BM_CandidatePass(benchmark::State& state) {
     const WalkedCloud& cloud = CloudFor(state);
     int candidates = 0;
@@ -163,6 +173,7 @@ void SolveCells(benchmark::internal::Benchmark* benchmark) { Cells(benchmark, {1
 BENCHMARK(BM_CriticalVectors)->Apply(OperationCells);
 BENCHMARK(BM_RotationStep)->Apply(OperationCells);
 BENCHMARK(BM_ZonoidStartStep)->Args({3, 1000})->Args({3, 10000})->Args({3, 100000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtremePoint)->Apply(OperationCells);
 BENCHMARK(BM_CandidatePass)->Apply(OperationCells);
 BENCHMARK(BM_Solve)->Apply(SolveCells);
 

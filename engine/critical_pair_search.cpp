@@ -255,15 +255,10 @@ private:
         return false;
     }
 
-    // A close upper estimate of the smallest ratio in (low, high), by bisection; `high` when the
-    // projections show none.
-    double ApproximateSmallestRatio(double low, double high) {
-        low_values_.resize(PointCount());
+    // The smallest ratio in (low, high) by bisection over SomeRatioAtMost, from above.
+    double BisectSmallestRatio(double low, double high) {
         by_low_value_.resize(PointCount());
-        for (std::size_t point = 0; point < low_values_.size(); ++point) {
-            low_values_[point] = Value(point, low);
-            by_low_value_[point] = point;
-        }
+        for (std::size_t point = 0; point < by_low_value_.size(); ++point) by_low_value_[point] = point;
         std::sort(by_low_value_.begin(), by_low_value_.end(),
                   [&](std::size_t x, std::size_t y) { return low_values_[x] < low_values_[y]; });
         if (!SomeRatioAtMost(high)) return high;
@@ -276,6 +271,51 @@ private:
             (SomeRatioAtMost(middle) ? above : below) = middle;
         }
         return above;
+    }
+
+    // The smallest ratio in (low, high) when every earlier point lies on one side of every later
+    // point by the value at low: `side` 1 when below (only pairs with a negative denominator can
+    // exceed low), -1 when above (only positive denominators). Then some pair has a ratio of t or
+    // less exactly when g(t) = max over earlier p of side * Value(p, t) minus min over later q of
+    // side * Value(q, t) is not negative. g is convex and negative at low, so Newton's steps from
+    // high, each to the crossing of the pair that attains g, descend onto its root.
+    double NewtonSmallestRatio(double low, double high, double side) const {
+        const std::size_t split = earlier_.positions.size();
+        double t = high;
+        for (int step = 0; step < 100; ++step) {
+            std::size_t top = 0;
+            std::size_t bottom = split;
+            for (std::size_t p = 1; p < split; ++p) {
+                if (side * Value(p, t) > side * Value(top, t)) top = p;
+            }
+            for (std::size_t q = split + 1; q < PointCount(); ++q) {
+                if (side * Value(q, t) < side * Value(bottom, t)) bottom = q;
+            }
+            const double gap = side * (Value(top, t) - Value(bottom, t));
+            if (gap < 0 && step == 0) return high;  // no ratio up to high
+            if (!(gap > 0)) return t;
+            const double numerator = projections_[top].on_normal - projections_[bottom].on_normal;
+            const double denominator = projections_[bottom].on_rotation - projections_[top].on_rotation;
+            const double crossing = numerator / denominator;
+            if (!(low < crossing && crossing < t)) return t;
+            t = crossing;
+        }
+        return t;
+    }
+
+    // A close estimate of the smallest ratio in (low, high) by the double-precision projections;
+    // `high` when they show none. Only a bound for the listing: the evaluation proves the result.
+    double ApproximateSmallestRatio(double low, double high) {
+        const std::size_t split = earlier_.positions.size();
+        low_values_.resize(PointCount());
+        for (std::size_t point = 0; point < low_values_.size(); ++point) low_values_[point] = Value(point, low);
+        const auto [earlier_min, earlier_max] =
+            std::minmax_element(low_values_.begin(), low_values_.begin() + static_cast<std::ptrdiff_t>(split));
+        const auto [later_min, later_max] =
+            std::minmax_element(low_values_.begin() + static_cast<std::ptrdiff_t>(split), low_values_.end());
+        if (*earlier_max < *later_min) return NewtonSmallestRatio(low, high, 1.0);
+        if (*earlier_min > *later_max) return NewtonSmallestRatio(low, high, -1.0);
+        return BisectSmallestRatio(low, high);
     }
 
     // Lists every pair whose ratio in S could lie in (low, bound] and keeps the best of them that
@@ -302,21 +342,55 @@ private:
                    eta * (1 + t);
         };
 
+        // Each point's values at t1 and t2 and their error bounds.
+        struct Band {
+            double value1, fuzz1, value2, fuzz2;
+        };
+        std::vector<Band> bands(PointCount());
+        for (std::size_t point = 0; point < bands.size(); ++point) {
+            bands[point] = {Value(point, t1), fuzz(point, t1), Value(point, t2), fuzz(point, t2)};
+        }
+
+        using Key = DominanceIndex::Key;
         const std::size_t split = earlier_.positions.size();
         std::size_t budget = 8 * PointCount() + 1024;
         for (const double sign : {1.0, -1.0}) {
-            // sign 1: the case D > 0; sign -1: D < 0, negated into the same form of query.
-            std::vector<DominanceIndex::Key> keys;
-            keys.reserve(later_.positions.size());
-            for (std::size_t q = split; q < PointCount(); ++q) {
-                keys.push_back({sign * Value(q, t2) + fuzz(q, t2), sign * Value(q, t1) - fuzz(q, t1),
-                                static_cast<int>(q)});
-            }
-            DominanceIndex index(std::move(keys));
+            // sign 1: the case D > 0; sign -1: D < 0, negated into the same form of query. A later
+            // point q with keys a, b is listed for an earlier point p with keys alpha, beta when
+            // a >= alpha and b <= beta.
+            const auto later_key = [&](std::size_t q) {
+                const Band& band = bands[q];
+                return Key{sign * band.value2 + band.fuzz2, sign * band.value1 - band.fuzz1, static_cast<int>(q)};
+            };
+            const auto earlier_key = [&](std::size_t p) {
+                const Band& band = bands[p];
+                return Key{sign * band.value2 - band.fuzz2, sign * band.value1 + band.fuzz1, static_cast<int>(p)};
+            };
+            // Only points that some earlier point can list, and earlier points that can list one of
+            // them, take part: near an envelope crossing few of either remain.
+            double lowest_alpha = std::numeric_limits<double>::infinity();
+            double highest_beta = -std::numeric_limits<double>::infinity();
             for (std::size_t p = 0; p < split; ++p) {
-                const double alpha = sign * Value(p, t2) - fuzz(p, t2);
-                const double beta = sign * Value(p, t1) + fuzz(p, t1);
-                const bool complete = index.ForEachDominated(alpha, beta, budget, [&](int q) {
+                const Key key = earlier_key(p);
+                lowest_alpha = std::min(lowest_alpha, key.a);
+                highest_beta = std::max(highest_beta, key.b);
+            }
+            std::vector<Key> points;
+            double highest_a = -std::numeric_limits<double>::infinity();
+            double lowest_b = std::numeric_limits<double>::infinity();
+            for (std::size_t q = split; q < PointCount(); ++q) {
+                const Key key = later_key(q);
+                if (!(key.a >= lowest_alpha && key.b <= highest_beta)) continue;
+                points.push_back(key);
+                highest_a = std::max(highest_a, key.a);
+                lowest_b = std::min(lowest_b, key.b);
+            }
+            if (points.empty()) continue;
+            DominanceIndex index(std::move(points));
+            for (std::size_t p = 0; p < split; ++p) {
+                const Key query = earlier_key(p);
+                if (!(query.a <= highest_a && query.b >= lowest_b)) continue;
+                const bool complete = index.ForEachDominated(query.a, query.b, budget, [&](int q) {
                     const CriticalPair pair{earlier_.positions[p], PositionOf(static_cast<std::size_t>(q)),
                                             earlier_.is_block, later_.is_block};
                     rater_.Consider(pair, found);

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -6,15 +8,37 @@
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"
 
+namespace {
+
+// E[j] := x[perm[i]][j] * w[i] + E[j] for i = 0 ... n-1, from E = +0. With `skip_zero_weights` the
+// positions of weight zero are left out, and `skipped_finite` tells whether all their coordinates
+// were finite: then leaving them out is exact, since x * 0 = +-0 for finite x, the sums start at +0
+// and never become -0, and e + (+-0) == e for every other e.
+std::vector<float> WeightedSum(const ProcessAg& engine, const std::vector<int>& permutation, bool skip_zero_weights,
+                               bool& skipped_finite) {
+    const auto d = static_cast<std::size_t>(engine.dimension);
+    std::vector<float> sum(d, 0.0f);
+    skipped_finite = true;
+    for (int i = 0; i < engine.point_count; ++i) {
+        const float w = engine.weights[i];
+        const std::vector<float>& x = engine.data[permutation[i]].coordinates;
+        if (skip_zero_weights && w == 0.0f) {
+            for (std::size_t j = 0; j < d; ++j) skipped_finite &= std::fabs(x[j]) <= std::numeric_limits<float>::max();
+            continue;
+        }
+        for (std::size_t j = 0; j < d; ++j) sum[j] = x[j] * w + sum[j];
+    }
+    return sum;
+}
+
+}  // namespace
+
 std::vector<float> ProcessAg::CurrentExtremePoint(std::vector<int> permutation) const {
     kelvani::CheckPermutation(*this, permutation);
-    const auto d = static_cast<std::size_t>(dimension);
-    std::vector<float> extreme(d, 0.0f);
-    for (int i = 0; i < point_count; ++i) {
-        const float w = weights[i];
-        const std::vector<float>& x = data[permutation[i]].coordinates;
-        for (std::size_t j = 0; j < d; ++j) extreme[j] = x[j] * w + extreme[j];
-    }
+    bool exact = true;
+    std::vector<float> extreme = WeightedSum(*this, permutation, true, exact);
+    // A zero-weight point with an infinite or NaN coordinate adds NaN there: sum in full.
+    if (!exact) extreme = WeightedSum(*this, permutation, false, exact);
     return extreme;
 }
 
