@@ -131,6 +131,18 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed) {
     } else {
         RandomDirections(random, d, problem.normal, problem.rotation);
     }
+    if (uniform_int(0, 1) == 1) {
+        // Positions in the order of the points' projections on the normal, rising or falling, as on
+        // the faces of a walk: the earlier group lies on one side of the later one.
+        const double side = uniform_int(0, 1) == 1 ? 1.0 : -1.0;
+        const auto projection = [&](int index) {
+            double sum = 0;
+            for (int k = 0; k < d; ++k) sum += double{problem.normal[k]} * problem.points[static_cast<std::size_t>(index)][k];
+            return side * sum;
+        };
+        std::sort(problem.permutation.begin(), problem.permutation.end(),
+                  [&](int x, int y) { return projection(x) < projection(y); });
+    }
     if (uniform_int(0, 2) == 0) {
         // A range across the end of the earlier group and the start of the later one.
         problem.excluded = PositionRange{uniform_int(0, problem.earlier.last), uniform_int(problem.later.first, n - 1)};
@@ -185,7 +197,7 @@ TYPED_TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
     using C = typename TypeParam::C;
     int chosen = 0;
     for (const CloudKind kind : {CloudKind::kRandom, CloudKind::kInteger, CloudKind::kNearTies, CloudKind::kDuplicates}) {
-        for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        for (std::uint32_t seed = 1; seed <= 80; ++seed) {
             const GroupPairProblem<S, C> problem = MakeProblem<S, C>(kind, seed);
             const TurnGeometry<S, C> geometry = problem.Geometry();
             const std::optional<RatedPair<S>> scanned =
@@ -204,7 +216,7 @@ TYPED_TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
         }
     }
     // Nearly every problem has a first-pass pair, so the comparison above is not vacuous.
-    EXPECT_GT(chosen, 200);
+    EXPECT_GT(chosen, 250);
 }
 
 // Ties the scan breaks by visiting order: the same smallest ratio at several pairs, exactly.
