@@ -171,13 +171,14 @@ public:
         : geometry_(geometry), rater_(rater), earlier_(earlier), later_(later) {}
 
     bool Run(std::optional<RatedPair<S>>& best) {
-        if (!(geometry_.low > 0) || !Project()) return false;
         const double low = static_cast<double>(geometry_.low);
         const double high = static_cast<double>(geometry_.high);
+        if (!(low > 0) || !(high < std::numeric_limits<double>::max() / 64) || !Project(high)) return false;
         if (!(low < high)) return true;  // an empty window: no pair qualifies
 
-        // Bounds T that the smallest qualifying ratio does not exceed are proven by the evaluation:
-        // a listing for T holds every pair whose ratio in S can be T or less.
+        // The listing for a bound holds every pair whose ratio in S can be the bound or less, so its
+        // best pair is the scan's choice once its ratio does not exceed the bound. A bound just above
+        // the estimated smallest ratio needs one listing, rarely two.
         double bound = std::min(high, ApproximateSmallestRatio(low, high) * (1 + 64 * kUnit));
         for (;;) {
             std::optional<RatedPair<S>> found;
@@ -201,10 +202,11 @@ private:
 
     // Projects every point (earlier side first) in double precision. False when a coordinate, a
     // projection bound or a direction is not finite or so large that a difference or a dot product in
-    // S could overflow.
-    bool Project() {
+    // S, or a key n + t r with t up to `high` in double precision, could overflow.
+    bool Project(double high) {
         const int d = geometry_.dimension;
-        const double limit = static_cast<double>(std::numeric_limits<S>::max()) / 16;
+        const double limit = std::min(static_cast<double>(std::numeric_limits<S>::max()),
+                                      std::numeric_limits<double>::max() / (1 + high)) / 16;
         projections_.resize(PointCount());
         for (std::size_t point = 0; point < projections_.size(); ++point) {
             const C* x = geometry_.rows[geometry_.permutation[PositionOf(point)]];
@@ -284,14 +286,24 @@ private:
         double t = high;
         for (int step = 0; step < 100; ++step) {
             std::size_t top = 0;
-            std::size_t bottom = split;
+            double top_value = side * Value(0, t);
             for (std::size_t p = 1; p < split; ++p) {
-                if (side * Value(p, t) > side * Value(top, t)) top = p;
+                const double value = side * Value(p, t);
+                if (value > top_value) {
+                    top = p;
+                    top_value = value;
+                }
             }
+            std::size_t bottom = split;
+            double bottom_value = side * Value(split, t);
             for (std::size_t q = split + 1; q < PointCount(); ++q) {
-                if (side * Value(q, t) < side * Value(bottom, t)) bottom = q;
+                const double value = side * Value(q, t);
+                if (value < bottom_value) {
+                    bottom = q;
+                    bottom_value = value;
+                }
             }
-            const double gap = side * (Value(top, t) - Value(bottom, t));
+            const double gap = top_value - bottom_value;
             if (gap < 0 && step == 0) return high;  // no ratio up to high
             if (!(gap > 0)) return t;
             const double numerator = projections_[top].on_normal - projections_[bottom].on_normal;
@@ -428,7 +440,9 @@ std::vector<std::pair<Side, Side>> ParticipatingSides(const PositionGroup& earli
     Side all_earlier{Positions(earlier.first, earlier.last), earlier.is_block};
     Side all_later{Positions(later.first, later.last), later.is_block};
     if (!excluded) return {{std::move(all_earlier), std::move(all_later)}};
-    Side earlier_out{{}, earlier.is_block}, earlier_in{{}, earlier.is_block}, later_out{{}, later.is_block};
+    Side earlier_out{{}, earlier.is_block};
+    Side earlier_in{{}, earlier.is_block};
+    Side later_out{{}, later.is_block};
     for (const int p : all_earlier.positions) (Contains(excluded, p) ? earlier_in : earlier_out).positions.push_back(p);
     for (const int p : all_later.positions) {
         if (!Contains(excluded, p)) later_out.positions.push_back(p);

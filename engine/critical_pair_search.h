@@ -56,7 +56,8 @@ std::optional<RatedPair<S>> FirstPassCriticalPair(const TurnGeometry<S, C>& geom
                                                   const std::vector<PositionGroup>& groups,
                                                   const std::optional<PositionRange>& excluded);
 
-// The first-pass choice among the pairs of one pair of neighbouring groups, always by the search.
+// The first-pass choice among the pairs of one pair of neighbouring groups by the search, whatever
+// their sizes (data that its rounding bound cannot cover are scanned).
 template <typename S, typename C>
 std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
                                                 const PositionGroup& later,
