@@ -193,6 +193,7 @@ public:
 
 private:
     static constexpr double kUnit = std::numeric_limits<S>::epsilon() / 2;
+    static constexpr std::size_t kRowLookAhead = 16;
 
     std::size_t PointCount() const { return earlier_.positions.size() + later_.positions.size(); }
     int PositionOf(std::size_t point) const {
@@ -209,6 +210,11 @@ private:
                                       std::numeric_limits<double>::max() / (1 + high)) / 16;
         projections_.resize(PointCount());
         for (std::size_t point = 0; point < projections_.size(); ++point) {
+            // Each point's coordinates are an allocation of their own, in no useful order: requesting
+            // them a few points ahead hides most of the memory latency that dominates this loop.
+            if (point + kRowLookAhead < projections_.size()) {
+                __builtin_prefetch(geometry_.rows[geometry_.permutation[PositionOf(point + kRowLookAhead)]]);
+            }
             const C* x = geometry_.rows[geometry_.permutation[PositionOf(point)]];
             Projection p{0, 0, 0, 0};
             for (int k = 0; k < d; ++k) {
