@@ -19,7 +19,13 @@ std::vector<float> WeightedSum(const ProcessAg& engine, const std::vector<int>& 
     const auto d = static_cast<std::size_t>(engine.dimension);
     std::vector<float> sum(d, 0.0f);
     skipped_finite = true;
+    // Each point's coordinates are an allocation of their own, visited in the permutation's order:
+    // requesting them a few positions ahead hides much of the memory latency.
+    constexpr int kLookAhead = 16;
     for (int i = 0; i < engine.point_count; ++i) {
+        if (i + kLookAhead < engine.point_count) {
+            __builtin_prefetch(engine.data[permutation[i + kLookAhead]].coordinates.data());
+        }
         const float w = engine.weights[i];
         const std::vector<float>& x = engine.data[permutation[i]].coordinates;
         if (skip_zero_weights && w == 0.0f) {
