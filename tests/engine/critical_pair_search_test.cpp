@@ -111,7 +111,8 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed) {
     }();
     problem.points.assign(static_cast<std::size_t>(n), std::vector<C>(d));
     for (std::vector<C>& x : problem.points) {
-        const std::vector<double>& pooled = pool[static_cast<std::size_t>(uniform_int(0, static_cast<int>(pool.size()) - 1))];
+        const int pooled_index = uniform_int(0, static_cast<int>(pool.size()) - 1);
+        const std::vector<double>& pooled = pool[static_cast<std::size_t>(pooled_index)];
         for (int k = 0; k < d; ++k) {
             switch (kind) {
                 case CloudKind::kInteger: x[k] = static_cast<C>(uniform_int(-3, 3)); break;
@@ -137,7 +138,8 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed) {
         const double side = uniform_int(0, 1) == 1 ? 1.0 : -1.0;
         const auto projection = [&](int index) {
             double sum = 0;
-            for (int k = 0; k < d; ++k) sum += double{problem.normal[k]} * problem.points[static_cast<std::size_t>(index)][k];
+            const std::vector<C>& x = problem.points[static_cast<std::size_t>(index)];
+            for (int k = 0; k < d; ++k) sum += double{problem.normal[k]} * x[k];
             return side * sum;
         };
         std::sort(problem.permutation.begin(), problem.permutation.end(),
@@ -196,7 +198,8 @@ TYPED_TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
     using S = typename TypeParam::S;
     using C = typename TypeParam::C;
     int chosen = 0;
-    for (const CloudKind kind : {CloudKind::kRandom, CloudKind::kInteger, CloudKind::kNearTies, CloudKind::kDuplicates}) {
+    for (const CloudKind kind :
+         {CloudKind::kRandom, CloudKind::kInteger, CloudKind::kNearTies, CloudKind::kDuplicates}) {
         for (std::uint32_t seed = 1; seed <= 80; ++seed) {
             const GroupPairProblem<S, C> problem = MakeProblem<S, C>(kind, seed);
             const TurnGeometry<S, C> geometry = problem.Geometry();
