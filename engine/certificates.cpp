@@ -127,4 +127,40 @@ Certificate Certifier::NoSolution(const Facet& entry, const Facet& exit) const {
     return Holds("entry and exit facets enclose the origin");
 }
 
+Certificate Certifier::OriginInRegion(const NearestRegionPoint& nearest) const {
+    if (!(rhs_ > 0)) return Fails("x = 0 is feasible when b <= 0");
+    double total = 0.0;
+    for (double mu : nearest.coefficients) {
+        if (!(mu >= 0)) return Fails("the nearest point of the region is no convex combination of its vertices");
+        total += mu;
+    }
+    if (!(std::fabs(total - 1.0) <= 1e-12 * static_cast<double>(nearest.coefficients.size()))) {
+        return Fails("the nearest point of the region is no convex combination of its vertices");
+    }
+    if (!(nearest.distance <= kMembershipTolerance * region_.radius())) {
+        return Fails("the region's point nearest to the origin lies " + Number(nearest.distance) + " away");
+    }
+    return Holds("the origin is a convex combination of " + std::to_string(nearest.vertices.size()) +
+                 " vertices of the region");
+}
+
+Certificate Certifier::LineMisses(const std::vector<double>& apart) const {
+    const int d = region_.dimension();
+    // c . y < 0 once eps exceeds c . apart / |c|^2; min over D of a . y stays positive while
+    // eps * max over D of a . c stays below min over D of a . apart.
+    const double squared = DotDouble(objective_.data(), objective_.data(), d);
+    const double least = std::max(0.0, DotDouble(objective_.data(), apart.data(), d) / squared);
+    const double lowest = region_.SupportMin(apart);
+    const double highest_along_c = region_.SupportMax(objective_);
+    double eps = least > 0 ? 2 * least : Norm(apart) / std::sqrt(squared);
+    if (highest_along_c > 0) {
+        const double most = lowest / highest_along_c;
+        if (!(most > least)) return Fails("no direction beside the line keeps the region on its positive side");
+        eps = (least + most) / 2;
+    }
+    std::vector<double> y(apart);
+    for (int i = 0; i < d; ++i) y[static_cast<std::size_t>(i)] -= eps * objective_[static_cast<std::size_t>(i)];
+    return Witness(y, "direction beside the line, which misses the region");
+}
+
 }  // namespace kelvani

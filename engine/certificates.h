@@ -9,13 +9,15 @@
 // - Unlimited: a direction y with c . y < 0 and min over D of a . y > 0 (>= 0 when b <= 0): s * y is
 //   feasible for every large s and c . (s * y) has no lower bound.
 // - No solution (b > 0): the entry facet holds t_in * c with t_in <= 0 and the exit facet holds
-//   t_out * c with t_out >= 0, so the origin lies in D and min over D of a . x <= 0 < b for every x.
+//   t_out * c with t_out >= 0, so the origin lies in D and min over D of a . x <= 0 < b for every x;
+//   or, without facets, the origin is a convex combination of vertices of D.
 #pragma once
 
 #include <list>
 #include <string>
 #include <vector>
 
+#include "engine/nearest_region_point.h"
 #include "engine/weighted_cloud.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
@@ -27,6 +29,9 @@ namespace kelvani {
 inline constexpr double kOptimalityTolerance = 1e-5;
 // A witness direction must clear zero by this much relative to |a| |y| (only double rounding).
 inline constexpr double kWitnessMargin = 1e-12;
+// A convex combination of vertices reaches the origin when it ends this close, relative to the cloud's
+// radius (only double rounding).
+inline constexpr double kMembershipTolerance = 1e-9;
 
 struct Certificate {
     bool holds = false;
@@ -56,6 +61,13 @@ public:
 
     // `entry` holds t_in * c with t_in <= 0 and `exit` holds t_out * c with t_out >= 0 (b > 0).
     Certificate NoSolution(const Facet& entry, const Facet& exit) const;
+
+    // `nearest`, the point of D nearest to the origin, is the origin itself (b > 0).
+    Certificate OriginInRegion(const NearestRegionPoint& nearest) const;
+
+    // The line {t * c} misses D, with `apart` (orthogonal to c up to rounding) and min over D of
+    // a . apart > 0: y = apart - eps * c is a witness for a small enough eps > 0.
+    Certificate LineMisses(const std::vector<double>& apart) const;
 
     const WeightedCloud& region() const { return region_; }
 

@@ -11,7 +11,9 @@
 
 #include "engine/certificates.h"
 #include "engine/facet_search.h"
+#include "engine/line_through_region.h"
 #include "engine/line_facet_refinement.h"
+#include "engine/nearest_region_point.h"
 #include "engine/perturbation.h"
 #include "engine/side_walks.h"
 #include "engine/single_point.h"
@@ -101,17 +103,59 @@ std::optional<SolveOutcome> CertifiedOptimum(const Certifier& certifier, const F
     return std::nullopt;
 }
 
+// Facets found on tied data can fail to name the faces that hold the line's ends. Points of the region
+// alone decide then, in the order of the outcomes' certificates: the region's point nearest to the
+// origin is the origin itself (no solution for b > 0) or a direction y with min over D of a . y > 0 (a
+// witness when c . y < 0); the line along c misses the region (a witness beside it); or the line's
+// deciding end, located by membership, gives normals whose supported faces hold it (the optimum), and
+// when that end lies behind the origin the exit's outward normal u gives the witness y = -u.
+std::optional<SolveOutcome> DecideFromRegionPoints(const Certifier& certifier, const Point& objective, float rhs,
+                                                   int passes, std::vector<std::string>& failures) {
+    const WeightedCloud& region = certifier.region();
+    const int d = region.dimension();
+    const NearestRegionPoint nearest = NearestPointOfRegion(region, std::vector<double>(static_cast<std::size_t>(d), 0.0));
+    if (rhs > 0.0f) {
+        const Certificate inside = certifier.OriginInRegion(nearest);
+        if (inside) return Decided(kNoSolution, inside, passes);
+        failures.push_back(inside.what);
+    }
+    const Certificate away = certifier.UnlimitedWitness(nearest.point);
+    if (away) return Decided(kUnlimited, away, passes);
+
+    const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(d));
+    const LineMeeting line = MeetLine(region, c);
+    if (!line.t_inside) {
+        const Certificate beside = certifier.LineMisses(line.apart);
+        if (beside) return Decided(kUnlimited, beside, passes);
+        failures.push_back(beside.what);
+        return std::nullopt;
+    }
+    const LineEnd deciding = rhs > 0.0f ? LineEnd::kEntry : LineEnd::kExit;
+    for (const std::vector<float>& normal : NormalsAtLineEnd(region, c, deciding, *line.t_inside)) {
+        const Facet face = SupportingFace(region, normal, kTieTolerance);
+        if (std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, face, rhs, passes, failures)) return optimum;
+    }
+    for (const std::vector<float>& normal : NormalsAtLineEnd(region, c, LineEnd::kExit, *line.t_inside)) {
+        std::vector<double> y(static_cast<std::size_t>(d));
+        for (int i = 0; i < d; ++i) y[static_cast<std::size_t>(i)] = -static_cast<double>(normal[static_cast<std::size_t>(i)]);
+        const Certificate behind = certifier.UnlimitedWitness(y);
+        if (behind) return Decided(kUnlimited, behind, passes);
+    }
+    return std::nullopt;
+}
+
 // Walks `engine` and certifies the outcome against `judged`, the cloud the answer must hold for, given
 // point by point in the engine's order before the walk (the engine's own data when null). `moved_from`
-// receives where the walk's sort moved each point from.
+// receives where the walk's sort moved each point from, `passes` the passes walked so far.
 SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const std::vector<Point>* judged, const WalkProgress& progress, std::vector<int>& moved_from) {
+                          const std::vector<Point>* judged, const WalkProgress& progress, std::vector<int>& moved_from,
+                          int& passes) {
     WitnessLog witnesses(objective);
     WalkSettings main_settings;
     main_settings.progress = progress;
     const WalkResult walk =
         RunFacetSearch(engine, origin, objective, main_settings, witnesses.Observer(), &moved_from);
-    int passes = walk.passes;
+    passes = walk.passes;
 
     const Certifier certifier(JudgedCloud(engine, judged, moved_from), objective, rhs);
     std::vector<std::string> failures;
@@ -195,9 +239,17 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
     if (AllWeightsEqual(engine.weights)) return SolveSinglePoint(engine, objective, rhs);
 
     std::vector<int> moved_from;
+    int passes = 0;
     try {
-        return SolveByWalks(engine, origin, objective, rhs, nullptr, progress, moved_from);
+        return SolveByWalks(engine, origin, objective, rhs, nullptr, progress, moved_from, passes);
     } catch (const Error& failure) {
+        // The walks threw, or their facets certify nothing: decide from points of the region alone.
+        const Certifier certifier(WeightedCloud(engine), objective, rhs);
+        std::vector<std::string> reasons;
+        if (std::optional<SolveOutcome> decided = DecideFromRegionPoints(certifier, objective, rhs, passes, reasons)) {
+            if (decided->status == kOptimal) engine.facets.push_back(decided->facet);
+            return std::move(*decided);
+        }
         const int rank = AffineRank(WeightedCloud(engine));
         if (rank < engine.dimension) {
             throw Error("the data points span only " + std::to_string(rank) + " of the " +
@@ -214,7 +266,7 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
             }();
             try {
                 SolveOutcome outcome =
-                    SolveByWalks(perturbed, origin, objective, rhs, &engine.data, {}, moved_from);
+                    SolveByWalks(perturbed, origin, objective, rhs, &engine.data, {}, moved_from, passes);
                 for (int& index : outcome.facet.permutation) {
                     index = moved_from[static_cast<std::size_t>(index)];
                 }

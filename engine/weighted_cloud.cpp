@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 
 #include "kelvani/error.h"
@@ -54,6 +55,41 @@ double WeightedCloud::SupportMax(const std::vector<double>& v) const {
     double support = 0.0;
     for (std::size_t i = 0; i < projections.size(); ++i) support += ascending_weights_[i] * projections[i];
     return support;
+}
+
+std::vector<int> WeightedCloud::SupportOrder(const std::vector<double>& v) const {
+    const int m = std::min(dimension_, static_cast<int>(v.size()));
+    std::vector<double> projections(weights_.size());
+    for (int j = 0; j < size(); ++j) projections[static_cast<std::size_t>(j)] = DotDouble(point(j), v.data(), m);
+    std::vector<int> order(weights_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return projections[static_cast<std::size_t>(a)] < projections[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
+std::vector<double> WeightedCloud::VertexOf(const std::vector<int>& order) const {
+    std::vector<double> vertex(static_cast<std::size_t>(dimension_), 0.0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const double* x = point(order[i]);
+        for (int k = 0; k < dimension_; ++k) vertex[static_cast<std::size_t>(k)] += ascending_weights_[i] * x[k];
+    }
+    return vertex;
+}
+
+WeightedCloud WeightedCloud::ProjectedAlong(const std::vector<double>& c) const {
+    WeightedCloud projected = *this;
+    const double squared = DotDouble(c.data(), c.data(), dimension_);
+    if (!(squared > 0)) return projected;
+    projected.radius_ = 0.0;
+    for (int j = 0; j < size(); ++j) {
+        double* x = &projected.coordinates_[static_cast<std::size_t>(j) * dimension_];
+        const double along = DotDouble(x, c.data(), dimension_) / squared;
+        for (int k = 0; k < dimension_; ++k) x[k] -= along * c[static_cast<std::size_t>(k)];
+        projected.radius_ = std::max(projected.radius_, std::sqrt(DotDouble(x, x, dimension_)));
+    }
+    return projected;
 }
 
 double WeightedCloud::SupportMin(const std::vector<double>& v) const {

@@ -36,7 +36,6 @@ constexpr std::uint64_t kSeed = 20240611;
 constexpr int kProblems = 320;
 constexpr int kShards = 8;
 constexpr double kValueTolerance = 1e-4;
-constexpr double kMinimumAgreedShare = 0.75;
 
 std::string StatusName(int status) {
     switch (status) {
@@ -158,10 +157,10 @@ TEST_P(SolveVersusLp, AgreeOnRandomProblems) {
     for (const auto& [name, count] : tally.certificates) summary << " \"" << name << "\" " << count;
     std::cout << summary.str() << Listed(tally.failed) << '\n';
 
-    // A wrong answer is never acceptable. Errors are reported above; the solve must still decide the
-    // great majority of problems.
+    // A wrong answer is never acceptable, and only a lower-dimensional cloud, which has no facets to
+    // walk, may end in an error.
     EXPECT_TRUE(tally.wrong.empty()) << tally.wrong.size() << " wrong:" << Listed(tally.wrong);
-    EXPECT_GE(tally.agreed, kMinimumAgreedShare * tally.judged) << summary.str();
+    EXPECT_TRUE(tally.failed.empty()) << tally.failed.size() << " errors:" << Listed(tally.failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SolveVersusLp, ::testing::Range(0, kShards));

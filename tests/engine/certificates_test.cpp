@@ -202,3 +202,13 @@ TEST(NoSolutionCertificateTest, NeedsTheOriginBetweenEntryAndExit) {
     };
     for (const Case& c : cases) ExpectVerdict(Judge(*c.triangle, c.b).NoSolution(c.entry, c.exit), c.holds, c.what);
 }
+
+TEST(NoSolutionCertificateTest, TheOriginAsAConvexCombinationOfVertices) {
+    const auto verdict = [](const Triangle& t, float b) {
+        const kelvani::Certifier judge = Judge(t, b);
+        return judge.OriginInRegion(kelvani::NearestPointOfRegion(judge.region(), {0, 0}));
+    };
+    ExpectVerdict(verdict(kAround, 1), true, "the origin is a convex combination of 3 vertices");
+    ExpectVerdict(verdict(kAround, -1), false, "x = 0 is feasible");
+    ExpectVerdict(verdict(kInFront, 1), false, "lies 1.");  // the vertex (1, 1.5) is 1.80 away
+}

@@ -60,6 +60,23 @@ TEST_P(TiedCloudSolve, AgreesWithTheLinearProgram) {
     }
 }
 
+// n points of the integer grid in [-4, 4]^2 strewn around the origin, nearly all of them repeated
+// several times: every face of the region ties whole runs of duplicate points.
+std::vector<std::vector<float>> CrowdedIntegerSquare(int n) {
+    std::vector<std::vector<float>> points;
+    for (int k = 0; k < n; ++k) {
+        points.push_back({std::round(4.0f * std::sin(2.3f * static_cast<float>(k))),
+                          std::round(4.0f * std::cos(1.7f * static_cast<float>(k)))});
+    }
+    return points;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CrowdedSquares, TiedCloudSolve,
+    ::testing::Values(TiedProblem{"NoSolution", "ECH", 0.3f, {1, 2}, 1.0f, CrowdedIntegerSquare(150)},
+                      TiedProblem{"OptimumWhereTheRayLeaves", "ECH", 0.3f, {1, 2}, -1.0f, CrowdedIntegerSquare(150)}),
+    [](const ::testing::TestParamInfo<TiedProblem>& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(
     IntegerClouds, TiedCloudSolve,
     ::testing::Values(TiedProblem{"EchStar5D",

@@ -287,10 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
         Solved("ManualIgnoresAlpha", kZonoid2d.WithRegion("manual", 7.0f).Text(), kHullX),
 
         // Degenerate clouds.
-        Failed("AllPointsEqual", kZonoid2d.WithPoints({{1, 1}, {1, 1}, {1, 1}, {1, 1}}).Text(),
-               "the data points span only 0 of the 2 dimensions"),
-        Failed("CollinearPoints", kZonoid2d.WithPoints({{0, 0}, {1, 1}, {2, 2}, {3, 3}}).Text(),
-               "the data points span only 1 of the 2 dimensions"),
+        // The region of a lower-dimensional cloud has no facets to walk; points of the region decide.
+        Judged("AllPointsEqual", kZonoid2d.WithPoints({{1, 1}, {1, 1}, {1, 1}, {1, 1}})),
+        Judged("CollinearPoints", kZonoid2d.WithPoints({{0, 0}, {1, 1}, {2, 2}, {3, 3}})),
+        Judged("CollinearPointsAlongTheRay", kZonoid2d.WithObjective({1, 1}).WithPoints({{1, 1}, {2, 2}, {3, 3}, {4, 4}})),
         Judged("CoplanarPoints", Problem{{1, 2, 3}, 1, "zonoid", 0.5f, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {2, 3, 1}}}),
         Judged("FewerThanDPlusOnePoints", kSimplex3d),
         Judged("DuplicatePoints", kZonoid2d.WithPoints({{2, 0}, {0, 2}, {4, 1}, {1, 4}, {2, 0}, {4, 1}})),
