@@ -1,15 +1,20 @@
 // Micro-benchmarks of the facet walk's hot operations on fixed generated clouds: the critical-vector
 // list of a facet, one rotation step of a ridge (its critical-vector selection, the turn and the
-// joined blocks), one pass of candidate neighbours, and a whole solve.
+// joined blocks), the first rotation step of a large zonoid cloud, the extreme point of a facet, one
+// pass of candidate neighbours, and a whole solve.
 //
-// Arguments of every benchmark: region (0 zonoid 0.5, 1 ECH 0.1, 2 ECH* 0.5, 3 geometrical 0.9), d, n.
-// The facet, ridge and rotation are those of the last facet a walk of the cloud stands on.
+// Arguments of every benchmark but the zonoid start step: region (0 zonoid 0.5, 1 ECH 0.1, 2 ECH* 0.5,
+// 3 geometrical 0.9), d, n. The facet, ridge and rotation are those of the last facet a walk of the
+// cloud stands on.
+#include <cmath>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/dynamic_bitset.hpp>
@@ -95,6 +100,38 @@ void BM_RotationStep(benchmark::State& state) {
     Label(state);
 }
 
+// The first rotation step of a walk's start-up on a zonoid (alpha 0.5) cloud of even size: the vertex
+// of the cloud's sorted order, whose two tie groups (weight zero and weight 2/n) hold n/2 positions
+// each, turned towards its rotation direction. Arguments: d, n.
+void BM_ZonoidStartStep(benchmark::State& state) {
+    const int d = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    const ProcessAg engine = BuildEngine(FeasibleProblem("zonoid", 0.5f, d, n));
+    kFace vertex;
+    vertex.dimension = d;
+    vertex.k = 0;
+    vertex.normal = Vector(d);  // all ones, the direction the engine's data are sorted along
+    const float unit = static_cast<float>(1.0 / std::sqrt(static_cast<double>(d)));
+    for (float& x : vertex.normal.coordinates) x = unit;
+    vertex.permutation.resize(static_cast<std::size_t>(n));
+    std::iota(vertex.permutation.begin(), vertex.permutation.end(), 0);
+    const Vector rotation = engine.FindRotDirection(vertex);
+    for (auto _ : state) {
+        std::optional<kFace> turned = kelvani::TryRemoveOneDoF(engine, vertex, rotation);
+        benchmark::DoNotOptimize(turned);
+    }
+    state.SetLabel("zonoid d=" + std::to_string(d) + " n=" + std::to_string(n));
+}
+
+void BM_ExtremePoint(benchmark::State& state) {
+    const WalkedCloud& cloud = CloudFor(state);
+    for (auto _ : state) {
+        std::vector<float> extreme = cloud.engine->CurrentExtremePoint(cloud.facet.permutation);
+        benchmark::DoNotOptimize(extreme.data());
+    }
+    Label(state);
+}
+
 void BM_CandidatePass(benchmark::State& state) {
     const WalkedCloud& cloud = CloudFor(state);
     int candidates = 0;
@@ -135,6 +172,8 @@ void SolveCells(benchmark::internal::Benchmark* benchmark) { Cells(benchmark, {1
 
 BENCHMARK(BM_CriticalVectors)->Apply(OperationCells);
 BENCHMARK(BM_RotationStep)->Apply(OperationCells);
+BENCHMARK(BM_ZonoidStartStep)->Args({3, 1000})->Args({3, 10000})->Args({3, 100000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtremePoint)->Apply(OperationCells);
 BENCHMARK(BM_CandidatePass)->Apply(OperationCells);
 BENCHMARK(BM_Solve)->Apply(SolveCells);
 

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,17 +11,45 @@
 
 namespace kelvani {
 
+namespace {
+
+// E[j] := x[perm[i]][j] * w[i] + E[j] for i = 0 ... n-1, from E = +0. With `skip_zero_weights` the
+// positions of weight zero are left out, and `skipped_finite` tells whether all their coordinates
+// were finite: then leaving them out is exact, since x * 0 = +-0 for finite x, the sums start at +0
+// and never become -0, and e + (+-0) == e for every other e.
+template <typename S>
+std::vector<S> WeightedSum(const WalkCloud<S>& cloud, const std::vector<int>& permutation, bool skip_zero_weights,
+                           bool& skipped_finite) {
+    const auto d = static_cast<std::size_t>(cloud.dimension());
+    const std::vector<float>& weights = cloud.weights();
+    std::vector<S> sum(d, S(0));
+    skipped_finite = true;
+    // The points are visited in the permutation's order, scattered in memory: requesting their
+    // coordinates a few positions ahead hides much of the memory latency.
+    constexpr int kLookAhead = 16;
+    const int n = cloud.point_count();
+    for (int i = 0; i < n; ++i) {
+        if (i + kLookAhead < n) __builtin_prefetch(cloud.point(permutation[static_cast<std::size_t>(i + kLookAhead)]));
+        const S w = static_cast<S>(weights[static_cast<std::size_t>(i)]);
+        const S* x = cloud.point(permutation[static_cast<std::size_t>(i)]);
+        if (skip_zero_weights && w == S(0)) {
+            for (std::size_t j = 0; j < d; ++j) skipped_finite &= std::fabs(x[j]) <= std::numeric_limits<S>::max();
+            continue;
+        }
+        for (std::size_t j = 0; j < d; ++j) sum[j] = x[j] * w + sum[j];
+    }
+    return sum;
+}
+
+}  // namespace
+
 template <typename S>
 std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& permutation) {
     CheckPermutation(cloud.engine(), permutation);
-    const auto d = static_cast<std::size_t>(cloud.dimension());
-    const std::vector<float>& weights = cloud.weights();
-    std::vector<S> extreme(d, S(0));
-    for (int i = 0; i < cloud.point_count(); ++i) {
-        const S w = static_cast<S>(weights[static_cast<std::size_t>(i)]);
-        const S* x = cloud.point(permutation[static_cast<std::size_t>(i)]);
-        for (std::size_t j = 0; j < d; ++j) extreme[j] = x[j] * w + extreme[j];
-    }
+    bool exact = true;
+    std::vector<S> extreme = WeightedSum(cloud, permutation, true, exact);
+    // A zero-weight point with an infinite or NaN coordinate adds NaN there: sum in full.
+    if (!exact) extreme = WeightedSum(cloud, permutation, false, exact);
     return extreme;
 }
 

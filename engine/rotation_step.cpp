@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/critical_pair_search.h"
 #include "engine/critical_vectors.h"
 #include "engine/walk_cloud.h"
 #include "geometry/dot.h"
@@ -59,7 +60,19 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     std::optional<CriticalPair> steep;
     S steep_ratio = infinity;
 
-    ForEachCriticalPair(CriticalGroups(cloud.engine(), face), [&](const CriticalPair& pair) {
+    const std::vector<PositionGroup> groups = CriticalGroups(cloud.engine(), face);
+    // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
+    // every pair; the scan below then runs only when the first pass chooses nothing.
+    if (HasLargeGroupPair(groups)) {
+        const std::vector<const S*> rows = DataRows(cloud);
+        const TurnGeometry<S, S> geometry{d, normal, direction, rows.data(), face.permutation.data(), smallest,
+                                          first_pass_bound};
+        if (const auto first_pass = FirstPassCriticalPair(geometry, groups, excluded)) {
+            return Choice<S>{first_pass->pair, first_pass->ratio, Turn::kBelowRightAngle};
+        }
+    }
+
+    ForEachCriticalPair(groups, [&](const CriticalPair& pair) {
         if (excluded && Contains(*excluded, pair.first_position) && Contains(*excluded, pair.second_position)) return;
         PairDifference(cloud, face.permutation, pair, difference.data());
         const S numerator = -DotN(normal, difference.data(), d);

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,19 @@ protected:
 TEST_F(ExtremePoints, WeightGoesToThePointAtEachPosition) {
     EXPECT_EQ(engine.CurrentExtremePoint(Identity(4)), (std::vector<float>{2, 3}));
     EXPECT_EQ(engine.CurrentExtremePoint({3, 2, 1, 0}), (std::vector<float>{0.5f, 0}));
+}
+
+TEST_F(ExtremePoints, ZeroWeightPointsWithNonFiniteCoordinatesStillCount) {
+    // inf * 0 and NaN * 0 are NaN: a point without weight poisons exactly the coordinates it carries
+    // an infinity or a NaN in, while its finite coordinates add nothing.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float poison : {inf, -inf, nan}) {
+        const ProcessAg cloud = MakeEngine({{poison, 1}, {2, 4}, {4, 2}}, {0, 0.5f, 0.5f});
+        const std::vector<float> extreme = cloud.CurrentExtremePoint(Identity(3));
+        EXPECT_TRUE(std::isnan(extreme[0])) << poison;
+        EXPECT_EQ(extreme[1], 3.0f) << poison;
+    }
 }
 
 TEST_F(ExtremePoints, RepeatedIndicesAreUsedAsGiven) {
