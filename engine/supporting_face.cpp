@@ -11,6 +11,11 @@
 namespace kelvani {
 namespace {
 
+// Each retry of the tie search divides the tolerance by 100, and below this multiple of the radius
+// only exact ties are left.
+constexpr double kToleranceShrink = 1e-2;
+constexpr double kSmallestTolerance = 1e-12;
+
 std::vector<double> Projections(const WeightedCloud& region, const std::vector<double>& u) {
     std::vector<double> projections(static_cast<std::size_t>(region.size()));
     for (int j = 0; j < region.size(); ++j) {
@@ -19,16 +24,22 @@ std::vector<double> Projections(const WeightedCloud& region, const std::vector<d
     return projections;
 }
 
-// The unit vector orthogonal to the differences of the points inside each block (runs of positions
-// of `order`), oriented like `u`, when those differences span exactly d - 1 dimensions.
-std::optional<std::vector<double>> NormalOrthogonalToBlocks(const WeightedCloud& region, const std::vector<int>& order,
-                                                            const std::vector<std::pair<int, int>>& blocks,
-                                                            const std::vector<double>& u) {
+using Blocks = std::vector<std::pair<int, int>>;  // (start, size) of each run of positions
+
+// How the differences of the points inside each block (runs of positions of `order`) spread: the
+// dimension they span and, when that is exactly d - 1, the unit vector orthogonal to them, oriented
+// like `u`.
+struct BlockSpread {
+    int rank = 0;
+    std::optional<std::vector<double>> normal;
+};
+
+BlockSpread SpreadOfBlocks(const WeightedCloud& region, const std::vector<int>& order, const Blocks& blocks,
+                           const std::vector<double>& u) {
     const int d = region.dimension();
     int rows = 0;
     for (const auto& block : blocks) rows += block.second - 1;
-    // No differences at all (d = 1, or nothing tied) leave no spread to be orthogonal to.
-    if (rows == 0 || rows < d - 1) return std::nullopt;
+    if (rows == 0) return {};
     Eigen::MatrixXd spread(rows, d);
     int row = 0;
     for (const auto& block : blocks) {
@@ -42,16 +53,38 @@ std::optional<std::vector<double>> NormalOrthogonalToBlocks(const WeightedCloud&
     Eigen::JacobiSVD<Eigen::MatrixXd> svd(spread, Eigen::ComputeFullV);
     const Eigen::VectorXd& sigma = svd.singularValues();
     const double largest = sigma.size() > 0 ? sigma[0] : 0.0;
-    int rank = 0;
-    for (int i = 0; i < sigma.size(); ++i) rank += sigma[i] > 1e-9 * largest ? 1 : 0;
-    if (rank != d - 1) return std::nullopt;
+    BlockSpread result;
+    for (int i = 0; i < sigma.size(); ++i) result.rank += sigma[i] > 1e-9 * largest ? 1 : 0;
+    if (result.rank != d - 1) return result;
     Eigen::VectorXd normal = svd.matrixV().col(d - 1);
     double along = 0.0;
     for (int i = 0; i < d; ++i) along += normal[i] * u[static_cast<std::size_t>(i)];
     if (along < 0.0) normal = -normal;
-    std::vector<double> refined(static_cast<std::size_t>(d));
-    for (int i = 0; i < d; ++i) refined[static_cast<std::size_t>(i)] = normal[i];
-    return refined;
+    result.normal = std::vector<double>(normal.data(), normal.data() + d);
+    return result;
+}
+
+// The runs of consecutive positions whose projections lie within `tolerance` of their neighbour's.
+// A run whose positions all carry the same weight is left out: exchanging its points moves no weighted
+// mean, so as a block it would add nothing to the face.
+Blocks TieRuns(const WeightedCloud& region, const std::vector<double>& projections, const std::vector<int>& order,
+               double tolerance) {
+    const int n = static_cast<int>(order.size());
+    const auto projection = [&](int position) {
+        return projections[static_cast<std::size_t>(order[static_cast<std::size_t>(position)])];
+    };
+    Blocks blocks;
+    for (int start = 0; start < n;) {
+        int end = start + 1;
+        bool weights_differ = false;
+        while (end < n && projection(end) - projection(end - 1) <= tolerance) {
+            weights_differ |= region.weight(end) != region.weight(start);
+            ++end;
+        }
+        if (weights_differ) blocks.emplace_back(start, end - start);
+        start = end;
+    }
+    return blocks;
 }
 
 }  // namespace
@@ -72,20 +105,23 @@ Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& norm
         return projections[static_cast<std::size_t>(a)] < projections[static_cast<std::size_t>(b)];
     });
 
-    const double tolerance = tie_tolerance * (region.radius() > 0.0 ? region.radius() : 1.0);
-    std::vector<std::pair<int, int>> blocks;  // (start, size)
-    for (int start = 0; start < n;) {
-        int end = start + 1;
-        while (end < n && projections[static_cast<std::size_t>(order[static_cast<std::size_t>(end)])] -
-                                  projections[static_cast<std::size_t>(order[static_cast<std::size_t>(end - 1)])] <=
-                              tolerance) {
-            ++end;
-        }
-        if (end - start > 1) blocks.emplace_back(start, end - start);
-        start = end;
+    // Points that truly tie along the face's normal lie on one hyperplane, so their differences span
+    // at most d - 1 dimensions. In a large cloud of points in general position, neighbouring
+    // projections also come closer than the tolerance by chance, and those runs spread in all d
+    // dimensions: the tolerance then shrinks until the ties it finds are coplanar (at worst to exact
+    // ties only).
+    const double scale = region.radius() > 0.0 ? region.radius() : 1.0;
+    Blocks blocks;
+    BlockSpread spread;
+    for (double tolerance = tie_tolerance * scale;; tolerance *= kToleranceShrink) {
+        if (tolerance < kSmallestTolerance * scale) tolerance = 0.0;
+        blocks = TieRuns(region, projections, order, tolerance);
+        spread = SpreadOfBlocks(region, order, blocks, u);
+        if (spread.rank <= d - 1 || tolerance == 0.0) break;
     }
+    if (spread.rank > d - 1) blocks.clear();
 
-    const std::vector<double> refined = NormalOrthogonalToBlocks(region, order, blocks, u).value_or(u);
+    const std::vector<double> refined = spread.normal.value_or(u);
     Facet face;
     face.dimension = d;
     face.k = d - 1;
@@ -102,19 +138,17 @@ Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& norm
     return face;
 }
 
-}  // namespace kelvani
-
-namespace kelvani {
 
 std::optional<Facet> SupportingFaceOfBlocks(const WeightedCloud& region, const Facet& facet, double tie_tolerance) {
     const int d = region.dimension();
-    std::vector<std::pair<int, int>> blocks;
+    Blocks blocks;
     auto size = facet.block_sizes.begin();
     for (auto start = facet.block_starts.begin(); start != facet.block_starts.end(); ++start, ++size) {
         blocks.emplace_back(*start, *size);
     }
-    const std::optional<std::vector<double>> normal = NormalOrthogonalToBlocks(
-        region, facet.permutation, blocks, Widened(facet.normal.coordinates, static_cast<std::size_t>(d)));
+    const std::optional<std::vector<double>> normal =
+        SpreadOfBlocks(region, facet.permutation, blocks, Widened(facet.normal.coordinates, static_cast<std::size_t>(d)))
+            .normal;
     if (!normal) return std::nullopt;
     std::vector<float> rounded(normal->begin(), normal->end());
     return SupportingFace(region, rounded, tie_tolerance);

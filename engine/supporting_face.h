@@ -18,9 +18,9 @@ namespace kelvani {
 
 // The face that the supporting hyperplane with outward normal `normal` touches: its ordering (points by
 // ascending projection), its blocks (runs of projections within `tie_tolerance` times the cloud's
-// radius of each other), its
-// normal (refined to the unit vector orthogonal to the face when the face spans d - 1 dimensions) and
-// its member_h (minus the region's support in that normal).
+// radius of each other; a smaller tolerance when those runs are not coplanar, as chance near-ties of a
+// large cloud are not), its normal (refined to the unit vector orthogonal to the face when the face
+// spans d - 1 dimensions) and its member_h (minus the region's support in that normal).
 Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& normal, double tie_tolerance);
 
 // The face supported along the normal that `facet`'s own blocks define on `region` (the unit vector
