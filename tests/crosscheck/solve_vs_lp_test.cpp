@@ -1,7 +1,7 @@
 // The solve judged by an independent LP solver on random problems: the same outcome, and the same
-// optimal value within 1e-4 relative, on every problem whose cloud is full-dimensional. A second set of
-// large clouds (n = 100 ... 10^4), where single-precision walks run for thousands of passes, must agree
-// everywhere and fail only on lower-dimensional clouds.
+// optimal value within 1e-4 relative, on every problem. A second set of large clouds (n = 100 ...
+// 10^4), where single-precision walks run for thousands of passes, and three clouds of 2 * 10^5 points
+// must agree as well.
 //
 // The problems are split into shards so that CTest can run them in parallel. Set KELVANI_DUMP_PROBLEMS
 // to a folder to have every problem written there as a problem file; problems the solve gets wrong
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <ostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -167,6 +168,20 @@ GeneratorOptions LargeOptions(const SizeBand& band) {
 
 class SolveVersusLpOnLargeClouds : public ::testing::TestWithParam<int> {};
 
+// The largest clouds a user is expected to hand in: n = 2 * 10^5 points in three dimensions, placed so
+// that the ray enters the region. Geometrical weights (hundreds of passes, each rotation step O(n))
+// take a few minutes on such a cloud and stay out of the suite.
+struct HugeCloud {
+    const char* kind;
+    float alpha;
+};
+
+std::ostream& operator<<(std::ostream& out, const HugeCloud& cloud) { return out << cloud.kind << ' ' << cloud.alpha; }
+
+constexpr HugeCloud kHugeClouds[] = {{"zonoid", 0.5f}, {"ECH", 0.5f}, {"ECH*", 0.5f}};
+
+class SolveVersusLpOnHugeClouds : public ::testing::TestWithParam<HugeCloud> {};
+
 }  // namespace
 
 TEST_P(SolveVersusLp, AgreeOnRandomProblems) {
@@ -224,3 +239,21 @@ TEST_P(SolveVersusLpOnLargeClouds, AgreeWithoutErrors) {
 
 // The prefix Large gives these the CTest label "large".
 INSTANTIATE_TEST_SUITE_P(Large, SolveVersusLpOnLargeClouds, ::testing::Range(0, kLargeShards));
+
+TEST_P(SolveVersusLpOnHugeClouds, Agree) {
+    GeneratorOptions options;
+    options.min_dimension = options.max_dimension = 3;
+    options.large_share = 1.0;
+    options.min_large_points = options.max_large_points = 200000;
+    options.grid_share = options.flat_share = 0.0;
+    options.hit_share = 1.0;
+    RandomProblem problem = ProblemGenerator(35, options).Next();
+    problem.kind = GetParam().kind;
+    problem.alpha = GetParam().alpha;
+
+    Tally tally;
+    Judge(problem, tally);
+    EXPECT_EQ(tally.agreed, 1) << Listed(tally.wrong) << Listed(tally.failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Large, SolveVersusLpOnHugeClouds, ::testing::ValuesIn(kHugeClouds));
