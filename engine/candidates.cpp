@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <exception>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <boost/dynamic_bitset.hpp>
+#include <tbb/parallel_for.h>
 
 #include "engine/face_operations.h"
 #include "engine/rotation_step.h"
@@ -81,42 +83,104 @@ std::vector<S> SpanVector(const WalkCloud<S>& cloud, const FaceOf<S>& ridge, int
     return span;
 }
 
+// Splits built side by side in one batch, and the cloud size from which building them in parallel
+// pays for starting the work on other threads.
+constexpr std::size_t kCandidateBatch = 64;
+constexpr int kParallelCandidatePoints = 1000;
+
+// One admissible split of a block: the ridge it gives is rotated into a candidate.
+struct Split {
+    std::size_t index;  // of the block in the facet's lists
+    int a;
+    int b;
+    unsigned long code;
+};
+
+// The neighbour across the ridge of `split`, if its rotation finds a critical vector.
+template <typename S>
+std::optional<FacetOf<S>> NeighbourAcross(const WalkCloud<S>& cloud, const FacetOf<S>& facet, const Split& split,
+                                          SplitBlockVectors split_block_vectors) {
+    const int d = cloud.dimension();
+    const S orientation_bound = static_cast<S>(-1e-5f);
+    std::optional<PositionRange> excluded;
+    if (split_block_vectors == SplitBlockVectors::kExcluded) excluded = PositionRange{split.a, split.a + split.b - 1};
+    const boost::dynamic_bitset<> code(static_cast<std::size_t>(split.b), split.code);
+    FaceOf<S> ridge = SplitBlock(facet, split.index, split.a, split.b, code);
+    const std::vector<S> span = SpanVector(cloud, ridge, split.a, split.b);
+    VectorOf<S> rotation = RotationDirection(cloud, ridge);
+    if (DotN(rotation.coordinates.data(), span.data(), d) < orientation_bound) {
+        for (S& x : rotation.coordinates) x = -x;
+    }
+    std::optional<FaceOf<S>> turned = TryRemoveOneDoF(cloud, std::move(ridge), rotation, excluded);
+    if (!turned) return std::nullopt;
+    return FacetFromFace(cloud, std::move(*turned));
+}
+
+// The candidates of one batch of splits, in the batch's order: each is built on its own from the
+// facet and the cloud, so they can be built side by side and still come out the same. A split whose
+// building throws keeps its exception, to be raised where the sequential order reaches it.
+template <typename S>
+struct BuiltCandidate {
+    std::optional<FacetOf<S>> facet;
+    std::exception_ptr error;
+};
+
+template <typename S>
+std::vector<BuiltCandidate<S>> BuildCandidates(const WalkCloud<S>& cloud, const FacetOf<S>& facet,
+                                               const std::vector<Split>& splits,
+                                               SplitBlockVectors split_block_vectors) {
+    std::vector<BuiltCandidate<S>> built(splits.size());
+    const auto build = [&](std::size_t i) {
+        try {
+            built[i].facet = NeighbourAcross(cloud, facet, splits[i], split_block_vectors);
+        } catch (...) {
+            built[i].error = std::current_exception();
+        }
+    };
+    // Small clouds build faster than threads start.
+    if (splits.size() > 1 && cloud.point_count() >= kParallelCandidatePoints) {
+        tbb::parallel_for(std::size_t{0}, splits.size(), build);
+    } else {
+        for (std::size_t i = 0; i < splits.size(); ++i) build(i);
+    }
+    return built;
+}
+
 }  // namespace
 
 template <typename S>
 void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
                       const std::function<void(const FacetOf<S>&)>& visit) {
-    const int d = cloud.dimension();
-    const S orientation_bound = static_cast<S>(-1e-5f);
+    // Splits are gathered in generation order and built a batch at a time (a batch bounds the memory
+    // of candidates held at once), then handed to `visit` in that order.
+    std::vector<Split> batch;
+    const auto flush = [&] {
+        for (BuiltCandidate<S>& candidate : BuildCandidates(cloud, facet, batch, split_block_vectors)) {
+            if (candidate.error) std::rethrow_exception(candidate.error);
+            if (candidate.facet) visit(*candidate.facet);
+        }
+        batch.clear();
+    };
     auto start = facet.block_starts.begin();
     auto size = facet.block_sizes.begin();
     for (std::size_t index = 0; start != facet.block_starts.end(); ++index, ++start, ++size) {
         const int a = *start;
         const int b = *size;
         if (b > kMaxBlockSize) {
+            flush();
             throw Error("a face of the region has " + std::to_string(b) + " tied positions in one block; at most " +
                         std::to_string(kMaxBlockSize) + " can be split (the data are too degenerate)");
         }
-        std::optional<PositionRange> excluded;
-        if (split_block_vectors == SplitBlockVectors::kExcluded) excluded = PositionRange{a, a + b - 1};
-
         const double code_end = std::pow(2.0, b) - 1.5;
         for (int s = 1; code_end > s; ++s) {
-            const boost::dynamic_bitset<> code(static_cast<std::size_t>(b), static_cast<unsigned long>(s));
-            const int m = static_cast<int>(code.count());
+            const int m = static_cast<int>(boost::dynamic_bitset<>(static_cast<std::size_t>(b),
+                                                                    static_cast<unsigned long>(s)).count());
             if (!SplitIsAdmissible(cloud.weights(), a, b, m)) continue;
-
-            FaceOf<S> ridge = SplitBlock(facet, index, a, b, code);
-            const std::vector<S> span = SpanVector(cloud, ridge, a, b);
-            VectorOf<S> rotation = RotationDirection(cloud, ridge);
-            if (DotN(rotation.coordinates.data(), span.data(), d) < orientation_bound) {
-                for (S& x : rotation.coordinates) x = -x;
-            }
-            std::optional<FaceOf<S>> turned = TryRemoveOneDoF(cloud, std::move(ridge), rotation, excluded);
-            if (!turned) continue;
-            visit(FacetFromFace(cloud, std::move(*turned)));
+            batch.push_back(Split{index, a, b, static_cast<unsigned long>(s)});
+            if (batch.size() == kCandidateBatch) flush();
         }
     }
+    flush();
 }
 
 template void ForEachCandidate(const WalkCloud<float>&, const Facet&, SplitBlockVectors,

@@ -1,10 +1,11 @@
-// `kelvani solve PROBLEM [--out DIR] [--json] [--view] [--library PATH]`: solves one problem file
-// through the loaded library, from inside DIR so that the report and the visualisation files land
-// there, and prints the outcome.
+// `kelvani solve PROBLEM [--out DIR] [--json] [--view] [--library PATH] [--threads N]`: solves one
+// problem file through the loaded library, from inside DIR so that the report and the visualisation
+// files land there, and prints the outcome.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,7 @@ struct SolveOptions {
     std::string library;
     bool json = false;
     bool view = false;
+    int threads = 0;  // 0: the library chooses
 };
 
 // What one solve gave, as printed.
@@ -180,6 +182,8 @@ void WriteViews(SolveSummary& summary) {
 }
 
 void RunSolveCommand(const SolveOptions& options) {
+    // The library's file entry takes its thread limit from the environment.
+    if (options.threads > 0) setenv("KELVANI_THREADS", std::to_string(options.threads).c_str(), 1);
     SolveSummary summary = Solve(options);
     if (options.view) WriteViews(summary);
     if (options.json) {
@@ -201,6 +205,10 @@ void AddSolveCommand(CLI::App& app) {
     solve->add_flag("--view", options->view, "After a three-dimensional solve, also write region.html and region.svg");
     solve->add_option("--library", options->library,
                       "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program)");
+    solve->add_option("--threads", options->threads,
+                      "Threads the solve may use (default 0: every core; the outcome is the same for any count)")
+        ->check(CLI::Range(0, 4096))
+        ->capture_default_str();
     solve->callback([options] {
         try {
             RunSolveCommand(*options);

@@ -13,6 +13,7 @@
 #include "interface/memory_result.h"
 #include "interface/scaled_solve.h"
 #include "interface/solve_context.h"
+#include "interface/thread_limit.h"
 #include "kelvani/error.h"
 #include "kelvani/kelvani.h"
 
@@ -33,7 +34,7 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
 
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
-    const kelvani::SolveOutcome outcome = solve.Run(context);
+    const kelvani::SolveOutcome outcome = kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(context); });
     std::list<Facet> facets;
     if (outcome.status == kelvani::kOptimal && chosen.keep_facets) facets = solve.Facets(chosen.keep_corners && d == 3);
     kelvani::FillResult(outcome, given.objective, facets, result);

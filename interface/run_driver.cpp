@@ -7,6 +7,7 @@
 #include "interface/scaled_solve.h"
 #include "interface/solution_report.h"
 #include "interface/solve_context.h"
+#include "interface/thread_limit.h"
 #include "kelvani/error.h"
 #include "kelvani/input_ag.h"
 #include "kelvani/result_ag.h"
@@ -49,7 +50,7 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     kelvani::SolveContext context;
     kelvani::SolveOutcome outcome;
     try {
-        outcome = solve.Run(context);
+        outcome = kelvani::WithThreadLimit(kelvani::ThreadLimitFromEnvironment(), [&] { return solve.Run(context); });
     } catch (...) {
         kelvani::PublishContext(context);
         throw;

@@ -77,8 +77,9 @@ typedef struct kelvani_problem {
 
 /* How to solve. A zeroed struct, or a NULL pointer, gives the defaults. */
 typedef struct kelvani_options {
-    /* Threads one solve may use, 0 letting the library choose. Accepted for callers that plan for it:
-     * today every solve runs on the calling thread alone. Negative counts are refused. */
+    /* Threads one solve may use, 0 letting the library choose (every core the process may use): the
+     * walk builds each pass's candidate neighbours side by side on clouds of 1000 points or more. The
+     * result is the same for every count. Negative counts are refused. */
     int threads;
     /* Non-zero: for an optimum, list the facets the walk stood on, the deciding facet last. */
     int keep_facets;

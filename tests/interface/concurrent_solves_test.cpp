@@ -1,5 +1,6 @@
 // The in-memory entry is reentrant: solves on many threads at once give exactly the results of the
-// same solves one after another.
+// same solves one after another. And one solve that builds its candidates on several threads gives
+// exactly what it gives on one.
 #include <cstring>
 #include <string>
 #include <thread>
@@ -41,9 +42,10 @@ private:
     }
 };
 
-Answer Solve(const MemoryTestProblem& problem) {
+Answer Solve(const MemoryTestProblem& problem, int threads = 0) {
     const kelvani_problem view = problem.View();
     kelvani_options options{};
+    options.threads = threads;
     options.keep_facets = 1;
     options.keep_corners = 1;
     kelvani_result result;
@@ -59,12 +61,16 @@ Answer Solve(const MemoryTestProblem& problem) {
     return answer;
 }
 
-// Small problems of every kind, placement and shape, so that 1600 solves stay quick.
-std::vector<MemoryTestProblem> DifferentProblems(int count) {
+kelvani::testsupport::GeneratorOptions SmallProblems() {
     kelvani::testsupport::GeneratorOptions options;
     options.max_dimension = 4;
     options.max_small_points = 20;
     options.large_share = 0.0;
+    return options;
+}
+
+// Problems of every kind, placement and shape.
+std::vector<MemoryTestProblem> DifferentProblems(int count, const kelvani::testsupport::GeneratorOptions& options) {
     kelvani::testsupport::ProblemGenerator generator(20240808, options);
     std::vector<MemoryTestProblem> problems;
     for (int i = 0; i < count; ++i) {
@@ -81,7 +87,8 @@ std::vector<MemoryTestProblem> DifferentProblems(int count) {
 }
 
 TEST(ConcurrentSolves, EightThreadsGiveTheSequentialResultsBitForBit) {
-    const std::vector<MemoryTestProblem> problems = DifferentProblems(kThreads * kSolvesPerThread);
+    // Small problems, so that 1600 solves stay quick.
+    const std::vector<MemoryTestProblem> problems = DifferentProblems(kThreads * kSolvesPerThread, SmallProblems());
     std::vector<Answer> sequential;
     for (const MemoryTestProblem& problem : problems) sequential.push_back(Solve(problem));
 
@@ -102,6 +109,23 @@ TEST(ConcurrentSolves, EightThreadsGiveTheSequentialResultsBitForBit) {
         optimal += sequential[i].status == KELVANI_OPTIMAL;
     }
     EXPECT_GT(optimal, static_cast<int>(problems.size()) / 5) << "too few optima to compare";
+}
+
+TEST(ConcurrentSolves, ThreadLimitsGiveTheSameResultsBitForBit) {
+    // Clouds of 1000 points and more, where a walk builds each pass's candidates side by side.
+    kelvani::testsupport::GeneratorOptions options;
+    options.min_dimension = 3;
+    options.max_dimension = 4;
+    options.large_share = 1.0;
+    options.min_large_points = 1000;
+    options.max_large_points = 1500;
+    options.hit_share = 1.0;
+    for (const MemoryTestProblem& problem : DifferentProblems(4, options)) {
+        const Answer one = Solve(problem, 1);
+        EXPECT_EQ(one.status, KELVANI_OPTIMAL) << one.error;
+        EXPECT_TRUE(Solve(problem, 4) == one) << one.certificate << one.error;
+        EXPECT_TRUE(Solve(problem, 0) == one) << one.certificate << one.error;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "interface/thread_limit.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace kelvani {
+
+int ThreadLimitFromEnvironment() {
+    constexpr long kMostThreads = 4096;
+    const char* text = std::getenv("KELVANI_THREADS");
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    const long threads = std::strtol(text, &end, 10);
+    if (*end != '\0' || threads < 1 || threads > kMostThreads) return 0;
+    return static_cast<int>(threads);
+}
+
+}  // namespace kelvani
