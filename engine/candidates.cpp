@@ -116,15 +116,16 @@ std::optional<FacetOf<S>> NeighbourAcross(const WalkCloud<S>& cloud, const Facet
     return FacetFromFace(cloud, std::move(*turned));
 }
 
-// The candidates of one batch of splits, in the batch's order: each is built on its own from the
-// facet and the cloud, so they can be built side by side and still come out the same. A split whose
-// building throws keeps its exception, to be raised where the sequential order reaches it.
+// A split's candidate as built: the neighbour (none when the rotation finds no critical vector), or
+// the exception that building it threw, to be raised where the sequential order reaches it.
 template <typename S>
 struct BuiltCandidate {
     std::optional<FacetOf<S>> facet;
     std::exception_ptr error;
 };
 
+// The candidates of one batch of splits, in the batch's order: each is built on its own from the
+// facet and the cloud, so they can be built side by side and still come out the same.
 template <typename S>
 std::vector<BuiltCandidate<S>> BuildCandidates(const WalkCloud<S>& cloud, const FacetOf<S>& facet,
                                                const std::vector<Split>& splits,

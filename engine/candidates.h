@@ -37,10 +37,12 @@ FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::siz
 // weight is greater than its first.
 bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m);
 
-// Builds every admissible neighbour of `facet` in generation order (blocks in list order, subset codes
-// increasing), in the cloud's precision, and hands each, with its member_h set, to `visit` before
-// building the next. A ridge whose rotation finds no critical vector has no neighbour and is passed
-// over. Throws kelvani::Error for a block longer than kMaxBlockSize.
+// Builds every admissible neighbour of `facet` in the cloud's precision and hands each, with its
+// member_h set, to `visit` in generation order (blocks in list order, subset codes increasing). On
+// clouds of 1000 points or more the neighbours are built side by side, a batch of splits at a time,
+// in the task arena the caller runs in; the result is the same on any number of threads. A ridge
+// whose rotation finds no critical vector has no neighbour and is passed over. Throws
+// kelvani::Error for a block longer than kMaxBlockSize, after visiting the neighbours before it.
 template <typename S>
 void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
                       const std::function<void(const FacetOf<S>&)>& visit);
