@@ -9,16 +9,22 @@
 namespace kelvani::bench {
 namespace {
 
-std::atomic<std::size_t> held{0};
-std::atomic<std::size_t> peak{0};
-std::atomic<std::size_t> base{0};
+// Counting is off unless asked for: the counters are shared by every thread, and a solve that builds
+// its candidates side by side would otherwise spend its time passing their cache line around.
+std::atomic<bool> metering{false};
+// Signed, since blocks taken before counting began may be given back while it runs.
+std::atomic<long long> held{0};
+std::atomic<long long> peak{0};
+std::atomic<long long> base{0};
+
+long long UsableSize(void* block) { return static_cast<long long>(malloc_usable_size(block)); }
 
 void* Allocate(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) throw std::bad_alloc();
-    const std::size_t now = held.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) +
-                            malloc_usable_size(block);
-    std::size_t seen = peak.load(std::memory_order_relaxed);
+    if (!metering.load(std::memory_order_relaxed)) return block;
+    const long long now = held.fetch_add(UsableSize(block), std::memory_order_relaxed) + UsableSize(block);
+    long long seen = peak.load(std::memory_order_relaxed);
     while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
     }
     return block;
@@ -26,20 +32,23 @@ void* Allocate(std::size_t size) {
 
 void Release(void* block) {
     if (block == nullptr) return;
-    held.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+    if (metering.load(std::memory_order_relaxed)) held.fetch_sub(UsableSize(block), std::memory_order_relaxed);
     std::free(block);
 }
 
 }  // namespace
 
-void ResetPeakAllocation() {
-    const std::size_t now = held.load(std::memory_order_relaxed);
+void StartAllocationMetering() {
+    metering.store(true, std::memory_order_relaxed);
+    const long long now = held.load(std::memory_order_relaxed);
     base.store(now, std::memory_order_relaxed);
     peak.store(now, std::memory_order_relaxed);
 }
 
-std::size_t PeakAllocationAboveBase() {
-    return peak.load(std::memory_order_relaxed) - base.load(std::memory_order_relaxed);
+std::size_t StopAllocationMetering() {
+    metering.store(false, std::memory_order_relaxed);
+    const long long above = peak.load(std::memory_order_relaxed) - base.load(std::memory_order_relaxed);
+    return above > 0 ? static_cast<std::size_t>(above) : 0;
 }
 
 }  // namespace kelvani::bench

@@ -1,15 +1,17 @@
 // Counts the bytes the program holds through operator new, to give the peak memory of one solve.
 // Linking allocation_meter.cpp replaces the global operator new and delete of the whole program.
+// Counting costs every allocation an update of counters shared by all threads, so it runs only
+// between a start and a stop, never in a timed run.
 #pragma once
 
 #include <cstddef>
 
 namespace kelvani::bench {
 
-// Makes the bytes held now the base of the next reading and resets the peak to it.
-void ResetPeakAllocation();
+// Starts counting; the bytes held now are the base of the reading.
+void StartAllocationMetering();
 
-// The most bytes held above the base since the latest ResetPeakAllocation.
-std::size_t PeakAllocationAboveBase();
+// Stops counting and returns the most bytes held above the base since the start.
+std::size_t StopAllocationMetering();
 
 }  // namespace kelvani::bench

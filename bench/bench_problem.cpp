@@ -74,7 +74,10 @@ SolveOutcome SolveInMemory(const RandomProblem& problem) {
     ProcessAg engine = BuildEngine(problem);
     Point objective(problem.dimension);
     objective.coordinates = problem.objective;
-    return SolveProblem(engine, Point(problem.dimension), objective, problem.rhs);
+    // As kelvani_solve without keep_facets: the walk keeps no facets but the deciding one.
+    WalkSettings main_walk;
+    main_walk.record_facets = false;
+    return SolveProblem(engine, Point(problem.dimension), objective, problem.rhs, main_walk);
 }
 
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem) {

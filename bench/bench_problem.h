@@ -22,8 +22,8 @@ RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n
 // The engine a solve of the problem works on: the data sorted and the region's weights derived.
 ProcessAg BuildEngine(const RandomProblem& problem);
 
-// Builds the engine and solves the problem, as the library's entry does apart from reading the
-// problem file and writing the report.
+// Builds the engine and solves the problem as kelvani_solve does without keep_facets (no scaling,
+// no copies of the problem).
 SolveOutcome SolveInMemory(const RandomProblem& problem);
 
 // The same problem for the LP peer: the engine's data and weights in double precision.

@@ -39,13 +39,15 @@ constexpr double kTargetRatio = 0.1;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-Sample MeasureKelvani(const RandomProblem& problem) {
-    ResetPeakAllocation();
+// One solve; with `metered`, its peak memory too (counting slows a solve down, so timed runs do
+// without it).
+Sample MeasureKelvani(const RandomProblem& problem, bool metered) {
+    if (metered) StartAllocationMetering();
     const Clock::time_point start = Clock::now();
     const kelvani::SolveOutcome outcome = SolveInMemory(problem);
     Sample sample;
     sample.seconds = Seconds(start);
-    sample.peak_bytes = PeakAllocationAboveBase();
+    if (metered) sample.peak_bytes = StopAllocationMetering();
     sample.passes = outcome.passes;
     sample.status = outcome.status;
     for (std::size_t i = 0; i < outcome.x.size(); ++i) sample.value += double{problem.objective[i]} * outcome.x[i];
@@ -110,7 +112,8 @@ int main(int argc, char** argv) {
             for (int n : sizes) {
                 const RandomProblem problem = FeasibleProblem(region.kind, region.alpha, d, n);
                 const kelvani::testsupport::LpProblem lp = LpPeerProblem(problem);
-                const BudgetedRuns ours = RunWithBudget(repeats, budget, [&] { return MeasureKelvani(problem); });
+                const BudgetedRuns ours =
+                    RunWithBudget(repeats, budget, [&] { return MeasureKelvani(problem, false); });
                 const BudgetedRuns theirs = RunWithBudget(repeats, budget, [&] { return MeasurePeer(lp); });
 
                 char name[96];
@@ -119,7 +122,11 @@ int main(int argc, char** argv) {
                 char memory[32] = "-";
                 if (!ours.samples.empty()) {
                     std::snprintf(passes, sizeof passes, "%d", ours.samples.front().passes);
-                    std::snprintf(memory, sizeof memory, "%.2f", ours.samples.front().peak_bytes / 1048576.0);
+                    const BudgetedRuns metered =
+                        RunWithBudget(1, 2 * budget, [&] { return MeasureKelvani(problem, true); });
+                    if (!metered.samples.empty()) {
+                        std::snprintf(memory, sizeof memory, "%.2f", metered.samples.front().peak_bytes / 1048576.0);
+                    }
                 }
                 char ratio[48] = "-";
                 const bool both = !ours.samples.empty() && !theirs.samples.empty();

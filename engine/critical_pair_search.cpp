@@ -460,20 +460,12 @@ long long PairCount(const PositionGroup& earlier, const PositionGroup& later) {
     return static_cast<long long>(earlier.last - earlier.first + 1) * (later.last - later.first + 1);
 }
 
-}  // namespace
-
-bool HasLargeGroupPair(const std::vector<PositionGroup>& groups) {
-    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-        if (PairCount(groups[g], groups[g + 1]) >= kSearchMinPairs) return true;
-    }
-    return false;
-}
-
+// The two choices below with the caller's rater, so that a rotation step over many small groups
+// allocates its difference buffer once.
 template <typename S, typename C>
-std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
-                                                const PositionGroup& later,
-                                                const std::optional<PositionRange>& excluded) {
-    PairRater<S, C> rater(geometry);
+std::optional<RatedPair<S>> SearchGroupPair(const TurnGeometry<S, C>& geometry, PairRater<S, C>& rater,
+                                            const PositionGroup& earlier, const PositionGroup& later,
+                                            const std::optional<PositionRange>& excluded) {
     std::optional<RatedPair<S>> best;
     for (const auto& [from, to] : ParticipatingSides(earlier, later, excluded)) {
         if (from.positions.empty() || to.positions.empty()) continue;
@@ -483,10 +475,9 @@ std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S, C>& geomet
 }
 
 template <typename S, typename C>
-std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
-                                              const PositionGroup& later,
-                                              const std::optional<PositionRange>& excluded) {
-    PairRater<S, C> rater(geometry);
+std::optional<RatedPair<S>> ScanGroupPair(const TurnGeometry<S, C>& geometry, PairRater<S, C>& rater,
+                                          const PositionGroup& earlier, const PositionGroup& later,
+                                          const std::optional<PositionRange>& excluded) {
     std::optional<RatedPair<S>> best;
     S best_ratio = geometry.high;
     for (int a = earlier.first; a <= earlier.last; ++a) {
@@ -502,17 +493,43 @@ std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S, C>& geometry
     return best;
 }
 
+}  // namespace
+
+bool HasLargeGroupPair(const std::vector<PositionGroup>& groups) {
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+        if (PairCount(groups[g], groups[g + 1]) >= kSearchMinPairs) return true;
+    }
+    return false;
+}
+
+template <typename S, typename C>
+std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
+                                                const PositionGroup& later,
+                                                const std::optional<PositionRange>& excluded) {
+    PairRater<S, C> rater(geometry);
+    return SearchGroupPair(geometry, rater, earlier, later, excluded);
+}
+
+template <typename S, typename C>
+std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
+                                              const PositionGroup& later,
+                                              const std::optional<PositionRange>& excluded) {
+    PairRater<S, C> rater(geometry);
+    return ScanGroupPair(geometry, rater, earlier, later, excluded);
+}
+
 template <typename S, typename C>
 std::optional<RatedPair<S>> FirstPassCriticalPair(const TurnGeometry<S, C>& geometry,
                                                   const std::vector<PositionGroup>& groups,
                                                   const std::optional<PositionRange>& excluded) {
+    PairRater<S, C> rater(geometry);
     std::optional<RatedPair<S>> best;
     for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
         const PositionGroup& earlier = groups[g];
         const PositionGroup& later = groups[g + 1];
         const std::optional<RatedPair<S>> found = PairCount(earlier, later) >= kSearchMinPairs
-                                                      ? SearchFirstPassPair(geometry, earlier, later, excluded)
-                                                      : ScanFirstPassPair(geometry, earlier, later, excluded);
+                                                      ? SearchGroupPair(geometry, rater, earlier, later, excluded)
+                                                      : ScanGroupPair(geometry, rater, earlier, later, excluded);
         // Later group pairs come later in visiting order: only a strictly smaller ratio wins.
         if (found && (!best || found->ratio < best->ratio)) best = found;
     }

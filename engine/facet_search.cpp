@@ -293,8 +293,9 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
 
     std::vector<int> identity(static_cast<std::size_t>(engine.point_count));
     std::iota(identity.begin(), identity.end(), 0);
-    return WalkFromVertex(WalkCloud<float>(engine), std::move(identity), direction, c, settings, observe,
-                          [&engine](const Facet& facet) { engine.facets.push_back(facet); });
+    FacetObserver record;
+    if (settings.record_facets) record = [&engine](const Facet& facet) { engine.facets.push_back(facet); };
+    return WalkFromVertex(WalkCloud<float>(engine), std::move(identity), direction, c, settings, observe, record);
 }
 
 WalkResultOf<double> RunFacetSearchInDouble(const WalkCloud<double>& cloud, const Point& p1, const Point& p2,

@@ -25,6 +25,9 @@ struct WalkSettings {
     // Start-up chooses, at each rotation, r or -r by the smaller positive first-pass ratio when the
     // plainly raised start facet faces away from the ray (used by the side walks).
     bool orient_start_up = false;
+    // Whether RunFacetSearch appends every facet stood on to engine.facets. A solve whose caller asks
+    // for no facets leaves them out: each holds an n-entry permutation, one per pass.
+    bool record_facets = true;
 };
 
 template <typename S>
@@ -51,7 +54,8 @@ double RayParameterDouble(const FacetOf<S>& facet, const VectorOf<S>& c);
 inline double RayParameterDouble(const Facet& facet, const Vector& c) { return RayParameterDouble<float>(facet, c); }
 
 // Sorts the engine's data along p1 - p2, raises the vertex of that order to a start facet and walks
-// from facet to facet until a stopping rule holds; every facet stood on is appended to engine.facets.
+// from facet to facet until a stopping rule holds; every facet stood on is appended to engine.facets
+// (unless settings.record_facets is false).
 // When `moved_from` is given it receives, before anything is observed, the index each sorted point had
 // before the sort. Throws kelvani::Error when a rotation of the start-up has no result or the walk
 // exceeds its pass bound.

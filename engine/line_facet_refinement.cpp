@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <queue>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -34,26 +35,45 @@ std::optional<Facet> RefineToLineFacet(const ProcessAg& engine, const WeightedCl
     if (start_distance < 0.0) return std::nullopt;
     if (start_distance == 0.0) return facet;
 
-    // Best first: always expand the facet whose plane the line meets closest to the facet itself.
-    using Entry = std::pair<double, std::size_t>;
-    std::vector<Facet> seen{std::move(facet)};
-    std::set<std::vector<float>> normals{seen.front().normal.coordinates};
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-    open.push({start_distance, 0});
-    for (int expanded = 0; !open.empty() && expanded < ExpansionBound(engine); ++expanded) {
-        const Facet expanding = seen[open.top().second];  // a copy: `seen` grows below
-        open.pop();
-        std::optional<std::size_t> found;
+    // Best first: always expand the facet whose plane the line meets closest to the facet itself; of
+    // equal distances the one seen first. Facets seen are numbered in the order they are met.
+    struct Open {
+        double distance;
+        std::size_t order;
+        Facet facet;
+        bool operator<(const Open& other) const {
+            return distance != other.distance ? distance < other.distance : order < other.order;
+        }
+    };
+    std::set<std::vector<float>> normals{facet.normal.coordinates};
+    std::set<Open> open;
+    std::size_t seen = 0;
+    open.insert(Open{start_distance, seen++, std::move(facet)});
+    const int bound = ExpansionBound(engine);
+    for (int expanded = 0; !open.empty() && expanded < bound; ++expanded) {
+        const Facet expanding = std::move(open.extract(open.begin()).value().facet);
+        // Only as many open facets as expansions remain can still be expanded: one that falls behind
+        // that many never comes forward again, since later facets only join in front of it. Dropping
+        // it keeps each facet's n-entry permutation from piling up.
+        const auto remaining = static_cast<std::size_t>(bound - expanded - 1);
+        std::optional<Facet> found;
         for (SplitBlockVectors vectors : {SplitBlockVectors::kIncluded, SplitBlockVectors::kExcluded}) {
             ForEachCandidate(engine, expanding, vectors, [&](const Facet& candidate) {
                 if (found || !normals.insert(candidate.normal.coordinates).second) return;
                 const double distance = Distance(RayOnFace(region, candidate, c), region);
                 if (distance < 0.0) return;
-                seen.push_back(candidate);
-                if (distance == 0.0) found = seen.size() - 1;
-                open.push({distance, seen.size() - 1});
+                const std::size_t order = seen++;
+                if (distance == 0.0) {
+                    found = candidate;
+                    return;
+                }
+                if (open.size() >= remaining && (remaining == 0 || !(Open{distance, order, {}} < *open.rbegin()))) {
+                    return;
+                }
+                open.insert(Open{distance, order, candidate});
+                if (open.size() > remaining) open.erase(std::prev(open.end()));
             });
-            if (found) return std::move(seen[*found]);
+            if (found) return found;
         }
     }
     return std::nullopt;

@@ -274,8 +274,8 @@ std::optional<SolveOutcome> CertifiedSupportNamedFacet(ProcessAg& engine, const 
 // receives where the walk's sort moved each point from, `passes` the passes walked so far. What single
 // precision cannot certify, the same walks in double precision decide.
 SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const std::vector<Point>* judged, const WalkProgress& progress, std::vector<int>& moved_from,
-                          int& passes) {
+                          const std::vector<Point>* judged, const WalkSettings& main_settings,
+                          std::vector<int>& moved_from, int& passes) {
     WitnessLog witnesses(objective);
     std::vector<std::string> failures;
     // A walk that throws (no rotation at start-up, or the pass bound reached) leaves the others to decide.
@@ -288,8 +288,6 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
         }
     };
 
-    WalkSettings main_settings;
-    main_settings.progress = progress;
     std::optional<WalkResult> walk;
     try {
         walk = RunFacetSearch(engine, origin, objective, main_settings, witnesses.Observer(), &moved_from);
@@ -303,6 +301,8 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
     // the line {t * c}.
     if (walk) {
         if (std::optional<SolveOutcome> outcome = CertifiedWalk(certifier, *walk, rhs, passes, witnesses, failures)) {
+            // A recording walk has just recorded the facet it ended on.
+            if (!main_settings.record_facets && outcome->status == kOptimal) engine.facets.push_back(outcome->facet);
             return std::move(*outcome);
         }
     }
@@ -351,7 +351,7 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
 }  // namespace
 
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const WalkProgress& progress) {
+                          const WalkSettings& main_walk) {
     const bool zero_objective = std::all_of(objective.coordinates.begin(), objective.coordinates.end(),
                                             [](float c) { return c == 0.0f; });
     if (zero_objective) throw Error("the objective vector c is zero, so there is no ray to follow");
@@ -360,7 +360,7 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
     std::vector<int> moved_from;
     int passes = 0;
     try {
-        return SolveByWalks(engine, origin, objective, rhs, nullptr, progress, moved_from, passes);
+        return SolveByWalks(engine, origin, objective, rhs, nullptr, main_walk, moved_from, passes);
     } catch (const Error& failure) {
         // No walk's facets certify: decide from points of the region alone.
         const Certifier certifier(WeightedCloud(engine), objective, rhs);
@@ -384,8 +384,11 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
                 return Perturbed(engine, attempt);
             }();
             try {
+                // The copy's own facets are never read: only the outcome is carried back.
+                WalkSettings unrecorded;
+                unrecorded.record_facets = false;
                 SolveOutcome outcome =
-                    SolveByWalks(perturbed, origin, objective, rhs, &engine.data, {}, moved_from, passes);
+                    SolveByWalks(perturbed, origin, objective, rhs, &engine.data, unrecorded, moved_from, passes);
                 for (int& index : outcome.facet.permutation) {
                     index = moved_from[static_cast<std::size_t>(index)];
                 }

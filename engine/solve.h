@@ -33,9 +33,11 @@ struct SolveOutcome {
 
 // Minimises objective . x subject to a . x >= rhs for every point a of the engine's region. Runs the
 // facet search from `origin` towards `objective` and certifies its outcome; facets the walk stood on
-// are appended to engine.facets. `progress` hears of the sort and the start facet of the main walk (the
-// walk on the engine's own data). Throws kelvani::Error when no outcome can be certified.
+// are appended to engine.facets; with main_walk.record_facets false only an optimum's deciding facet
+// is. `main_walk` is how the main walk (the walk on the engine's own data) runs: its
+// progress hears of the sort and the start facet. Throws kelvani::Error when no outcome can be
+// certified.
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const WalkProgress& progress = {});
+                          const WalkSettings& main_walk = {});
 
 }  // namespace kelvani

@@ -34,7 +34,8 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
 
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
-    const kelvani::SolveOutcome outcome = kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(context); });
+    const kelvani::SolveOutcome outcome =
+        kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(chosen.keep_facets != 0, context); });
     std::list<Facet> facets;
     if (outcome.status == kelvani::kOptimal && chosen.keep_facets) facets = solve.Facets(chosen.keep_corners && d == 3);
     kelvani::FillResult(outcome, given.objective, facets, result);

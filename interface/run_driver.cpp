@@ -50,7 +50,7 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     kelvani::SolveContext context;
     kelvani::SolveOutcome outcome;
     try {
-        outcome = kelvani::WithThreadLimit(kelvani::ThreadLimitFromEnvironment(), [&] { return solve.Run(context); });
+        outcome = kelvani::WithThreadLimit(kelvani::ThreadLimitFromEnvironment(), [&] { return solve.Run(true, context); });
     } catch (...) {
         kelvani::PublishContext(context);
         throw;

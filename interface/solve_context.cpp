@@ -6,7 +6,8 @@
 
 namespace kelvani {
 
-SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveContext& context) {
+SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, bool keep_facets,
+                           SolveContext& context) {
     const int d = engine.dimension;
     context.sort_direction = Vector(d);
     context.search_marks.clear();
@@ -14,12 +15,13 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     Point target(d);
     target.coordinates = objective;
 
-    WalkProgress progress;
-    progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
-    progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
+    WalkSettings main_walk;
+    main_walk.progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
+    main_walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
+    main_walk.record_facets = keep_facets;
 
     context.search_start = ClockTicks();
-    SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, progress);
+    SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, main_walk);
     context.search_marks.push_back(ClockTicks());
     return outcome;
 }

@@ -23,8 +23,9 @@ struct SolveContext {
 
 // SolveProblem on a freshly built engine (whose construction sorted the data along (1, ..., 1)) from
 // the origin towards `objective`, timed. `context` is filled as the solve goes, so a solve that throws
-// leaves there what it reached.
-SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveContext& context);
+// leaves there what it reached. With `keep_facets` false the walk records only the deciding facet.
+SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, bool keep_facets,
+                           SolveContext& context);
 
 // Sets stat_direction and the timing variables as the sorts, StartTiming and RecordTime of the solve
 // would have left them: after a complete walk, four timestamps.

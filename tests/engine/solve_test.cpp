@@ -21,14 +21,22 @@ struct Problem {
     std::vector<std::vector<float>> points;
 };
 
-kelvani::SolveOutcome Solve(const Problem& problem) {
+ProcessAg Engine(const Problem& problem) {
     const int d = static_cast<int>(problem.c.size());
     const int n = static_cast<int>(problem.points.size());
     kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
-    ProcessAg engine(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
-    Point objective(d);
+    return ProcessAg(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
+}
+
+kelvani::SolveOutcome Solve(const Problem& problem, ProcessAg& engine, const kelvani::WalkSettings& main_walk = {}) {
+    Point objective(engine.dimension);
     objective.coordinates = problem.c;
-    return kelvani::SolveProblem(engine, Point(d), objective, problem.b);
+    return kelvani::SolveProblem(engine, Point(engine.dimension), objective, problem.b, main_walk);
+}
+
+kelvani::SolveOutcome Solve(const Problem& problem) {
+    ProcessAg engine = Engine(problem);
+    return Solve(problem, engine);
 }
 
 double Value(const Problem& problem, const std::vector<float>& x) {
@@ -132,4 +140,26 @@ TEST(SolveTest, SinglePointRegionIsDecidedDirectly) {
         ASSERT_EQ(outcome.status, c.status) << "m = (" << c.m[0] << ", " << c.m[1] << "), b = " << c.b;
         for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_NEAR(outcome.x[i], c.x[i], 1e-6);
     }
+}
+
+// A solve told to record no facets gives the same outcome, bit for bit, and keeps only the deciding
+// facet where a recording solve keeps every facet the main walk stood on.
+TEST(SolveTest, UnrecordedWalkKeepsOnlyTheDecidingFacet) {
+    const Problem problem{"zonoid", 0.4f, {2.4f, 2.6f, 2.3f}, 1,
+                          {{1, 1.5f, 2}, {3, 1, 2.5f}, {2.5f, 3.2f, 1}, {2, 2, 4}, {4, 3, 3}, {1.5f, 4, 2}, {3, 3.5f, 1.5f}}};
+    ProcessAg recording = Engine(problem);
+    const kelvani::SolveOutcome recorded = Solve(problem, recording);
+    ASSERT_EQ(recorded.status, kelvani::kOptimal) << recorded.certificate;
+    ASSERT_GT(recording.facets.size(), 1u);
+
+    ProcessAg quiet = Engine(problem);
+    kelvani::WalkSettings unrecorded;
+    unrecorded.record_facets = false;
+    const kelvani::SolveOutcome outcome = Solve(problem, quiet, unrecorded);
+    EXPECT_EQ(outcome.x, recorded.x);
+    EXPECT_EQ(outcome.passes, recorded.passes);
+    EXPECT_EQ(outcome.certificate, recorded.certificate);
+    ASSERT_EQ(quiet.facets.size(), 1u);
+    EXPECT_EQ(quiet.facets.back().normal.coordinates, recording.facets.back().normal.coordinates);
+    EXPECT_EQ(quiet.facets.back().member_h, recording.facets.back().member_h);
 }
