@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <exception>
 #include <list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <tbb/parallel_invoke.h>
 
 #include "engine/certificates.h"
 #include "engine/facet_search.h"
@@ -171,41 +174,75 @@ std::optional<SolveOutcome> CertifiedWalk(const Certifier& certifier, const Walk
     return std::nullopt;
 }
 
+// The side walk to one end of the line {t * c} and the refinement of the facet it stops on. The two
+// ends are walked side by side, so each keeps its own witnesses and errors for the caller to take in
+// the order of a walk one after the other.
+struct LineEndWalk {
+    LineEndWalk(LineEnd end, const Point& objective) : end(end), objective(objective), witnesses(objective) {}
+
+    template <typename S>
+    void Run(const ProcessAg& engine, const WeightedCloud& region, const std::vector<double>& c) {
+        try {
+            side = WalkToLineEnd<S>(engine, region, objective, end, witnesses.Observer());
+        } catch (const Error&) {
+            walk_error = std::current_exception();
+            return;
+        }
+        if (!side.facet) return;
+        try {
+            if (std::optional<Facet> refined = RefineToLineFacet(engine, region, *side.facet, c)) {
+                side.facet = std::move(refined);
+            }
+        } catch (const Error&) {
+            refinement_error = std::current_exception();
+        }
+    }
+
+    LineEnd end;
+    const Point& objective;
+    WitnessLog witnesses;
+    SideWalk side;
+    std::exception_ptr walk_error;
+    std::exception_ptr refinement_error;
+};
+
 // Finds both ends of the line {t * c} by side walks in precision S and decides from them. A certified
 // optimum's facet is recorded in engine.facets.
 template <typename S>
 std::optional<SolveOutcome> CertifiedLineEnds(ProcessAg& engine, const Certifier& certifier, const Point& objective,
                                               float rhs, int& passes, WitnessLog& witnesses,
                                               std::vector<std::string>& failures) {
-    SideWalk entry;
-    SideWalk exit;
+    const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(engine.dimension));
+    LineEndWalk entry(LineEnd::kEntry, objective);
+    LineEndWalk exit(LineEnd::kExit, objective);
     {
         const RecordedFacetsAside aside(engine);
-        entry = WalkToLineEnd<S>(engine, certifier.region(), objective, LineEnd::kEntry, witnesses.Observer());
-        exit = WalkToLineEnd<S>(engine, certifier.region(), objective, LineEnd::kExit, witnesses.Observer());
+        tbb::parallel_invoke([&] { entry.Run<S>(engine, certifier.region(), c); },
+                             [&] { exit.Run<S>(engine, certifier.region(), c); });
     }
-    passes += entry.passes + exit.passes;
-    const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(engine.dimension));
-    for (SideWalk* end : {&entry, &exit}) {
-        if (!end->facet) continue;
-        if (std::optional<Facet> refined = RefineToLineFacet(engine, certifier.region(), *end->facet, c)) {
-            end->facet = std::move(refined);
-        }
-    }
+    // What the two ends give, as if walked one after the other: the entry walk, the exit walk, then
+    // the refinements; the first of them that failed decides the error.
+    witnesses.Merge(entry.witnesses);
+    if (entry.walk_error) std::rethrow_exception(entry.walk_error);
+    witnesses.Merge(exit.witnesses);
+    if (exit.walk_error) std::rethrow_exception(exit.walk_error);
+    if (entry.refinement_error) std::rethrow_exception(entry.refinement_error);
+    if (exit.refinement_error) std::rethrow_exception(exit.refinement_error);
+    passes += entry.side.passes + exit.side.passes;
 
     // The facet that decides the optimum: where the ray enters for b > 0, where it leaves for b < 0.
     // For b = 0 the optimum is x = 0 exactly when the ray meets the region, that is when its exit
     // point lies beyond the origin.
-    const std::optional<Facet>& deciding = rhs > 0.0f ? entry.facet : exit.facet;
+    const std::optional<Facet>& deciding = rhs > 0.0f ? entry.side.facet : exit.side.facet;
     if (deciding) {
         if (std::optional<SolveOutcome> optimum = CertifiedOptimum(certifier, *deciding, rhs, passes, failures)) {
             engine.facets.push_back(optimum->facet);
             return optimum;
         }
     }
-    if (rhs > 0.0f && entry.facet && exit.facet) {
-        for (const Facet& entry_form : DecidingForms(certifier, *entry.facet)) {
-            for (const Facet& exit_form : DecidingForms(certifier, *exit.facet)) {
+    if (rhs > 0.0f && entry.side.facet && exit.side.facet) {
+        for (const Facet& entry_form : DecidingForms(certifier, *entry.side.facet)) {
+            for (const Facet& exit_form : DecidingForms(certifier, *exit.side.facet)) {
                 const Certificate none = certifier.NoSolution(entry_form, exit_form);
                 if (none) return Decided(kNoSolution, none, passes);
                 failures.push_back(none.what);
@@ -213,8 +250,8 @@ std::optional<SolveOutcome> CertifiedLineEnds(ProcessAg& engine, const Certifier
         }
     }
     std::list<Facet> candidates = witnesses.Facets();
-    if (entry.facet) candidates.push_back(*entry.facet);
-    if (exit.facet) candidates.push_back(*exit.facet);
+    if (entry.side.facet) candidates.push_back(*entry.side.facet);
+    if (exit.side.facet) candidates.push_back(*exit.side.facet);
     const Certificate unlimited = certifier.Unlimited(candidates);
     if (unlimited) return Decided(kUnlimited, unlimited, passes);
     failures.push_back(unlimited.what);

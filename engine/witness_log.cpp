@@ -4,6 +4,13 @@
 #include <cmath>
 
 namespace kelvani {
+namespace {
+
+// Front facets witness best with the largest ray parameters, back facets with the smallest.
+bool LargerFirst(float a, float b) { return a > b; }
+bool SmallerFirst(float a, float b) { return a < b; }
+
+}  // namespace
 
 void WitnessLog::Observe(const Facet& facet) {
     const float uc = Dot(facet.normal, c_);
@@ -11,10 +18,15 @@ void WitnessLog::Observe(const Facet& facet) {
     const float t = RayParameter(facet, c_);
     if (std::isnan(t)) return;
     if (uc < 0.0f) {
-        Keep(front_, facet, t, [](float a, float b) { return a > b; });
+        Keep(front_, facet, t, LargerFirst);
     } else {
-        Keep(back_, facet, t, [](float a, float b) { return a < b; });
+        Keep(back_, facet, t, SmallerFirst);
     }
+}
+
+void WitnessLog::Merge(const WitnessLog& later) {
+    for (const auto& [t, facet] : later.front_) Keep(front_, facet, t, LargerFirst);
+    for (const auto& [t, facet] : later.back_) Keep(back_, facet, t, SmallerFirst);
 }
 
 std::list<Facet> WitnessLog::Facets() const {

@@ -24,6 +24,11 @@ public:
         return [this](const Facet& facet) { Observe(facet); };
     }
 
+    // Takes in what `later` kept as if its facets had been observed here after everything so far: of
+    // equal ray parameters the first observed stays first, so a log that observed one walk and then
+    // another keeps the same facets as two logs, one per walk, merged in that order.
+    void Merge(const WitnessLog& later);
+
     std::list<Facet> Facets() const;
 
 private:

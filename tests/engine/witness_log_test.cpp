@@ -1,0 +1,55 @@
+#include "engine/witness_log.h"
+
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A facet of the plane with normal u and term h; its ray parameter along c = (1, 0) is -h / u_x.
+Facet PlaneFacet(float ux, float uy, float h) {
+    Facet facet;
+    facet.dimension = 2;
+    facet.normal = Vector(2);
+    facet.normal.coordinates = {ux, uy};
+    facet.member_h = h;
+    return facet;
+}
+
+std::vector<std::vector<float>> Kept(const kelvani::WitnessLog& log) {
+    std::vector<std::vector<float>> kept;
+    for (const Facet& facet : log.Facets()) {
+        kept.push_back({facet.normal.coordinates[0], facet.normal.coordinates[1], facet.member_h});
+    }
+    return kept;
+}
+
+}  // namespace
+
+// Two walks observed into logs of their own and merged keep the same facets, in the same order, as
+// one log that observed both walks one after the other; ray parameters are drawn from a few values so
+// that ties, which the first observed wins, are common.
+TEST(WitnessLogTest, MergedLogsKeepWhatOneLogObservingBothKeeps) {
+    Point objective(2);
+    objective.coordinates = {1, 0};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(-3, 3);
+    std::uniform_int_distribution<int> label(1, 1000);
+    for (int trial = 0; trial < 200; ++trial) {
+        kelvani::WitnessLog sequential(objective);
+        kelvani::WitnessLog earlier(objective);
+        kelvani::WitnessLog later(objective);
+        kelvani::WitnessLog prefix(objective);
+        for (int i = 0; i < 24; ++i) {
+            // u_x of either sign (front and back facets); u_y labels the facet.
+            const Facet facet = PlaneFacet(i % 2 == 0 ? -1.0f : 1.0f, static_cast<float>(label(random)),
+                                           static_cast<float>(level(random)));
+            sequential.Observe(facet);
+            (i < 6 ? prefix : i < 15 ? earlier : later).Observe(facet);
+        }
+        prefix.Merge(earlier);
+        prefix.Merge(later);
+        ASSERT_EQ(Kept(prefix), Kept(sequential)) << "trial " << trial;
+    }
+}
