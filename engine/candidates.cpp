@@ -83,10 +83,8 @@ std::vector<S> SpanVector(const WalkCloud<S>& cloud, const FaceOf<S>& ridge, int
     return span;
 }
 
-// Splits built side by side in one batch, and the cloud size from which building them in parallel
-// pays for starting the work on other threads.
+// Splits built side by side in one batch.
 constexpr std::size_t kCandidateBatch = 64;
-constexpr int kParallelCandidatePoints = 1000;
 
 // One admissible split of a block: the ridge it gives is rotated into a candidate.
 struct Split {

@@ -19,6 +19,10 @@ namespace kelvani {
 // this long means the data are far more degenerate than any sound problem the walk can finish.
 inline constexpr int kMaxBlockSize = 20;
 
+// The cloud size from which candidates are built side by side: below it, starting work on other
+// threads costs more than it saves.
+inline constexpr int kParallelCandidatePoints = 1000;
+
 // How the rotation of each ridge treats the critical vectors of the block it split.
 enum class SplitBlockVectors {
     kIncluded,  // every critical vector can stop the turn
@@ -39,7 +43,7 @@ bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m);
 
 // Builds every admissible neighbour of `facet` in the cloud's precision and hands each, with its
 // member_h set, to `visit` in generation order (blocks in list order, subset codes increasing). On
-// clouds of 1000 points or more the neighbours are built side by side, a batch of splits at a time,
+// clouds of kParallelCandidatePoints or more the neighbours are built side by side, a batch of splits at a time,
 // in the task arena the caller runs in; the result is the same on any number of threads. A ridge
 // whose rotation finds no critical vector has no neighbour and is passed over. Throws
 // kelvani::Error for a block longer than kMaxBlockSize, after visiting the neighbours before it.

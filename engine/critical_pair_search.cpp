@@ -94,15 +94,6 @@ void ScanSides(PairRater<S, C>& rater, const Side& earlier, const Side& later, s
     }
 }
 
-// A point's projections on the normal and on the rotation direction, and the sums of the absolute
-// products behind them, which bound the rounding error of every dot product with a difference of it.
-struct Projection {
-    double on_normal;
-    double on_rotation;
-    double normal_magnitude;
-    double rotation_magnitude;
-};
-
 // Of points with keys (a, b): for each query (alpha, beta) the points with a >= alpha and b <= beta.
 // The points are sorted by b, and a tree over that order holds the largest a of every range, so a
 // query costs O((1 + reported) log m).
@@ -168,7 +159,11 @@ template <typename S, typename C>
 class SideSearch {
 public:
     SideSearch(const TurnGeometry<S, C>& geometry, PairRater<S, C>& rater, const Side& earlier, const Side& later)
-        : geometry_(geometry), rater_(rater), earlier_(earlier), later_(later) {}
+        : geometry_(geometry),
+          rater_(rater),
+          earlier_(earlier),
+          later_(later),
+          buffers_(geometry.buffers != nullptr ? *geometry.buffers : own_buffers_) {}
 
     bool Run(std::optional<RatedPair<S>>& best) {
         const double low = static_cast<double>(geometry_.low);
@@ -216,7 +211,7 @@ private:
                 __builtin_prefetch(geometry_.rows[geometry_.permutation[PositionOf(point + kRowLookAhead)]]);
             }
             const C* x = geometry_.rows[geometry_.permutation[PositionOf(point)]];
-            Projection p{0, 0, 0, 0};
+            PointProjection p{0, 0, 0, 0};
             for (int k = 0; k < d; ++k) {
                 const double xk = static_cast<double>(x[k]);
                 if (!(std::fabs(xk) <= limit)) return false;
@@ -361,10 +356,8 @@ private:
         };
 
         // Each point's values at t1 and t2 and their error bounds.
-        struct Band {
-            double value1, fuzz1, value2, fuzz2;
-        };
-        std::vector<Band> bands(PointCount());
+        std::vector<ProjectionBand>& bands = buffers_.bands;
+        bands.resize(PointCount());
         for (std::size_t point = 0; point < bands.size(); ++point) {
             bands[point] = {Value(point, t1), fuzz(point, t1), Value(point, t2), fuzz(point, t2)};
         }
@@ -377,11 +370,11 @@ private:
             // point q with keys a, b is listed for an earlier point p with keys alpha, beta when
             // a >= alpha and b <= beta.
             const auto later_key = [&](std::size_t q) {
-                const Band& band = bands[q];
+                const ProjectionBand& band = bands[q];
                 return Key{sign * band.value2 + band.fuzz2, sign * band.value1 - band.fuzz1, static_cast<int>(q)};
             };
             const auto earlier_key = [&](std::size_t p) {
-                const Band& band = bands[p];
+                const ProjectionBand& band = bands[p];
                 return Key{sign * band.value2 - band.fuzz2, sign * band.value1 + band.fuzz1, static_cast<int>(p)};
             };
             // Only points that some earlier point can list, and earlier points that can list one of
@@ -423,9 +416,11 @@ private:
     PairRater<S, C>& rater_;
     const Side& earlier_;
     const Side& later_;
-    std::vector<Projection> projections_;
-    std::vector<double> low_values_;
-    std::vector<std::size_t> by_low_value_;
+    PairSearchBuffers own_buffers_;  // used only when the geometry brings none
+    PairSearchBuffers& buffers_;
+    std::vector<PointProjection>& projections_ = buffers_.projections;
+    std::vector<double>& low_values_ = buffers_.low_values;
+    std::vector<std::size_t>& by_low_value_ = buffers_.by_low_value;
 };
 
 std::vector<int> Positions(int first, int last) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/critical_vectors.h"
+#include "engine/pair_search_buffers.h"
 #include "engine/rotation_step.h"
 #include "engine/walk_cloud.h"
 #include "kelvani/process_ag.h"
@@ -35,6 +36,8 @@ struct TurnGeometry {
     const int* permutation;  // the data index of the point at each position
     S low;
     S high;
+    // Arrays to fill, kept from step to step by the caller; null for arrays of the search's own.
+    PairSearchBuffers* buffers = nullptr;
 };
 
 // A critical pair with its ratio.
@@ -43,14 +46,6 @@ struct RatedPair {
     CriticalPair pair;
     S ratio;
 };
-
-// The coordinates of each data point of the cloud, by data index.
-template <typename S>
-std::vector<const S*> DataRows(const WalkCloud<S>& cloud) {
-    std::vector<const S*> rows(static_cast<std::size_t>(cloud.point_count()));
-    for (int i = 0; i < cloud.point_count(); ++i) rows[static_cast<std::size_t>(i)] = cloud.point(i);
-    return rows;
-}
 
 // Whether some neighbouring groups hold enough pairs for FirstPassCriticalPair to beat a scan.
 bool HasLargeGroupPair(const std::vector<PositionGroup>& groups);

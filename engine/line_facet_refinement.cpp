@@ -1,15 +1,23 @@
 #include "engine/line_facet_refinement.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "engine/candidates.h"
 #include "engine/face_point.h"
+#include "engine/walk_cloud.h"
+#include "kelvani/error.h"
 
 namespace kelvani {
 namespace {
@@ -26,6 +34,53 @@ double Distance(const FaceFit& fit, const WeightedCloud& region) {
 // How many facets the search may expand: the point lies near the facet the walk stopped on, a few
 // ridges away at most, but near it many facets can be tiny.
 int ExpansionBound(const ProcessAg& engine) { return 16 * engine.dimension + 64; }
+
+// The most facets expanded ahead of their turn at once.
+constexpr std::size_t kMaxLookAhead = 8;
+
+// The neighbours of one facet, each with its distance (or the error that computing it raised), as the
+// two candidate passes build them (with and without the split block's critical vectors), and the error
+// that ended a pass early.
+struct Expansion {
+    struct Neighbour {
+        Facet facet;
+        double distance = 0.0;
+        std::exception_ptr distance_error;
+    };
+    struct Pass {
+        std::vector<Neighbour> neighbours;
+        std::exception_ptr error;
+    };
+    Pass passes[2];
+};
+
+constexpr SplitBlockVectors kPassVectors[2] = {SplitBlockVectors::kIncluded, SplitBlockVectors::kExcluded};
+
+// Builds the neighbours of `facet` and their distances: a pure function of the facet, so it can run
+// ahead of the search, on other threads, and be replayed when the facet's turn comes.
+Expansion Expand(const WalkCloud<float>& cloud, const WeightedCloud& region, const Facet& facet,
+                 const std::vector<double>& c) {
+    Expansion expansion;
+    for (int pass = 0; pass < 2; ++pass) {
+        Expansion::Pass& built = expansion.passes[pass];
+        try {
+            ForEachCandidate(cloud, facet, kPassVectors[pass], [&](const Facet& candidate) {
+                Expansion::Neighbour neighbour;
+                neighbour.facet = candidate;
+                try {
+                    neighbour.distance = Distance(RayOnFace(region, candidate, c), region);
+                } catch (const Error&) {
+                    neighbour.distance_error = std::current_exception();
+                }
+                built.neighbours.push_back(std::move(neighbour));
+            });
+        } catch (const Error&) {
+            built.error = std::current_exception();
+            break;
+        }
+    }
+    return expansion;
+}
 
 }  // namespace
 
@@ -49,30 +104,58 @@ std::optional<Facet> RefineToLineFacet(const ProcessAg& engine, const WeightedCl
     std::set<Open> open;
     std::size_t seen = 0;
     open.insert(Open{start_distance, seen++, std::move(facet)});
+
+    // On large clouds the facets next in line are expanded ahead, side by side, with the one whose turn
+    // it is; the search then takes their neighbours in its own order, so it ends as it would alone.
+    const std::size_t look_ahead =
+        engine.point_count >= kParallelCandidatePoints
+            ? std::min(kMaxLookAhead, static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency())))
+            : 1;
+    std::map<std::size_t, Expansion> ahead;  // by the facet's number
+    const WalkCloud<float> cloud(engine);   // one workspace for every expansion
+
     const int bound = ExpansionBound(engine);
     for (int expanded = 0; !open.empty() && expanded < bound; ++expanded) {
-        const Facet expanding = std::move(open.extract(open.begin()).value().facet);
+        if (ahead.count(open.begin()->order) == 0) {
+            std::vector<const Open*> batch;
+            for (auto it = open.begin(); it != open.end() && batch.size() < look_ahead; ++it) {
+                if (ahead.count(it->order) == 0) batch.push_back(&*it);
+            }
+            std::vector<Expansion> built(batch.size());
+            tbb::parallel_for(std::size_t{0}, batch.size(),
+                              [&](std::size_t i) { built[i] = Expand(cloud, region, batch[i]->facet, c); });
+            for (std::size_t i = 0; i < batch.size(); ++i) ahead.emplace(batch[i]->order, std::move(built[i]));
+        }
+        const Expansion expansion = std::move(ahead.extract(open.begin()->order).mapped());
+        open.erase(open.begin());
         // Only as many open facets as expansions remain can still be expanded: one that falls behind
         // that many never comes forward again, since later facets only join in front of it. Dropping
         // it keeps each facet's n-entry permutation from piling up.
         const auto remaining = static_cast<std::size_t>(bound - expanded - 1);
+        const auto drop_last = [&] {
+            ahead.erase(open.rbegin()->order);
+            open.erase(std::prev(open.end()));
+        };
         std::optional<Facet> found;
-        for (SplitBlockVectors vectors : {SplitBlockVectors::kIncluded, SplitBlockVectors::kExcluded}) {
-            ForEachCandidate(engine, expanding, vectors, [&](const Facet& candidate) {
-                if (found || !normals.insert(candidate.normal.coordinates).second) return;
-                const double distance = Distance(RayOnFace(region, candidate, c), region);
-                if (distance < 0.0) return;
+        for (const Expansion::Pass& pass : expansion.passes) {
+            for (const Expansion::Neighbour& neighbour : pass.neighbours) {
+                const Facet& candidate = neighbour.facet;
+                if (found || !normals.insert(candidate.normal.coordinates).second) continue;
+                if (neighbour.distance_error) std::rethrow_exception(neighbour.distance_error);
+                const double distance = neighbour.distance;
+                if (distance < 0.0) continue;
                 const std::size_t order = seen++;
                 if (distance == 0.0) {
                     found = candidate;
-                    return;
+                    continue;
                 }
                 if (open.size() >= remaining && (remaining == 0 || !(Open{distance, order, {}} < *open.rbegin()))) {
-                    return;
+                    continue;
                 }
                 open.insert(Open{distance, order, candidate});
-                if (open.size() > remaining) open.erase(std::prev(open.end()));
-            });
+                if (open.size() > remaining) drop_last();
+            }
+            if (pass.error) std::rethrow_exception(pass.error);
             if (found) return found;
         }
     }

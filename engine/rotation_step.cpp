@@ -64,9 +64,9 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
     // every pair; the scan below then runs only when the first pass chooses nothing.
     if (HasLargeGroupPair(groups)) {
-        const std::vector<const S*> rows = DataRows(cloud);
-        const TurnGeometry<S, S> geometry{d, normal, direction, rows.data(), face.permutation.data(), smallest,
-                                          first_pass_bound};
+        const TurnGeometry<S, S> geometry{d,        normal,           direction,
+                                          cloud.rows(), face.permutation.data(), smallest,
+                                          first_pass_bound, &cloud.workspace().LocalPairSearchBuffers()};
         if (const auto first_pass = FirstPassCriticalPair(geometry, groups, excluded)) {
             return Choice<S>{first_pass->pair, first_pass->ratio, Turn::kBelowRightAngle};
         }

@@ -1,11 +1,14 @@
 // The data a walk reads, by scalar type: the engine's own single-precision points, or a
 // double-precision copy of them for the walk that decides what single precision cannot certify.
-// Both read the engine's weights and positions; only the coordinates differ.
+// Both read the engine's weights and positions; only the coordinates differ. A cloud and its copies
+// share a workspace that the walk's rotation steps reuse.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "engine/walk_workspace.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
@@ -17,7 +20,8 @@ class WalkCloud;
 template <>
 class WalkCloud<float> {
 public:
-    explicit WalkCloud(const ProcessAg& engine) : engine_(&engine) {}
+    explicit WalkCloud(const ProcessAg& engine)
+        : engine_(&engine), workspace_(std::make_shared<WalkWorkspace<float>>()) {}
 
     const ProcessAg& engine() const { return *engine_; }
     int dimension() const { return engine_->dimension; }
@@ -25,9 +29,15 @@ public:
     const std::vector<float>& weights() const { return engine_->weights; }
     // The coordinates of data point `index`, dimension() of them.
     const float* point(int index) const { return engine_->data[static_cast<std::size_t>(index)].coordinates.data(); }
+    // point(i) for every i, listed once: the engine's data must stay where they are meanwhile.
+    const float* const* rows() const {
+        return workspace_->Rows(point_count(), [this](int i) { return point(i); });
+    }
+    WalkWorkspace<float>& workspace() const { return *workspace_; }
 
 private:
     const ProcessAg* engine_;
+    std::shared_ptr<WalkWorkspace<float>> workspace_;
 };
 
 // The engine's points widened to double precision (exactly), optionally mapped to sign * x + shift * c
@@ -46,10 +56,15 @@ public:
     const double* point(int index) const {
         return &coordinates_[static_cast<std::size_t>(index) * static_cast<std::size_t>(engine_->dimension)];
     }
+    const double* const* rows() const {
+        return workspace_->Rows(point_count(), [this](int i) { return point(i); });
+    }
+    WalkWorkspace<double>& workspace() const { return *workspace_; }
 
 private:
     const ProcessAg* engine_;
     std::vector<double> coordinates_;  // point-major, dimension() per point
+    std::shared_ptr<WalkWorkspace<double>> workspace_ = std::make_shared<WalkWorkspace<double>>();
 };
 
 }  // namespace kelvani

@@ -198,24 +198,31 @@ TYPED_TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
     using S = typename TypeParam::S;
     using C = typename TypeParam::C;
     int chosen = 0;
+    // Arrays carried from problem to problem, of every size, as a walk's steps carry them.
+    kelvani::PairSearchBuffers carried;
     for (const CloudKind kind :
          {CloudKind::kRandom, CloudKind::kInteger, CloudKind::kNearTies, CloudKind::kDuplicates}) {
         for (std::uint32_t seed = 1; seed <= 80; ++seed) {
             const GroupPairProblem<S, C> problem = MakeProblem<S, C>(kind, seed);
-            const TurnGeometry<S, C> geometry = problem.Geometry();
+            TurnGeometry<S, C> geometry = problem.Geometry();
             const std::optional<RatedPair<S>> scanned =
                 kelvani::ScanFirstPassPair(geometry, problem.earlier, problem.later, problem.excluded);
             const std::optional<RatedPair<S>> searched =
                 kelvani::SearchFirstPassPair(geometry, problem.earlier, problem.later, problem.excluded);
+            geometry.buffers = &carried;
+            const std::optional<RatedPair<S>> searched_with_carried_arrays =
+                kelvani::SearchFirstPassPair(geometry, problem.earlier, problem.later, problem.excluded);
             SCOPED_TRACE(KindName(kind) + " cloud, seed " + std::to_string(seed));
-            ASSERT_EQ(searched.has_value(), scanned.has_value());
-            if (!scanned) continue;
-            ++chosen;
-            EXPECT_EQ(searched->pair.first_position, scanned->pair.first_position);
-            EXPECT_EQ(searched->pair.second_position, scanned->pair.second_position);
-            EXPECT_EQ(searched->pair.first_in_block, scanned->pair.first_in_block);
-            EXPECT_EQ(searched->pair.second_in_block, scanned->pair.second_in_block);
-            EXPECT_EQ(searched->ratio, scanned->ratio);
+            for (const std::optional<RatedPair<S>>& found : {searched, searched_with_carried_arrays}) {
+                ASSERT_EQ(found.has_value(), scanned.has_value());
+                if (!scanned) continue;
+                EXPECT_EQ(found->pair.first_position, scanned->pair.first_position);
+                EXPECT_EQ(found->pair.second_position, scanned->pair.second_position);
+                EXPECT_EQ(found->pair.first_in_block, scanned->pair.first_in_block);
+                EXPECT_EQ(found->pair.second_in_block, scanned->pair.second_in_block);
+                EXPECT_EQ(found->ratio, scanned->ratio);
+            }
+            if (scanned) ++chosen;
         }
     }
     // Nearly every problem has a first-pass pair, so the comparison above is not vacuous.

@@ -1,0 +1,34 @@
+// The arrays one first-pass pair search fills, one entry per point of the two groups it searches.
+// A walk keeps one set per thread and hands it from step to step: at a few hundred thousand points
+// fresh arrays cost more in page faults than the search spends on its arithmetic.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace kelvani {
+
+// A point's projections on the normal and on the rotation direction, and the sums of the absolute
+// products behind them, which bound the rounding error of every dot product with a difference of it.
+struct PointProjection {
+    double on_normal;
+    double on_rotation;
+    double normal_magnitude;
+    double rotation_magnitude;
+};
+
+// A point's values n + t r at the two ends t1, t2 of a listing's window, and their error bounds.
+struct ProjectionBand {
+    double value1, fuzz1, value2, fuzz2;
+};
+
+// Every array is resized and filled in full by the search before it reads it: what a set holds
+// from an earlier step is never read.
+struct PairSearchBuffers {
+    std::vector<PointProjection> projections;
+    std::vector<double> low_values;
+    std::vector<std::size_t> by_low_value;
+    std::vector<ProjectionBand> bands;
+};
+
+}  // namespace kelvani
