@@ -23,6 +23,7 @@
 #include "engine/candidates.h"
 #include "engine/facet_search.h"
 #include "engine/rotation_step.h"
+#include "engine/walk_cloud.h"
 
 namespace {
 
@@ -93,8 +94,10 @@ void BM_CriticalVectors(benchmark::State& state) {
 
 void BM_RotationStep(benchmark::State& state) {
     const WalkedCloud& cloud = CloudFor(state);
+    // As in a walk, whose steps share one cloud and its workspace.
+    const kelvani::WalkCloud<float> walk_cloud(*cloud.engine);
     for (auto _ : state) {
-        std::optional<kFace> turned = kelvani::TryRemoveOneDoF(*cloud.engine, cloud.ridge, cloud.rotation);
+        std::optional<kFace> turned = kelvani::TryRemoveOneDoF(walk_cloud, cloud.ridge, cloud.rotation);
         benchmark::DoNotOptimize(turned);
     }
     Label(state);

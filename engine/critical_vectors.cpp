@@ -55,12 +55,13 @@ std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleF
 
 std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {
     const std::vector<kelvani::PositionGroup> groups = kelvani::CriticalGroups(*this, facet);
+    const kelvani::WalkCloud<float> cloud(*this);
     std::vector<DataVector> vectors;
     kelvani::ForEachCriticalPair(groups, [&](const kelvani::CriticalPair& pair) {
         DataVector v;
         v.dimension = dimension;
         v.coordinates.resize(static_cast<std::size_t>(dimension));
-        kelvani::PairDifference(kelvani::WalkCloud<float>(*this), facet.permutation, pair, v.coordinates.data());
+        kelvani::PairDifference(cloud, facet.permutation, pair, v.coordinates.data());
         v.first_position = pair.first_position;
         v.second_position = pair.second_position;
         v.first_in_block = pair.first_in_block;

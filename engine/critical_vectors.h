@@ -51,6 +51,25 @@ void ForEachCriticalPair(const std::vector<PositionGroup>& groups, Visit&& visit
     }
 }
 
+// The pairs of ForEachCriticalPair in the same order, handed to visit(const CriticalPair* pairs, int
+// count) up to kCriticalPairChunk at a time, so that a chunk's arithmetic can run without the
+// selection's branches in between.
+inline constexpr int kCriticalPairChunk = 256;
+
+template <typename Visit>
+void ForEachCriticalPairChunk(const std::vector<PositionGroup>& groups, Visit&& visit) {
+    CriticalPair chunk[kCriticalPairChunk];
+    int count = 0;
+    ForEachCriticalPair(groups, [&](const CriticalPair& pair) {
+        chunk[count++] = pair;
+        if (count == kCriticalPairChunk) {
+            visit(static_cast<const CriticalPair*>(chunk), count);
+            count = 0;
+        }
+    });
+    if (count > 0) visit(static_cast<const CriticalPair*>(chunk), count);
+}
+
 // difference[j] := x[perm[second]][j] - x[perm[first]][j] for j = 0 ... d-1, in the cloud's precision.
 template <typename S>
 void PairDifference(const WalkCloud<S>& cloud, const std::vector<int>& permutation, const CriticalPair& pair,

@@ -12,6 +12,7 @@
 
 #include "engine/critical_pair_search.h"
 #include "engine/critical_vectors.h"
+#include "engine/pair_ratios.h"
 #include "engine/walk_cloud.h"
 #include "geometry/dot.h"
 #include "kelvani/error.h"
@@ -32,8 +33,6 @@ struct Choice {
     Turn turn;
 };
 
-bool Contains(const PositionRange& range, int position) { return range.first <= position && position <= range.last; }
-
 // Both selection passes in one visit of the critical pairs, since they judge the same ratios
 // t = -(n . c) / (c . r): the first pass takes the smallest t in (1e-7, 1000001), the second the most
 // negative t <= -1e-7; of equal ratios the first in order wins. A vector with c . r exactly zero and
@@ -47,7 +46,6 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     const int d = cloud.dimension();
     const S* normal = face.normal.coordinates.data();
     const S* direction = rotation.coordinates.data();
-    std::vector<S> difference(static_cast<std::size_t>(d));
     const S smallest = TurnRatioBounds<S>::smallest;
     const S first_pass_bound = static_cast<S>(1000001.0f);
     const S infinity = std::numeric_limits<S>::infinity();
@@ -72,27 +70,27 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
         }
     }
 
-    ForEachCriticalPair(groups, [&](const CriticalPair& pair) {
-        if (excluded && Contains(*excluded, pair.first_position) && Contains(*excluded, pair.second_position)) return;
-        PairDifference(cloud, face.permutation, pair, difference.data());
-        const S numerator = -DotN(normal, difference.data(), d);
-        const S denominator = DotN(difference.data(), direction, d);
-        const S ratio = numerator / denominator;
-        if (ratio > smallest && ratio < below_ratio) {
-            below = pair;
-            below_ratio = ratio;
+    S ratios[kCriticalPairChunk];
+    bool orthogonal[kCriticalPairChunk];
+    ForEachCriticalPairChunk(groups, [&](const CriticalPair* pairs, int count) {
+        RateCriticalPairs(cloud, normal, direction, face.permutation.data(), pairs, count, excluded, ratios,
+                          orthogonal);
+        for (int i = 0; i < count; ++i) {
+            const S ratio = ratios[i];
+            if (ratio > smallest && ratio < below_ratio) {
+                below = pairs[i];
+                below_ratio = ratio;
+            }
+            if (ratio <= -smallest && ratio < above_ratio) {
+                above = pairs[i];
+                above_ratio = ratio;
+            }
+            if (ratio >= first_pass_bound && ratio < steep_ratio) {
+                steep = pairs[i];
+                steep_ratio = ratio;
+            }
+            if (!right_angle && orthogonal[i]) right_angle = pairs[i];
         }
-        if (ratio <= -smallest && ratio < above_ratio) {
-            above = pair;
-            above_ratio = ratio;
-        }
-        if (ratio >= first_pass_bound && ratio < steep_ratio) {
-            steep = pair;
-            steep_ratio = ratio;
-        }
-        const bool orthogonal =
-            (denominator == S(0) && numerator != S(0) && !std::isnan(numerator)) || ratio == infinity;
-        if (!right_angle && orthogonal) right_angle = pair;
     });
 
     if (below) return Choice<S>{*below, below_ratio, Turn::kBelowRightAngle};

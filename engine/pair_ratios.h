@@ -1,0 +1,25 @@
+// The turn ratios of critical pairs, a chunk of pairs at a time: the arithmetic of a rotation step's
+// scan, kept apart from the selection that reads it.
+#pragma once
+
+#include <optional>
+
+#include "engine/critical_vectors.h"
+#include "engine/rotation_step.h"
+#include "engine/walk_cloud.h"
+
+namespace kelvani {
+
+// For each of the `count` pairs, with D := x[perm[second]] - x[perm[first]] in S:
+//   ratios[i] := -(normal . D) / (D . rotation), each dot product summed from index 0 upward;
+//   orthogonal[i] := the pair stops the turn at exactly a right angle: D . rotation is zero and
+//                    normal . D is neither zero nor NaN, or the ratio is +infinity.
+// Pairs with both positions in `excluded` get a NaN ratio and false, which no selection takes. The
+// operations are those of rating one pair at a time; small dimensions are fixed at compile time so
+// that the loops unroll and the pairs' arithmetic overlaps.
+template <typename S>
+void RateCriticalPairs(const WalkCloud<S>& cloud, const S* normal, const S* rotation, const int* permutation,
+                       const CriticalPair* pairs, int count, const std::optional<PositionRange>& excluded, S* ratios,
+                       bool* orthogonal);
+
+}  // namespace kelvani
