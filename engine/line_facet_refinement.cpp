@@ -35,8 +35,10 @@ double Distance(const FaceFit& fit, const WeightedCloud& region) {
 // ridges away at most, but near it many facets can be tiny.
 int ExpansionBound(const ProcessAg& engine) { return 16 * engine.dimension + 64; }
 
-// The most facets expanded ahead of their turn at once.
+// The most facets expanded ahead of their turn at once, and the cloud size times that count that the
+// expansions held may reach: each holds tens of neighbours with an n-entry permutation apiece.
 constexpr std::size_t kMaxLookAhead = 8;
+constexpr std::size_t kLookAheadPoints = 200000;
 
 // The neighbours of one facet, each with its distance (or the error that computing it raised), as the
 // two candidate passes build them (with and without the split block's critical vectors), and the error
@@ -57,14 +59,17 @@ struct Expansion {
 constexpr SplitBlockVectors kPassVectors[2] = {SplitBlockVectors::kIncluded, SplitBlockVectors::kExcluded};
 
 // Builds the neighbours of `facet` and their distances: a pure function of the facet, so it can run
-// ahead of the search, on other threads, and be replayed when the facet's turn comes.
+// ahead of the search, on other threads, and be replayed when the facet's turn comes. A neighbour
+// whose normal came earlier in the expansion is left out: the search passes over it at its turn.
 Expansion Expand(const WalkCloud<float>& cloud, const WeightedCloud& region, const Facet& facet,
                  const std::vector<double>& c) {
     Expansion expansion;
+    std::set<std::vector<float>> normals;
     for (int pass = 0; pass < 2; ++pass) {
         Expansion::Pass& built = expansion.passes[pass];
         try {
             ForEachCandidate(cloud, facet, kPassVectors[pass], [&](const Facet& candidate) {
+                if (!normals.insert(candidate.normal.coordinates).second) return;
                 Expansion::Neighbour neighbour;
                 neighbour.facet = candidate;
                 try {
@@ -84,8 +89,9 @@ Expansion Expand(const WalkCloud<float>& cloud, const WeightedCloud& region, con
 
 }  // namespace
 
-std::optional<Facet> RefineToLineFacet(const ProcessAg& engine, const WeightedCloud& region, Facet facet,
+std::optional<Facet> RefineToLineFacet(const WalkCloud<float>& cloud, const WeightedCloud& region, Facet facet,
                                        const std::vector<double>& c) {
+    const ProcessAg& engine = cloud.engine();
     const double start_distance = Distance(RayOnFace(region, facet, c), region);
     if (start_distance < 0.0) return std::nullopt;
     if (start_distance == 0.0) return facet;
@@ -107,12 +113,13 @@ std::optional<Facet> RefineToLineFacet(const ProcessAg& engine, const WeightedCl
 
     // On large clouds the facets next in line are expanded ahead, side by side, with the one whose turn
     // it is; the search then takes their neighbours in its own order, so it ends as it would alone.
-    const std::size_t look_ahead =
-        engine.point_count >= kParallelCandidatePoints
-            ? std::min(kMaxLookAhead, static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency())))
-            : 1;
+    std::size_t look_ahead = 1;
+    if (engine.point_count >= kParallelCandidatePoints) {
+        const auto threads = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+        const std::size_t affordable = kLookAheadPoints / static_cast<std::size_t>(engine.point_count);
+        look_ahead = std::max<std::size_t>(1, std::min({kMaxLookAhead, threads, affordable}));
+    }
     std::map<std::size_t, Expansion> ahead;  // by the facet's number
-    const WalkCloud<float> cloud(engine);   // one workspace for every expansion
 
     const int bound = ExpansionBound(engine);
     for (int expanded = 0; !open.empty() && expanded < bound; ++expanded) {

@@ -8,15 +8,17 @@
 #include <optional>
 #include <vector>
 
+#include "engine/walk_cloud.h"
 #include "engine/weighted_cloud.h"
 #include "kelvani/facet.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
 
-// From `facet`, searches across ridges, nearest first, for the facet that holds the point where the line
-// {t * c} meets its plane. Returns that facet, or none when the search runs out of nearby facets.
-std::optional<Facet> RefineToLineFacet(const ProcessAg& engine, const WeightedCloud& region, Facet facet,
+// From `facet`, searches across ridges of the engine's data in `cloud`, nearest first, for the facet that
+// holds the point where the line {t * c} meets its plane. Returns that facet, or none when the search
+// runs out of nearby facets. Searches may share a cloud, and with it its workspace, side by side.
+std::optional<Facet> RefineToLineFacet(const WalkCloud<float>& cloud, const WeightedCloud& region, Facet facet,
                                        const std::vector<double>& c);
 
 }  // namespace kelvani

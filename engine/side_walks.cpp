@@ -62,6 +62,7 @@ SideWalk WalkToLineEnd<float>(const ProcessAg& engine, const WeightedCloud& regi
     };
     WalkSettings settings;
     settings.orient_start_up = true;
+    settings.record_facets = false;  // the side copy's facets are never read
     const FacetObserver mapped_observer = [&](const Facet& facet) {
         if (observe) observe(map_back(facet));
     };

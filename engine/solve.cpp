@@ -181,7 +181,8 @@ struct LineEndWalk {
     LineEndWalk(LineEnd end, const Point& objective) : end(end), objective(objective), witnesses(objective) {}
 
     template <typename S>
-    void Run(const ProcessAg& engine, const WeightedCloud& region, const std::vector<double>& c) {
+    void Run(const ProcessAg& engine, const WalkCloud<float>& cloud, const WeightedCloud& region,
+             const std::vector<double>& c) {
         try {
             side = WalkToLineEnd<S>(engine, region, objective, end, witnesses.Observer());
         } catch (const Error&) {
@@ -190,7 +191,7 @@ struct LineEndWalk {
         }
         if (!side.facet) return;
         try {
-            if (std::optional<Facet> refined = RefineToLineFacet(engine, region, *side.facet, c)) {
+            if (std::optional<Facet> refined = RefineToLineFacet(cloud, region, *side.facet, c)) {
                 side.facet = std::move(refined);
             }
         } catch (const Error&) {
@@ -217,8 +218,10 @@ std::optional<SolveOutcome> CertifiedLineEnds(ProcessAg& engine, const Certifier
     LineEndWalk exit(LineEnd::kExit, objective);
     {
         const RecordedFacetsAside aside(engine);
-        tbb::parallel_invoke([&] { entry.Run<S>(engine, certifier.region(), c); },
-                             [&] { exit.Run<S>(engine, certifier.region(), c); });
+        // Both refinements search the engine's data: one cloud, so one set of search arrays per thread.
+        const WalkCloud<float> cloud(engine);
+        tbb::parallel_invoke([&] { entry.Run<S>(engine, cloud, certifier.region(), c); },
+                             [&] { exit.Run<S>(engine, cloud, certifier.region(), c); });
     }
     // What the two ends give, as if walked one after the other: the entry walk, the exit walk, then
     // the refinements; the first of them that failed decides the error.
@@ -226,9 +229,9 @@ std::optional<SolveOutcome> CertifiedLineEnds(ProcessAg& engine, const Certifier
     if (entry.walk_error) std::rethrow_exception(entry.walk_error);
     witnesses.Merge(exit.witnesses);
     if (exit.walk_error) std::rethrow_exception(exit.walk_error);
+    passes += entry.side.passes + exit.side.passes;
     if (entry.refinement_error) std::rethrow_exception(entry.refinement_error);
     if (exit.refinement_error) std::rethrow_exception(exit.refinement_error);
-    passes += entry.side.passes + exit.side.passes;
 
     // The facet that decides the optimum: where the ray enters for b > 0, where it leaves for b < 0.
     // For b = 0 the optimum is x = 0 exactly when the ray meets the region, that is when its exit
