@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/pair_ratios.h"
 #include "geometry/dot.h"
 
 namespace kelvani {
@@ -513,20 +514,80 @@ std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S, C>& geometry
     return ScanGroupPair(geometry, rater, earlier, later, excluded);
 }
 
+namespace {
+
+// The pairs of small group pairs, rated a chunk at a time with the rotation step's chunked arithmetic
+// (for coordinates of the ratios' own type) and kept in `best` when they precede it.
+template <typename S>
+class ChunkedFirstPass {
+public:
+    ChunkedFirstPass(const TurnGeometry<S, S>& geometry, const std::optional<PositionRange>& excluded,
+                     std::optional<RatedPair<S>>& best)
+        : geometry_(geometry), excluded_(excluded), best_(best) {}
+
+    void Add(const PositionGroup& earlier, const PositionGroup& later) {
+        for (int a = earlier.first; a <= earlier.last; ++a) {
+            for (int b = later.first; b <= later.last; ++b) {
+                pairs_[count_++] = CriticalPair{a, b, earlier.is_block, later.is_block};
+                if (count_ == kCriticalPairChunk) Flush();
+            }
+        }
+    }
+
+    // Rates the pairs added since the last flush, in the order they were added.
+    void Flush() {
+        RateCriticalPairs(geometry_.dimension, geometry_.rows, geometry_.normal, geometry_.rotation,
+                          geometry_.permutation, pairs_, count_, excluded_, ratios_, orthogonal_);
+        for (int i = 0; i < count_; ++i) {
+            const S ratio = ratios_[i];
+            if (ratio > geometry_.low && ratio < (best_ ? best_->ratio : geometry_.high)) {
+                best_ = RatedPair<S>{pairs_[i], ratio};
+            }
+        }
+        count_ = 0;
+    }
+
+private:
+    const TurnGeometry<S, S>& geometry_;
+    const std::optional<PositionRange>& excluded_;
+    std::optional<RatedPair<S>>& best_;
+    CriticalPair pairs_[kCriticalPairChunk];
+    S ratios_[kCriticalPairChunk];
+    bool orthogonal_[kCriticalPairChunk];
+    int count_ = 0;
+};
+
+}  // namespace
+
 template <typename S, typename C>
 std::optional<RatedPair<S>> FirstPassCriticalPair(const TurnGeometry<S, C>& geometry,
                                                   const std::vector<PositionGroup>& groups,
                                                   const std::optional<PositionRange>& excluded) {
     PairRater<S, C> rater(geometry);
     std::optional<RatedPair<S>> best;
-    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-        const PositionGroup& earlier = groups[g];
-        const PositionGroup& later = groups[g + 1];
-        const std::optional<RatedPair<S>> found = PairCount(earlier, later) >= kSearchMinPairs
-                                                      ? SearchGroupPair(geometry, rater, earlier, later, excluded)
-                                                      : ScanGroupPair(geometry, rater, earlier, later, excluded);
-        // Later group pairs come later in visiting order: only a strictly smaller ratio wins.
+    // Later group pairs come later in visiting order: only a strictly smaller ratio wins.
+    const auto keep = [&best](const std::optional<RatedPair<S>>& found) {
         if (found && (!best || found->ratio < best->ratio)) best = found;
+    };
+    const auto large = [](const PositionGroup& earlier, const PositionGroup& later) {
+        return PairCount(earlier, later) >= kSearchMinPairs;
+    };
+    if constexpr (std::is_same_v<S, C>) {
+        ChunkedFirstPass<S> small(geometry, excluded, best);
+        for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+            if (large(groups[g], groups[g + 1])) {
+                small.Flush();
+                keep(SearchGroupPair(geometry, rater, groups[g], groups[g + 1], excluded));
+            } else {
+                small.Add(groups[g], groups[g + 1]);
+            }
+        }
+        small.Flush();
+    } else {
+        for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+            keep(large(groups[g], groups[g + 1]) ? SearchGroupPair(geometry, rater, groups[g], groups[g + 1], excluded)
+                                                 : ScanGroupPair(geometry, rater, groups[g], groups[g + 1], excluded));
+        }
     }
     return best;
 }

@@ -49,27 +49,26 @@ void RateFixed(const S* const* rows, const S* normal, const S* rotation, const i
 }  // namespace
 
 template <typename S>
-void RateCriticalPairs(const WalkCloud<S>& cloud, const S* normal, const S* rotation, const int* permutation,
+void RateCriticalPairs(int d, const S* const* rows, const S* normal, const S* rotation, const int* permutation,
                        const CriticalPair* pairs, int count, const std::optional<PositionRange>& excluded, S* ratios,
                        bool* orthogonal) {
-    const S* const* rows = cloud.rows();
-    switch (cloud.dimension()) {
+    switch (d) {
         case 2: return RateFixed<2>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
         case 3: return RateFixed<3>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
         case 4: return RateFixed<4>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
         case 5: return RateFixed<5>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
         case 6: return RateFixed<6>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
         default: {
-            std::vector<S> difference(static_cast<std::size_t>(cloud.dimension()));
-            Rate<0>(cloud.dimension(), rows, normal, rotation, permutation, pairs, count, excluded, ratios,
-                    orthogonal, difference.data());
+            std::vector<S> difference(static_cast<std::size_t>(d));
+            Rate<0>(d, rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal,
+                    difference.data());
         }
     }
 }
 
-template void RateCriticalPairs(const WalkCloud<float>&, const float*, const float*, const int*, const CriticalPair*,
+template void RateCriticalPairs(int, const float* const*, const float*, const float*, const int*, const CriticalPair*,
                                 int, const std::optional<PositionRange>&, float*, bool*);
-template void RateCriticalPairs(const WalkCloud<double>&, const double*, const double*, const int*,
+template void RateCriticalPairs(int, const double* const*, const double*, const double*, const int*,
                                 const CriticalPair*, int, const std::optional<PositionRange>&, double*, bool*);
 
 }  // namespace kelvani

@@ -6,7 +6,6 @@
 
 #include "engine/critical_vectors.h"
 #include "engine/rotation_step.h"
-#include "engine/walk_cloud.h"
 
 namespace kelvani {
 
@@ -17,8 +16,9 @@ namespace kelvani {
 // Pairs with both positions in `excluded` get a NaN ratio and false, which no selection takes. The
 // operations are those of rating one pair at a time; small dimensions are fixed at compile time so
 // that the loops unroll and the pairs' arithmetic overlaps.
+// `rows[i]` holds the d coordinates of data point i (WalkCloud::rows()).
 template <typename S>
-void RateCriticalPairs(const WalkCloud<S>& cloud, const S* normal, const S* rotation, const int* permutation,
+void RateCriticalPairs(int d, const S* const* rows, const S* normal, const S* rotation, const int* permutation,
                        const CriticalPair* pairs, int count, const std::optional<PositionRange>& excluded, S* ratios,
                        bool* orthogonal);
 

@@ -73,7 +73,7 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     S ratios[kCriticalPairChunk];
     bool orthogonal[kCriticalPairChunk];
     ForEachCriticalPairChunk(groups, [&](const CriticalPair* pairs, int count) {
-        RateCriticalPairs(cloud, normal, direction, face.permutation.data(), pairs, count, excluded, ratios,
+        RateCriticalPairs(d, cloud.rows(), normal, direction, face.permutation.data(), pairs, count, excluded, ratios,
                           orthogonal);
         for (int i = 0; i < count; ++i) {
             const S ratio = ratios[i];

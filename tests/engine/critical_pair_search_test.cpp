@@ -229,6 +229,57 @@ TYPED_TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
     EXPECT_GT(chosen, 250);
 }
 
+// Positions first ... last as groups of `run` positions each (the last one shorter).
+std::vector<PositionGroup> Runs(int first, int last, int run) {
+    std::vector<PositionGroup> groups;
+    for (int start = first; start <= last; start += run) groups.push_back({start, std::min(last, start + run - 1), false});
+    return groups;
+}
+
+// The choice over a whole list of groups, where small group pairs are rated a chunk at a time and large
+// ones searched, against the scan of every group pair in visiting order: single positions around the
+// two groups, and the two groups whole (a pair the search takes) or cut into runs of a few positions
+// (hundreds of small group pairs, many chunks).
+TYPED_TEST(FirstPassSearch, ChoosesTheScansPairOverAListOfGroups) {
+    using S = typename TypeParam::S;
+    using C = typename TypeParam::C;
+    int chosen = 0;
+    for (const CloudKind kind : {CloudKind::kRandom, CloudKind::kInteger, CloudKind::kNearTies}) {
+        for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+            const GroupPairProblem<S, C> problem = MakeProblem<S, C>(kind, seed);
+            const TurnGeometry<S, C> geometry = problem.Geometry();
+            const int n = static_cast<int>(problem.permutation.size());
+            for (const int run : {0, 3}) {
+                std::vector<PositionGroup> groups = Runs(0, problem.earlier.first - 1, 1);
+                for (const PositionGroup& group : {problem.earlier, problem.later}) {
+                    const std::vector<PositionGroup> parts =
+                        run == 0 ? std::vector<PositionGroup>{group} : Runs(group.first, group.last, run);
+                    groups.insert(groups.end(), parts.begin(), parts.end());
+                }
+                const std::vector<PositionGroup> tail = Runs(problem.later.last + 1, n - 1, 1);
+                groups.insert(groups.end(), tail.begin(), tail.end());
+
+                std::optional<RatedPair<S>> scanned;
+                for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+                    const auto found = kelvani::ScanFirstPassPair(geometry, groups[g], groups[g + 1], problem.excluded);
+                    if (found && (!scanned || found->ratio < scanned->ratio)) scanned = found;
+                }
+                const std::optional<RatedPair<S>> chosen_pair =
+                    kelvani::FirstPassCriticalPair(geometry, groups, problem.excluded);
+                SCOPED_TRACE(KindName(kind) + " cloud, seed " + std::to_string(seed) + ", runs of " +
+                             std::to_string(run));
+                ASSERT_EQ(chosen_pair.has_value(), scanned.has_value());
+                if (!scanned) continue;
+                ++chosen;
+                EXPECT_EQ(chosen_pair->pair.first_position, scanned->pair.first_position);
+                EXPECT_EQ(chosen_pair->pair.second_position, scanned->pair.second_position);
+                EXPECT_EQ(chosen_pair->ratio, scanned->ratio);
+            }
+        }
+    }
+    EXPECT_GT(chosen, 150);
+}
+
 // Ties the scan breaks by visiting order: the same smallest ratio at several pairs, exactly.
 TYPED_TEST(FirstPassSearch, BreaksExactTiesByVisitingOrder) {
     using S = typename TypeParam::S;
