@@ -41,11 +41,33 @@ std::vector<S> WeightedSum(const WalkCloud<S>& cloud, const std::vector<int>& pe
     return sum;
 }
 
+// The same sum over the positions of non-zero weight alone, for a cloud whose coordinates are all
+// finite: the positions it leaves out would add +-0.
+template <typename S>
+std::vector<S> NonZeroWeightSum(const WalkCloud<S>& cloud, const std::vector<int>& permutation) {
+    const auto d = static_cast<std::size_t>(cloud.dimension());
+    const std::vector<float>& weights = cloud.weights();
+    const std::vector<int>& positions = cloud.nonzero_weight_positions();
+    std::vector<S> sum(d, S(0));
+    constexpr std::size_t kLookAhead = 16;
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        if (k + kLookAhead < positions.size()) {
+            __builtin_prefetch(cloud.point(permutation[static_cast<std::size_t>(positions[k + kLookAhead])]));
+        }
+        const auto i = static_cast<std::size_t>(positions[k]);
+        const S w = static_cast<S>(weights[i]);
+        const S* x = cloud.point(permutation[i]);
+        for (std::size_t j = 0; j < d; ++j) sum[j] = x[j] * w + sum[j];
+    }
+    return sum;
+}
+
 }  // namespace
 
 template <typename S>
 std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& permutation) {
     CheckPermutation(cloud.engine(), permutation);
+    if (cloud.all_finite()) return NonZeroWeightSum(cloud, permutation);
     bool exact = true;
     std::vector<S> extreme = WeightedSum(cloud, permutation, true, exact);
     // A zero-weight point with an infinite or NaN coordinate adds NaN there: sum in full.

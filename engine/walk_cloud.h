@@ -33,6 +33,12 @@ public:
     const float* const* rows() const {
         return workspace_->Rows(point_count(), [this](int i) { return point(i); });
     }
+    // The positions of non-zero weight, ascending, and whether every coordinate is finite; both
+    // listed once.
+    const std::vector<int>& nonzero_weight_positions() const { return workspace_->NonZeroWeightPositions(weights()); }
+    bool all_finite() const {
+        return workspace_->AllCoordinatesFinite(point_count(), dimension(), [this](int i) { return point(i); });
+    }
     WalkWorkspace<float>& workspace() const { return *workspace_; }
 
 private:
@@ -58,6 +64,10 @@ public:
     }
     const double* const* rows() const {
         return workspace_->Rows(point_count(), [this](int i) { return point(i); });
+    }
+    const std::vector<int>& nonzero_weight_positions() const { return workspace_->NonZeroWeightPositions(weights()); }
+    bool all_finite() const {
+        return workspace_->AllCoordinatesFinite(point_count(), dimension(), [this](int i) { return point(i); });
     }
     WalkWorkspace<double>& workspace() const { return *workspace_; }
 

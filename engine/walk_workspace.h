@@ -1,7 +1,9 @@
-// What the rotation steps of one walk reuse from step to step: the table of the data points' rows
-// and, per thread, the arrays of the pair search. A WalkCloud and its copies share one workspace.
+// What the steps of one walk list once and reuse: the table of the data points' rows, the positions of
+// non-zero weight, whether every coordinate is finite, and, per thread, the arrays of the pair search.
+// A WalkCloud and its copies share one workspace.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -27,6 +29,29 @@ public:
         return rows_.data();
     }
 
+    // The positions whose weight is not zero, ascending, listed at the first call.
+    const std::vector<int>& NonZeroWeightPositions(const std::vector<float>& weights) {
+        std::call_once(weights_listed_, [&] {
+            for (std::size_t i = 0; i < weights.size(); ++i) {
+                if (weights[i] != 0.0f) nonzero_weight_positions_.push_back(static_cast<int>(i));
+            }
+        });
+        return nonzero_weight_positions_;
+    }
+
+    // Whether the `dimension` coordinates of every row point(0) ... point(point_count - 1) are finite,
+    // found at the first call.
+    template <typename PointOf>
+    bool AllCoordinatesFinite(int point_count, int dimension, const PointOf& point) {
+        std::call_once(finiteness_found_, [&] {
+            for (int i = 0; i < point_count && all_finite_; ++i) {
+                const S* x = point(i);
+                for (int j = 0; j < dimension; ++j) all_finite_ = all_finite_ && std::isfinite(x[j]);
+            }
+        });
+        return all_finite_;
+    }
+
     // This thread's pair-search arrays. A search must not start parallel work of its own while it
     // holds them, or another search on the same thread could be run inside it and overwrite them.
     PairSearchBuffers& LocalPairSearchBuffers() { return pair_search_.local(); }
@@ -34,6 +59,10 @@ public:
 private:
     std::once_flag rows_listed_;
     std::vector<const S*> rows_;
+    std::once_flag weights_listed_;
+    std::vector<int> nonzero_weight_positions_;
+    std::once_flag finiteness_found_;
+    bool all_finite_ = true;
     tbb::enumerable_thread_specific<PairSearchBuffers> pair_search_;
 };
 
