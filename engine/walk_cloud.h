@@ -54,6 +54,11 @@ public:
     explicit WalkCloud(const ProcessAg& engine);
     // Every point x becomes sign * x + shift * c (c has at least dimension() entries).
     WalkCloud(const ProcessAg& engine, double sign, double shift, const std::vector<double>& c);
+    // Moved, never copied: the workspace's row table points into this cloud's own coordinates.
+    WalkCloud(WalkCloud&&) = default;
+    WalkCloud& operator=(WalkCloud&&) = default;
+    WalkCloud(const WalkCloud&) = delete;
+    WalkCloud& operator=(const WalkCloud&) = delete;
 
     const ProcessAg& engine() const { return *engine_; }
     int dimension() const { return engine_->dimension; }
