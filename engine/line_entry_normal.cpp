@@ -4,8 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include <Eigen/Dense>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 namespace kelvani {
 namespace {
@@ -17,11 +21,41 @@ constexpr double kSearchRadius = 1e3;
 constexpr double kRelativeSize = 1e-12;
 // ... or after this many cuts per dimension squared.
 constexpr int kCutsPerSquaredDimension = 80;
+// Clouds from this size are projected and sorted side by side.
+constexpr std::size_t kParallelSortPoints = 20000;
 
 struct Support {
     double value;            // H(w)
     Eigen::VectorXd vertex;  // a vertex of D where a . w = H(w)
 };
+
+}  // namespace
+
+std::vector<int> ByProjection(const std::vector<double>& projection) {
+    const std::size_t n = projection.size();
+    std::vector<int> order(n);
+    const bool any_nan = std::any_of(projection.begin(), projection.end(), [](double p) { return std::isnan(p); });
+    if (n >= kParallelSortPoints && !any_nan) {
+        std::vector<std::pair<double, int>> keyed(n);
+        tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) { keyed[i] = {projection[i], static_cast<int>(i)}; });
+        tbb::parallel_sort(keyed.begin(), keyed.end(),
+                           [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+        bool distinct = true;
+        for (std::size_t i = 1; i < n && distinct; ++i) distinct = keyed[i - 1].first < keyed[i].first;
+        if (distinct) {
+            for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+            return order;
+        }
+    }
+    // Ties (or NaN): in the order the index sort leaves them, on which the support vertex depends.
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&projection](int a, int b) {
+        return projection[static_cast<std::size_t>(a)] < projection[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
+namespace {
 
 // H(w) and its maximising vertex: the points sorted by increasing projection on w, weighted by the
 // (non-decreasing) weights in that order.
@@ -29,17 +63,18 @@ Support SupportOf(const WalkCloud<double>& cloud, const Eigen::VectorXd& w) {
     const int n = cloud.point_count();
     const int d = cloud.dimension();
     std::vector<double> projection(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    const auto project = [&](int i) {
         const double* x = cloud.point(i);
         double sum = 0.0;
         for (int j = 0; j < d; ++j) sum += x[j] * w(j);
         projection[static_cast<std::size_t>(i)] = sum;
+    };
+    if (static_cast<std::size_t>(n) >= kParallelSortPoints) {
+        tbb::parallel_for(0, n, project);
+    } else {
+        for (int i = 0; i < n; ++i) project(i);
     }
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&projection](int a, int b) {
-        return projection[static_cast<std::size_t>(a)] < projection[static_cast<std::size_t>(b)];
-    });
+    const std::vector<int> order = ByProjection(projection);
     Support support{0.0, Eigen::VectorXd::Zero(d)};
     for (int position = 0; position < n; ++position) {
         const double weight = static_cast<double>(cloud.weights()[static_cast<std::size_t>(position)]);

@@ -21,4 +21,8 @@ namespace kelvani {
 // region, or passes it nearly parallel to a facet), when c is zero, or in one dimension.
 std::optional<std::vector<double>> LineEntryNormal(const WalkCloud<double>& cloud, const std::vector<double>& c);
 
+// The indices 0 ... size-1 by increasing projection, as std::sort of the indices by projection leaves
+// them. Large arrays of distinct, non-NaN projections, whose order is unique, are sorted side by side.
+std::vector<int> ByProjection(const std::vector<double>& projection);
+
 }  // namespace kelvani
