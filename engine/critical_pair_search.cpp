@@ -235,44 +235,79 @@ private:
         return projections_[point].on_normal + t * projections_[point].on_rotation;
     }
 
-    // Whether, by the double-precision projections, some pair has a ratio in (low, t]: its earlier point
-    // lies above its later point by the value at low and not above it by the value at t (denominator
-    // > 0), or the reverse (denominator < 0). One sweep in the order of the values at low.
-    bool SomeRatioAtMost(double t) const {
+    // A pair whose ratio, by the double-precision projections, lies in (low, t], when there is one: its
+    // earlier point lies above its later point by the value at low and not above it by the value at t
+    // (denominator > 0), or the reverse (denominator < 0). One sweep in the order of the values at low.
+    // Returned as (earlier point, later point).
+    std::optional<std::pair<std::size_t, std::size_t>> FlippedPair(double t) const {
         const std::size_t split = earlier_.positions.size();
         double top_earlier = -std::numeric_limits<double>::infinity();
         double top_later = -std::numeric_limits<double>::infinity();
+        std::size_t top_earlier_point = 0;
+        std::size_t top_later_point = 0;
         for (std::size_t i = 0; i < by_low_value_.size();) {
             std::size_t j = i;
             while (j < by_low_value_.size() && low_values_[by_low_value_[j]] == low_values_[by_low_value_[i]]) ++j;
             for (std::size_t k = i; k < j; ++k) {
                 const std::size_t point = by_low_value_[k];
-                if ((point < split ? top_later : top_earlier) >= Value(point, t)) return true;
+                const double value = Value(point, t);
+                if (point < split && top_later >= value) return std::make_pair(point, top_later_point);
+                if (point >= split && top_earlier >= value) return std::make_pair(top_earlier_point, point);
             }
             for (std::size_t k = i; k < j; ++k) {
                 const std::size_t point = by_low_value_[k];
+                const double value = Value(point, t);
                 double& top = point < split ? top_earlier : top_later;
-                top = std::max(top, Value(point, t));
+                if (value > top) {
+                    top = value;
+                    (point < split ? top_earlier_point : top_later_point) = point;
+                }
             }
             i = j;
         }
-        return false;
+        return std::nullopt;
     }
 
-    // The smallest ratio in (low, high) by bisection over SomeRatioAtMost, from above.
+    // The ratio of the pair (earlier point p, later point q) by the double-precision projections:
+    // where n + t r of the two points meet.
+    double Crossing(const std::pair<std::size_t, std::size_t>& pair) const {
+        const PointProjection& p = projections_[pair.first];
+        const PointProjection& q = projections_[pair.second];
+        return (p.on_normal - q.on_normal) / (q.on_rotation - p.on_rotation);
+    }
+
+    // The smallest ratio in (low, high), from above: every sweep that finds a pair at or below t lowers
+    // the bound to that pair's own ratio, a probe just below the bound ends the search when no pair lies
+    // there, and a bisection step between probes bounds the number of sweeps.
     double BisectSmallestRatio(double low, double high) {
         by_low_value_.resize(PointCount());
         for (std::size_t point = 0; point < by_low_value_.size(); ++point) by_low_value_[point] = point;
         std::sort(by_low_value_.begin(), by_low_value_.end(),
                   [&](std::size_t x, std::size_t y) { return low_values_[x] < low_values_[y]; });
-        if (!SomeRatioAtMost(high)) return high;
         double below = low;
         double above = high;
+        // `t` had a pair at or below it: the bound drops to that pair's ratio where it lies in (below, t).
+        const auto lower_to = [&](double t, const std::pair<std::size_t, std::size_t>& pair) {
+            const double crossing = Crossing(pair);
+            above = below < crossing && crossing < t ? crossing : t;
+        };
+        const auto first = FlippedPair(high);
+        if (!first) return high;
+        lower_to(high, *first);
         while (above - below > 8 * kUnit * above) {
+            const double probe = above * (1 - 8 * kUnit);
+            if (!(below < probe)) break;
+            const auto near = FlippedPair(probe);
+            if (!near) break;  // no pair between probe and the bound: it is close enough
+            lower_to(probe, *near);
             // Geometric steps while the bracket spans more than a factor of two, then halving.
             const double middle = above > 2 * below ? std::sqrt(below * above) : below + (above - below) / 2;
             if (!(below < middle && middle < above)) break;
-            (SomeRatioAtMost(middle) ? above : below) = middle;
+            if (const auto flipped = FlippedPair(middle)) {
+                lower_to(middle, *flipped);
+            } else {
+                below = middle;
+            }
         }
         return above;
     }
