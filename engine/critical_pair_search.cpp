@@ -247,15 +247,15 @@ private:
         std::size_t top_later_point = 0;
         for (std::size_t i = 0; i < by_low_value_.size();) {
             std::size_t j = i;
-            while (j < by_low_value_.size() && low_values_[by_low_value_[j]] == low_values_[by_low_value_[i]]) ++j;
+            while (j < by_low_value_.size() && by_low_value_[j].value == by_low_value_[i].value) ++j;
             for (std::size_t k = i; k < j; ++k) {
-                const std::size_t point = by_low_value_[k];
+                const std::size_t point = by_low_value_[k].point;
                 const double value = Value(point, t);
                 if (point < split && top_later >= value) return std::make_pair(point, top_later_point);
                 if (point >= split && top_earlier >= value) return std::make_pair(top_earlier_point, point);
             }
             for (std::size_t k = i; k < j; ++k) {
-                const std::size_t point = by_low_value_[k];
+                const std::size_t point = by_low_value_[k].point;
                 const double value = Value(point, t);
                 double& top = point < split ? top_earlier : top_later;
                 if (value > top) {
@@ -280,10 +280,13 @@ private:
     // the bound to that pair's own ratio, a probe just below the bound ends the search when no pair lies
     // there, and a bisection step between probes bounds the number of sweeps.
     double BisectSmallestRatio(double low, double high) {
+        // Any order of equal values will do: the sweep takes them together.
         by_low_value_.resize(PointCount());
-        for (std::size_t point = 0; point < by_low_value_.size(); ++point) by_low_value_[point] = point;
+        for (std::size_t point = 0; point < by_low_value_.size(); ++point) {
+            by_low_value_[point] = LowValue{low_values_[point], point};
+        }
         std::sort(by_low_value_.begin(), by_low_value_.end(),
-                  [&](std::size_t x, std::size_t y) { return low_values_[x] < low_values_[y]; });
+                  [](const LowValue& x, const LowValue& y) { return x.value < y.value; });
         double below = low;
         double above = high;
         // `t` had a pair at or below it: the bound drops to that pair's ratio where it lies in (below, t).
@@ -456,7 +459,7 @@ private:
     PairSearchBuffers& buffers_;
     std::vector<PointProjection>& projections_ = buffers_.projections;
     std::vector<double>& low_values_ = buffers_.low_values;
-    std::vector<std::size_t>& by_low_value_ = buffers_.by_low_value;
+    std::vector<LowValue>& by_low_value_ = buffers_.by_low_value;
 };
 
 std::vector<int> Positions(int first, int last) {

@@ -22,12 +22,18 @@ struct ProjectionBand {
     double value1, fuzz1, value2, fuzz2;
 };
 
+// A point with its value n + t r at the low end of the window, for the sweep in the order of those values.
+struct LowValue {
+    double value;
+    std::size_t point;
+};
+
 // Every array is resized and filled in full by the search before it reads it: what a set holds
 // from an earlier step is never read.
 struct PairSearchBuffers {
     std::vector<PointProjection> projections;
     std::vector<double> low_values;
-    std::vector<std::size_t> by_low_value;
+    std::vector<LowValue> by_low_value;
     std::vector<ProjectionBand> bands;
 };
 
