@@ -10,7 +10,7 @@ namespace kelvani {
 WalkCloud<double>::WalkCloud(const ProcessAg& engine) : WalkCloud(engine, 1.0, 0.0, {}) {}
 
 WalkCloud<double>::WalkCloud(const ProcessAg& engine, double sign, double shift, const std::vector<double>& c)
-    : engine_(&engine) {
+    : WalkCloudBase(engine) {
     const auto d = static_cast<std::size_t>(engine.dimension);
     if (shift != 0.0 && c.size() < d) {
         throw Error("a shift along c needs " + std::to_string(d) + " coordinates of c, not " + std::to_string(c.size()));

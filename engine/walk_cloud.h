@@ -16,40 +16,51 @@ namespace kelvani {
 template <typename S>
 class WalkCloud;
 
-// The engine's points as they stand (a view: the engine must outlive it and keep its data).
-template <>
-class WalkCloud<float> {
+// What both clouds offer around their point(i): the engine's sizes and weights, and the lists kept in
+// the workspace that a cloud and its copies share.
+template <typename S>
+class WalkCloudBase {
 public:
-    explicit WalkCloud(const ProcessAg& engine)
-        : engine_(&engine), workspace_(std::make_shared<WalkWorkspace<float>>()) {}
+    explicit WalkCloudBase(const ProcessAg& engine)
+        : engine_(&engine), workspace_(std::make_shared<WalkWorkspace<S>>()) {}
 
     const ProcessAg& engine() const { return *engine_; }
     int dimension() const { return engine_->dimension; }
     int point_count() const { return engine_->point_count; }
     const std::vector<float>& weights() const { return engine_->weights; }
-    // The coordinates of data point `index`, dimension() of them.
-    const float* point(int index) const { return engine_->data[static_cast<std::size_t>(index)].coordinates.data(); }
-    // point(i) for every i, listed once: the engine's data must stay where they are meanwhile.
-    const float* const* rows() const {
-        return workspace_->Rows(point_count(), [this](int i) { return point(i); });
+    // point(i) for every i, listed once: the coordinates must stay where they are meanwhile.
+    const S* const* rows() const {
+        return workspace_->Rows(point_count(), [this](int i) { return Cloud().point(i); });
     }
     // The positions of non-zero weight, ascending, and whether every coordinate is finite; both
     // listed once.
     const std::vector<int>& nonzero_weight_positions() const { return workspace_->NonZeroWeightPositions(weights()); }
     bool all_finite() const {
-        return workspace_->AllCoordinatesFinite(point_count(), dimension(), [this](int i) { return point(i); });
+        return workspace_->AllCoordinatesFinite(point_count(), dimension(), [this](int i) { return Cloud().point(i); });
     }
-    WalkWorkspace<float>& workspace() const { return *workspace_; }
+    WalkWorkspace<S>& workspace() const { return *workspace_; }
 
 private:
+    const WalkCloud<S>& Cloud() const { return static_cast<const WalkCloud<S>&>(*this); }
+
     const ProcessAg* engine_;
-    std::shared_ptr<WalkWorkspace<float>> workspace_;
+    std::shared_ptr<WalkWorkspace<S>> workspace_;
+};
+
+// The engine's points as they stand (a view: the engine must outlive it and keep its data).
+template <>
+class WalkCloud<float> : public WalkCloudBase<float> {
+public:
+    explicit WalkCloud(const ProcessAg& engine) : WalkCloudBase(engine) {}
+
+    // The coordinates of data point `index`, dimension() of them.
+    const float* point(int index) const { return engine().data[static_cast<std::size_t>(index)].coordinates.data(); }
 };
 
 // The engine's points widened to double precision (exactly), optionally mapped to sign * x + shift * c
 // in double precision; indices and positions are the engine's.
 template <>
-class WalkCloud<double> {
+class WalkCloud<double> : public WalkCloudBase<double> {
 public:
     explicit WalkCloud(const ProcessAg& engine);
     // Every point x becomes sign * x + shift * c (c has at least dimension() entries).
@@ -60,26 +71,12 @@ public:
     WalkCloud(const WalkCloud&) = delete;
     WalkCloud& operator=(const WalkCloud&) = delete;
 
-    const ProcessAg& engine() const { return *engine_; }
-    int dimension() const { return engine_->dimension; }
-    int point_count() const { return engine_->point_count; }
-    const std::vector<float>& weights() const { return engine_->weights; }
     const double* point(int index) const {
-        return &coordinates_[static_cast<std::size_t>(index) * static_cast<std::size_t>(engine_->dimension)];
+        return &coordinates_[static_cast<std::size_t>(index) * static_cast<std::size_t>(dimension())];
     }
-    const double* const* rows() const {
-        return workspace_->Rows(point_count(), [this](int i) { return point(i); });
-    }
-    const std::vector<int>& nonzero_weight_positions() const { return workspace_->NonZeroWeightPositions(weights()); }
-    bool all_finite() const {
-        return workspace_->AllCoordinatesFinite(point_count(), dimension(), [this](int i) { return point(i); });
-    }
-    WalkWorkspace<double>& workspace() const { return *workspace_; }
 
 private:
-    const ProcessAg* engine_;
     std::vector<double> coordinates_;  // point-major, dimension() per point
-    std::shared_ptr<WalkWorkspace<double>> workspace_ = std::make_shared<WalkWorkspace<double>>();
 };
 
 }  // namespace kelvani
