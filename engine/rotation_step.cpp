@@ -62,8 +62,7 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
     // every pair; the scan below then runs only when the first pass chooses nothing.
     if (HasLargeGroupPair(groups)) {
-        const TurnGeometry<S, S> geometry{d,        normal,           direction,
-                                          cloud.rows(), face.permutation.data(), smallest,
+        const TurnGeometry<S, S> geometry{d, normal, direction, cloud.rows(), face.permutation.data(), smallest,
                                           first_pass_bound, &cloud.workspace().LocalPairSearchBuffers()};
         if (const auto first_pass = FirstPassCriticalPair(geometry, groups, excluded)) {
             return Choice<S>{first_pass->pair, first_pass->ratio, Turn::kBelowRightAngle};
