@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -463,8 +464,8 @@ private:
 };
 
 std::vector<int> Positions(int first, int last) {
-    std::vector<int> positions;
-    for (int p = first; p <= last; ++p) positions.push_back(p);
+    std::vector<int> positions(static_cast<std::size_t>(std::max(0, last - first + 1)));
+    std::iota(positions.begin(), positions.end(), first);
     return positions;
 }
 

@@ -15,8 +15,11 @@ namespace {
 template <typename Face>
 std::vector<PositionGroup> GroupsOf(const ProcessAg& engine, const Face& face) {
     CheckFaceLayout(engine, face);
-    const std::vector<float>& w = engine.weights;
-    std::vector<PositionGroup> groups;
+    const float* w = engine.weights.data();
+    // Every group holds a position of its own, so there are at most n. Writing through a plain
+    // pointer and trimming once is several times faster than growing the vector group by group.
+    std::vector<PositionGroup> groups(static_cast<std::size_t>(engine.point_count));
+    PositionGroup* next = groups.data();
 
     // Free positions from ... to-1: a group starts at `from` whatever the weights, and again at every
     // strict rise of the weight (a NaN weight starts none).
@@ -24,22 +27,23 @@ std::vector<PositionGroup> GroupsOf(const ProcessAg& engine, const Face& face) {
         int group_start = from;
         for (int j = from + 1; j < to; ++j) {
             if (w[j] > w[j - 1]) {
-                groups.push_back({group_start, j - 1, false});
+                *next++ = PositionGroup{group_start, j - 1, false};
                 group_start = j;
             }
         }
-        groups.push_back({group_start, to - 1, false});
+        *next++ = PositionGroup{group_start, to - 1, false};
     };
 
     int free_from = 0;
     auto size = face.block_sizes.begin();
     for (const int start : face.block_starts) {
         if (free_from < start) add_free_run(free_from, start);
-        groups.push_back({start, start, true});
+        *next++ = PositionGroup{start, start, true};
         free_from = start + *size;
         ++size;
     }
     if (free_from < engine.point_count) add_free_run(free_from, engine.point_count);
+    groups.resize(static_cast<std::size_t>(next - groups.data()));
     return groups;
 }
 
