@@ -14,6 +14,7 @@
 #include "engine/critical_vectors.h"
 #include "engine/face_operations.h"
 #include "engine/line_entry_normal.h"
+#include "engine/pair_ratios.h"
 #include "engine/rotation_step.h"
 #include "geometry/dot.h"
 #include "geometry/static_order.h"
@@ -58,17 +59,19 @@ VectorOf<S> UnitStartNormal(const VectorOf<S>& direction) {
 // below 90 degrees that the step would take, if any.
 template <typename S>
 std::optional<S> SmallestFirstPassRatio(const WalkCloud<S>& cloud, const FaceOf<S>& face, const VectorOf<S>& rotation) {
-    const int d = cloud.dimension();
-    std::vector<S> difference(static_cast<std::size_t>(d));
+    const S* const* rows = cloud.rows();
     std::optional<S> best;
     S t_min = static_cast<S>(1000001.0f);
-    ForEachCriticalPair(CriticalGroups(cloud.engine(), face), [&](const CriticalPair& pair) {
-        PairDifference(cloud, face.permutation, pair, difference.data());
-        const S t = -DotN(face.normal.coordinates.data(), difference.data(), d) /
-                    DotN(difference.data(), rotation.coordinates.data(), d);
-        if (t > TurnRatioBounds<S>::smallest && t < t_min) {
-            t_min = t;
-            best = t;
+    S ratios[kCriticalPairChunk];
+    bool orthogonal[kCriticalPairChunk];
+    ForEachCriticalPairChunk(CriticalGroups(cloud.engine(), face), [&](const CriticalPair* pairs, int count) {
+        RateCriticalPairs(cloud.dimension(), rows, face.normal.coordinates.data(), rotation.coordinates.data(),
+                          face.permutation.data(), pairs, count, std::nullopt, ratios, orthogonal);
+        for (int i = 0; i < count; ++i) {
+            if (ratios[i] > TurnRatioBounds<S>::smallest && ratios[i] < t_min) {
+                t_min = ratios[i];
+                best = ratios[i];
+            }
         }
     });
     return best;

@@ -14,7 +14,6 @@
 #include "engine/critical_vectors.h"
 #include "engine/pair_ratios.h"
 #include "engine/walk_cloud.h"
-#include "geometry/dot.h"
 #include "kelvani/error.h"
 
 namespace kelvani {
@@ -59,10 +58,11 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     S steep_ratio = infinity;
 
     const std::vector<PositionGroup> groups = CriticalGroups(cloud.engine(), face);
+    const S* const* rows = cloud.rows();
     // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
     // every pair; the scan below then runs only when the first pass chooses nothing.
     if (HasLargeGroupPair(groups)) {
-        const TurnGeometry<S, S> geometry{d, normal, direction, cloud.rows(), face.permutation.data(), smallest,
+        const TurnGeometry<S, S> geometry{d, normal, direction, rows, face.permutation.data(), smallest,
                                           first_pass_bound, &cloud.workspace().LocalPairSearchBuffers()};
         if (const auto first_pass = FirstPassCriticalPair(geometry, groups, excluded)) {
             return Choice<S>{first_pass->pair, first_pass->ratio, Turn::kBelowRightAngle};
@@ -72,7 +72,7 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     S ratios[kCriticalPairChunk];
     bool orthogonal[kCriticalPairChunk];
     ForEachCriticalPairChunk(groups, [&](const CriticalPair* pairs, int count) {
-        RateCriticalPairs(d, cloud.rows(), normal, direction, face.permutation.data(), pairs, count, excluded, ratios,
+        RateCriticalPairs(d, rows, normal, direction, face.permutation.data(), pairs, count, excluded, ratios,
                           orthogonal);
         for (int i = 0; i < count; ++i) {
             const S ratio = ratios[i];
