@@ -23,18 +23,53 @@ constexpr double kRelativeSize = 1e-12;
 constexpr int kCutsPerSquaredDimension = 80;
 // Clouds from this size are projected and sorted side by side.
 constexpr std::size_t kParallelSortPoints = 20000;
+// A sort starting from a nearby order moves each point this many places on average before a fresh
+// sort is cheaper.
+constexpr std::size_t kInsertionMovesPerPoint = 8;
 
 struct Support {
     double value;            // H(w)
     Eigen::VectorXd vertex;  // a vertex of D where a . w = H(w)
 };
 
+// Sorts `order` in place by increasing projection with insertion, which costs one move per pair out
+// of order: cheap for the order of a nearby direction. Gives up, leaving some permutation, once more
+// than `budget` moves would be needed.
+bool InsertionSorted(const std::vector<double>& projection, std::vector<int>& order, std::size_t budget) {
+    std::size_t moves = 0;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const int index = order[i];
+        const double value = projection[static_cast<std::size_t>(index)];
+        std::size_t j = i;
+        for (; j > 0 && value < projection[static_cast<std::size_t>(order[j - 1])]; --j) order[j] = order[j - 1];
+        order[j] = index;
+        moves += i - j;
+        if (moves > budget) return false;
+    }
+    return true;
+}
+
+bool StrictlyIncreasing(const std::vector<double>& projection, const std::vector<int>& order) {
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (!(projection[static_cast<std::size_t>(order[i - 1])] < projection[static_cast<std::size_t>(order[i])])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-std::vector<int> ByProjection(const std::vector<double>& projection) {
+std::vector<int> ByProjection(const std::vector<double>& projection, std::vector<int> guess) {
     const std::size_t n = projection.size();
-    std::vector<int> order(n);
     const bool any_nan = std::any_of(projection.begin(), projection.end(), [](double p) { return std::isnan(p); });
+    // Distinct projections have one order, however it is reached.
+    std::vector<int> order = std::move(guess);
+    if (order.size() == n && !any_nan && InsertionSorted(projection, order, kInsertionMovesPerPoint * n) &&
+        StrictlyIncreasing(projection, order)) {
+        return order;
+    }
+    order.resize(n);
     if (n >= kParallelSortPoints && !any_nan) {
         std::vector<std::pair<double, int>> keyed(n);
         tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) { keyed[i] = {projection[i], static_cast<int>(i)}; });
@@ -58,11 +93,13 @@ std::vector<int> ByProjection(const std::vector<double>& projection) {
 namespace {
 
 // H(w) and its maximising vertex: the points sorted by increasing projection on w, weighted by the
-// (non-decreasing) weights in that order.
-Support SupportOf(const WalkCloud<double>& cloud, const Eigen::VectorXd& w) {
+// (non-decreasing) weights in that order. Successive directions of the search lie ever closer, so
+// each sort starts from the order of the one before, kept in `order`.
+Support SupportOf(const WalkCloud<double>& cloud, const Eigen::VectorXd& w, std::vector<double>& projection,
+                  std::vector<int>& order) {
     const int n = cloud.point_count();
     const int d = cloud.dimension();
-    std::vector<double> projection(static_cast<std::size_t>(n));
+    projection.resize(static_cast<std::size_t>(n));
     const auto project = [&](int i) {
         const double* x = cloud.point(i);
         double sum = 0.0;
@@ -74,14 +111,23 @@ Support SupportOf(const WalkCloud<double>& cloud, const Eigen::VectorXd& w) {
     } else {
         for (int i = 0; i < n; ++i) project(i);
     }
-    const std::vector<int> order = ByProjection(projection);
+    order = ByProjection(projection, std::move(order));
     Support support{0.0, Eigen::VectorXd::Zero(d)};
-    for (int position = 0; position < n; ++position) {
+    const auto add = [&](int position) {
         const double weight = static_cast<double>(cloud.weights()[static_cast<std::size_t>(position)]);
         const int index = order[static_cast<std::size_t>(position)];
         support.value += weight * projection[static_cast<std::size_t>(index)];
         const double* x = cloud.point(index);
         for (int j = 0; j < d; ++j) support.vertex(j) += weight * x[j];
+    };
+    // A zero weight adds a zero to sums that start at +0 and so can never be -0: nothing, as long as
+    // the projection and coordinates it multiplies are finite.
+    const bool finite = cloud.all_finite() && std::all_of(projection.begin(), projection.end(),
+                                                           [](double p) { return std::isfinite(p); });
+    if (finite) {
+        for (int position : cloud.nonzero_weight_positions()) add(position);
+    } else {
+        for (int position = 0; position < n; ++position) add(position);
     }
     return support;
 }
@@ -105,10 +151,12 @@ std::optional<std::vector<double>> LineEntryNormal(const WalkCloud<double>& clou
     Eigen::VectorXd centre = Eigen::VectorXd::Zero(m);
     Eigen::MatrixXd shape = Eigen::MatrixXd::Identity(m, m) * (kSearchRadius * kSearchRadius);
     Eigen::VectorXd best = centre;
-    double best_value = SupportOf(cloud, -direction).value;
+    std::vector<double> projection;
+    std::vector<int> order;
+    double best_value = SupportOf(cloud, -direction, projection, order).value;
     const double size_bound = kRelativeSize * kSearchRadius;
     for (int cut = 0; cut < kCutsPerSquaredDimension * m * m; ++cut) {
-        const Support support = SupportOf(cloud, -direction + basis * centre);
+        const Support support = SupportOf(cloud, -direction + basis * centre, projection, order);
         if (support.value < best_value) {
             best_value = support.value;
             best = centre;

@@ -22,7 +22,9 @@ namespace kelvani {
 std::optional<std::vector<double>> LineEntryNormal(const WalkCloud<double>& cloud, const std::vector<double>& c);
 
 // The indices 0 ... size-1 by increasing projection, as std::sort of the indices by projection leaves
-// them. Large arrays of distinct, non-NaN projections, whose order is unique, are sorted side by side.
-std::vector<int> ByProjection(const std::vector<double>& projection);
+// them. Distinct, non-NaN projections have a unique order, however it is reached: from `guess` (a
+// permutation of the indices, such as the order of a nearby direction) when that is nearly in order,
+// and side by side for large arrays.
+std::vector<int> ByProjection(const std::vector<double>& projection, std::vector<int> guess = {});
 
 }  // namespace kelvani

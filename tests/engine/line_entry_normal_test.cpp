@@ -44,3 +44,28 @@ TEST(ByProjectionTest, GivesTheIndexSortsOrder) {
     const std::vector<double> small = {3.0, 1.0, 2.0, 1.0};
     EXPECT_EQ(kelvani::ByProjection(small), IndexSort(small));
 }
+
+// A guess (the order of a nearby direction) is sorted from where it stands when that is cheap; far
+// from the order, or with ties, the answer is still the index sort's.
+TEST(ByProjectionTest, GivesTheIndexSortsOrderFromAGuess) {
+    std::mt19937 random(12);
+    std::normal_distribution<double> gauss;
+    const int n = 5000;
+    std::vector<double> projection(n), nearby(n);
+    for (int i = 0; i < n; ++i) {
+        projection[i] = gauss(random);
+        nearby[i] = projection[i] + 1e-3 * gauss(random);
+    }
+    std::vector<int> reversed = IndexSort(projection);
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<double> tied = projection;
+    tied[7] = tied[8];
+    // The tied pair the other way round from the index sort: in order, but not the index sort's.
+    std::vector<int> tie_swapped = IndexSort(tied);
+    std::iter_swap(std::find(tie_swapped.begin(), tie_swapped.end(), 7), std::find(tie_swapped.begin(), tie_swapped.end(), 8));
+    for (const std::vector<double>* values : {&projection, &tied}) {
+        for (const std::vector<int>& guess : {IndexSort(nearby), reversed, IndexSort(*values), tie_swapped}) {
+            EXPECT_EQ(kelvani::ByProjection(*values, guess), IndexSort(*values));
+        }
+    }
+}
