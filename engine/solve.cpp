@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
+#include "engine/candidates.h"
 #include "engine/certificates.h"
 #include "engine/facet_search.h"
 #include "engine/line_entry_normal.h"
@@ -285,6 +287,25 @@ WalkResult WalkInDouble(const ProcessAg& engine, const Point& origin, const Poin
     return rounded;
 }
 
+// The walk in double precision from the origin, run when its turn may come: its own witnesses and
+// error are kept for the caller to take in at that turn.
+struct DoubleWalkAhead {
+    explicit DoubleWalkAhead(const Point& objective) : witnesses(objective) {}
+
+    void Run(const ProcessAg& engine, const Point& origin, const Point& objective,
+             const std::optional<WalkResult>& single) {
+        try {
+            walk = WalkInDouble(engine, origin, objective, single, witnesses);
+        } catch (const Error&) {
+            error = std::current_exception();
+        }
+    }
+
+    WitnessLog witnesses;
+    std::optional<WalkResult> walk;
+    std::exception_ptr error;
+};
+
 // The optimum at the facet where the line {t * c} enters (b > 0) or leaves (b <= 0) the region, as the
 // support function names its normal, with the face read off the data along that normal: no walk at
 // all, for clouds whose ties lead every walk astray.
@@ -346,21 +367,36 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
             return std::move(*outcome);
         }
     }
-    if (std::optional<SolveOutcome> outcome = attempt([&] {
+    // The double-precision walk decides next when the side walks cannot certify. It needs nothing
+    // they find, so on large clouds it runs beside them; it reads only the engine's data, while the
+    // side walks set the engine's recorded facets aside. Its witnesses and error are taken in after
+    // theirs, as in a solve that walks one after the other.
+    DoubleWalkAhead in_double(objective);
+    const auto walk_in_double = [&] { in_double.Run(engine, origin, objective, walk); };
+    std::optional<SolveOutcome> from_line_ends;
+    const auto walk_line_ends = [&] {
+        from_line_ends = attempt([&] {
             return CertifiedLineEnds<float>(engine, certifier, objective, rhs, passes, witnesses, failures);
-        })) {
-        return std::move(*outcome);
+        });
+    };
+    if (engine.point_count >= kParallelCandidatePoints && tbb::this_task_arena::max_concurrency() > 1) {
+        tbb::parallel_invoke(walk_line_ends, walk_in_double);
+    } else {
+        walk_line_ends();
+        if (!from_line_ends) walk_in_double();
     }
+    if (from_line_ends) return std::move(*from_line_ends);
 
     // Single precision cannot certify: long walks drift and near-parallel neighbours tie. The same walks
     // in double precision, whose facets' normals come from their defining vectors, decide instead; the
     // face that the support function names at the deciding end of the line comes before the side walks,
     // being cheap, and decides where exact ties in the data lead the walks astray.
     std::optional<SolveOutcome> exact = attempt([&]() -> std::optional<SolveOutcome> {
-        const WalkResult walk_in_double = WalkInDouble(engine, origin, objective, walk, witnesses);
-        passes += walk_in_double.passes;
+        witnesses.Merge(in_double.witnesses);
+        if (in_double.error) std::rethrow_exception(in_double.error);
+        passes += in_double.walk->passes;
         std::optional<SolveOutcome> certified =
-            CertifiedWalk(certifier, walk_in_double, rhs, passes, witnesses, failures);
+            CertifiedWalk(certifier, *in_double.walk, rhs, passes, witnesses, failures);
         if (certified && certified->status == kOptimal) engine.facets.push_back(certified->facet);
         return certified;
     });
