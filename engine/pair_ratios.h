@@ -14,8 +14,8 @@ namespace kelvani {
 //   orthogonal[i] := the pair stops the turn at exactly a right angle: D . rotation is zero and
 //                    normal . D is neither zero nor NaN, or the ratio is +infinity.
 // Pairs with both positions in `excluded` get a NaN ratio and false, which no selection takes. The
-// operations are those of rating one pair at a time; small dimensions are fixed at compile time so
-// that the loops unroll and the pairs' arithmetic overlaps.
+// results are those of rating one pair at a time, bit for bit; for d up to 6 the dimension is fixed
+// at compile time and several pairs are rated at once, one to a lane of an SSE register.
 // `rows[i]` holds the d coordinates of data point i (WalkCloud::rows()).
 template <typename S>
 void RateCriticalPairs(int d, const S* const* rows, const S* normal, const S* rotation, const int* permutation,
