@@ -55,6 +55,20 @@ std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleF
     return GroupsOf(engine, face);
 }
 
+std::vector<CriticalPairPlace> CriticalPairSlices(const std::vector<PositionGroup>& groups, long long slice) {
+    std::vector<CriticalPairPlace> places{{0, 0}};
+    long long taken = 0;  // pairs of the current slice before group pair g
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+        const long long pairs = static_cast<long long>(groups[g].last - groups[g].first + 1) *
+                                static_cast<long long>(groups[g + 1].last - groups[g + 1].first + 1);
+        long long offset = slice - taken;  // where the next slice begins within this group pair
+        for (; offset < pairs; offset += slice) places.push_back({g, offset});
+        taken = pairs - (offset - slice);
+    }
+    places.push_back(EndOfCriticalPairs(groups));
+    return places;
+}
+
 }  // namespace kelvani
 
 std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {

@@ -36,20 +36,51 @@ struct CriticalPair {
 std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face);
 std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleFace& face);
 
-// Calls visit(CriticalPair) for every pair of positions in neighbouring groups: by group pair, then by
-// the earlier position, then by the later one.
+// A place in the order of the critical pairs: the pair numbered `offset` (from 0, by the earlier
+// position, then by the later one) of the pairs between groups `group` and `group + 1`.
+struct CriticalPairPlace {
+    std::size_t group;
+    long long offset;
+};
+
+// The end of the order, past its last pair.
+inline CriticalPairPlace EndOfCriticalPairs(const std::vector<PositionGroup>& groups) { return {groups.size(), 0}; }
+
+// Calls visit(CriticalPair) for the pairs of positions in neighbouring groups from place `from` up to,
+// not including, place `to`: by group pair, then by the earlier position, then by the later one.
 template <typename Visit>
-void ForEachCriticalPair(const std::vector<PositionGroup>& groups, Visit&& visit) {
-    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-        const PositionGroup& earlier = groups[g];
-        const PositionGroup& later = groups[g + 1];
-        for (int a = earlier.first; a <= earlier.last; ++a) {
-            for (int b = later.first; b <= later.last; ++b) {
-                visit(CriticalPair{a, b, earlier.is_block, later.is_block});
+void ForEachCriticalPairBetween(const std::vector<PositionGroup>& groups, CriticalPairPlace from, CriticalPairPlace to,
+                                Visit&& visit) {
+    // The groups are read into locals: what `visit` stores cannot change them.
+    const PositionGroup* const group = groups.data();
+    const std::size_t count = groups.size();
+    for (std::size_t g = from.group; g + 1 < count && g <= to.group; ++g) {
+        const PositionGroup earlier = group[g];
+        const PositionGroup later = group[g + 1];
+        const long long later_size = later.last - later.first + 1;
+        const long long first = g == from.group ? from.offset : 0;
+        const long long last = g == to.group ? to.offset : (earlier.last - earlier.first + 1) * later_size;
+        int a = earlier.first + static_cast<int>(first / later_size);
+        int b = later.first + static_cast<int>(first % later_size);
+        for (long long k = first; k < last; ++k) {
+            visit(CriticalPair{a, b, earlier.is_block, later.is_block});
+            if (++b > later.last) {
+                b = later.first;
+                ++a;
             }
         }
     }
 }
+
+// Calls visit(CriticalPair) for every pair of positions in neighbouring groups, in the order above.
+template <typename Visit>
+void ForEachCriticalPair(const std::vector<PositionGroup>& groups, Visit&& visit) {
+    ForEachCriticalPairBetween(groups, {0, 0}, EndOfCriticalPairs(groups), visit);
+}
+
+// Cuts the order of the pairs into slices of `slice` pairs (the last one shorter): the places where
+// the slices begin, then the end of the order.
+std::vector<CriticalPairPlace> CriticalPairSlices(const std::vector<PositionGroup>& groups, long long slice);
 
 // The pairs of ForEachCriticalPair in the same order, handed to visit(const CriticalPair* pairs, int
 // count) up to kCriticalPairChunk at a time, so that a chunk's arithmetic can run without the
@@ -57,10 +88,11 @@ void ForEachCriticalPair(const std::vector<PositionGroup>& groups, Visit&& visit
 inline constexpr int kCriticalPairChunk = 256;
 
 template <typename Visit>
-void ForEachCriticalPairChunk(const std::vector<PositionGroup>& groups, Visit&& visit) {
+void ForEachCriticalPairChunkBetween(const std::vector<PositionGroup>& groups, CriticalPairPlace from,
+                                     CriticalPairPlace to, Visit&& visit) {
     CriticalPair chunk[kCriticalPairChunk];
     int count = 0;
-    ForEachCriticalPair(groups, [&](const CriticalPair& pair) {
+    ForEachCriticalPairBetween(groups, from, to, [&](const CriticalPair& pair) {
         chunk[count++] = pair;
         if (count == kCriticalPairChunk) {
             visit(static_cast<const CriticalPair*>(chunk), count);
@@ -68,6 +100,11 @@ void ForEachCriticalPairChunk(const std::vector<PositionGroup>& groups, Visit&& 
         }
     });
     if (count > 0) visit(static_cast<const CriticalPair*>(chunk), count);
+}
+
+template <typename Visit>
+void ForEachCriticalPairChunk(const std::vector<PositionGroup>& groups, Visit&& visit) {
+    ForEachCriticalPairChunkBetween(groups, {0, 0}, EndOfCriticalPairs(groups), visit);
 }
 
 // difference[j] := x[perm[second]][j] - x[perm[first]][j] for j = 0 ... d-1, in the cloud's precision.

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+
 #include "engine/critical_pair_search.h"
 #include "engine/critical_vectors.h"
 #include "engine/pair_ratios.h"
@@ -32,6 +34,66 @@ struct Choice {
     Turn turn;
 };
 
+// The first pass takes ratios below this bound.
+template <typename S>
+constexpr S kFirstPassBound = static_cast<S>(1000001.0f);
+
+// Scans of more critical pairs than this are cut into slices of this many, scanned side by side.
+constexpr long long kScanSlicePairs = 8192;
+
+// What a scan of critical pairs has chosen, of each kind that ChooseCriticalPair tells apart: the
+// smallest first-pass ratio, the most negative ratio, the smallest ratio at or past the first pass's
+// bound (each the first in order of equal ones) and the first right angle.
+template <typename S>
+struct PairSelection {
+    std::optional<CriticalPair> below;
+    S below_ratio = kFirstPassBound<S>;
+    std::optional<CriticalPair> above;
+    S above_ratio = S(1);
+    std::optional<CriticalPair> right_angle;
+    std::optional<CriticalPair> steep;
+    S steep_ratio = std::numeric_limits<S>::infinity();
+
+    // Takes in a chunk of rated pairs that follow those taken so far.
+    void Take(const CriticalPair* pairs, const S* ratios, const bool* orthogonal, int count) {
+        const S smallest = TurnRatioBounds<S>::smallest;
+        for (int i = 0; i < count; ++i) {
+            const S ratio = ratios[i];
+            if (ratio > smallest && ratio < below_ratio) {
+                below = pairs[i];
+                below_ratio = ratio;
+            }
+            if (ratio <= -smallest && ratio < above_ratio) {
+                above = pairs[i];
+                above_ratio = ratio;
+            }
+            if (ratio >= kFirstPassBound<S> && ratio < steep_ratio) {
+                steep = pairs[i];
+                steep_ratio = ratio;
+            }
+            if (!right_angle && orthogonal[i]) right_angle = pairs[i];
+        }
+    }
+
+    // Takes in what a scan of the pairs that follow those taken so far chose: its choices win only
+    // with strictly smaller ratios, as its pairs would have one by one.
+    void Merge(const PairSelection& later) {
+        if (later.below && later.below_ratio < below_ratio) {
+            below = later.below;
+            below_ratio = later.below_ratio;
+        }
+        if (later.above && later.above_ratio < above_ratio) {
+            above = later.above;
+            above_ratio = later.above_ratio;
+        }
+        if (later.steep && later.steep_ratio < steep_ratio) {
+            steep = later.steep;
+            steep_ratio = later.steep_ratio;
+        }
+        if (!right_angle) right_angle = later.right_angle;
+    }
+};
+
 // Both selection passes in one visit of the critical pairs, since they judge the same ratios
 // t = -(n . c) / (c . r): the first pass takes the smallest t in (1e-7, 1000001), the second the most
 // negative t <= -1e-7; of equal ratios the first in order wins. A vector with c . r exactly zero and
@@ -45,53 +107,41 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     const int d = cloud.dimension();
     const S* normal = face.normal.coordinates.data();
     const S* direction = rotation.coordinates.data();
-    const S smallest = TurnRatioBounds<S>::smallest;
-    const S first_pass_bound = static_cast<S>(1000001.0f);
-    const S infinity = std::numeric_limits<S>::infinity();
-
-    std::optional<CriticalPair> below;
-    S below_ratio = first_pass_bound;
-    std::optional<CriticalPair> above;
-    S above_ratio = S(1);
-    std::optional<CriticalPair> right_angle;
-    std::optional<CriticalPair> steep;
-    S steep_ratio = infinity;
-
     const std::vector<PositionGroup> groups = CriticalGroups(cloud.engine(), face);
     const S* const* rows = cloud.rows();
     // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
     // every pair; the scan below then runs only when the first pass chooses nothing.
     if (HasLargeGroupPair(groups)) {
-        const TurnGeometry<S, S> geometry{d, normal, direction, rows, face.permutation.data(), smallest,
-                                          first_pass_bound, &cloud.workspace().LocalPairSearchBuffers()};
+        const TurnGeometry<S, S> geometry{d, normal, direction, rows, face.permutation.data(), TurnRatioBounds<S>::smallest,
+                                          kFirstPassBound<S>, &cloud.workspace().LocalPairSearchBuffers()};
         if (const auto first_pass = FirstPassCriticalPair(geometry, groups, excluded)) {
             return Choice<S>{first_pass->pair, first_pass->ratio, Turn::kBelowRightAngle};
         }
     }
 
-    S ratios[kCriticalPairChunk];
-    bool orthogonal[kCriticalPairChunk];
-    ForEachCriticalPairChunk(groups, [&](const CriticalPair* pairs, int count) {
-        RateCriticalPairs(d, rows, normal, direction, face.permutation.data(), pairs, count, excluded, ratios,
-                          orthogonal);
-        for (int i = 0; i < count; ++i) {
-            const S ratio = ratios[i];
-            if (ratio > smallest && ratio < below_ratio) {
-                below = pairs[i];
-                below_ratio = ratio;
-            }
-            if (ratio <= -smallest && ratio < above_ratio) {
-                above = pairs[i];
-                above_ratio = ratio;
-            }
-            if (ratio >= first_pass_bound && ratio < steep_ratio) {
-                steep = pairs[i];
-                steep_ratio = ratio;
-            }
-            if (!right_angle && orthogonal[i]) right_angle = pairs[i];
-        }
-    });
+    const auto scan = [&](CriticalPairPlace from, CriticalPairPlace to) {
+        PairSelection<S> selection;
+        S ratios[kCriticalPairChunk];
+        bool orthogonal[kCriticalPairChunk];
+        ForEachCriticalPairChunkBetween(groups, from, to, [&](const CriticalPair* pairs, int count) {
+            RateCriticalPairs(d, rows, normal, direction, face.permutation.data(), pairs, count, excluded, ratios,
+                              orthogonal);
+            selection.Take(pairs, ratios, orthogonal, count);
+        });
+        return selection;
+    };
+    // Long scans are cut into slices scanned side by side and taken in order: the same choice.
+    const std::vector<CriticalPairPlace> slices = CriticalPairSlices(groups, kScanSlicePairs);
+    PairSelection<S> selection;
+    if (slices.size() > 2) {
+        std::vector<PairSelection<S>> parts(slices.size() - 1);
+        tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t k) { parts[k] = scan(slices[k], slices[k + 1]); });
+        for (const PairSelection<S>& part : parts) selection.Merge(part);
+    } else {
+        selection = scan(slices.front(), slices.back());
+    }
 
+    const auto& [below, below_ratio, above, above_ratio, right_angle, steep, steep_ratio] = selection;
     if (below) return Choice<S>{*below, below_ratio, Turn::kBelowRightAngle};
     // Past the overflow bound the turned normal's t * t overflows; its limit there is the rotation
     // direction.

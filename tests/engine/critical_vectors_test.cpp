@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/critical_vectors.h"
 #include "engine/engine_fixture.h"
 #include "kelvani/error.h"
 #include "kelvani/facet.h"
@@ -100,4 +101,37 @@ TEST(CriticalVectorsTest, RejectsFacesWhosePositionsDoNotFit) {
     EXPECT_THROW(engine.GetCriticalVectors(Facet(MakeFace(2, 1, {1, 0}, {3}, {2}, Identity(4)))), kelvani::Error);
     EXPECT_THROW(engine.GetCriticalVectors(Facet(MakeFace(2, 1, {1, 0}, {2, 0}, {2, 2}, Identity(4)))), kelvani::Error);
     EXPECT_THROW(engine.GetCriticalVectors(Facet(MakeFace(2, 0, {1, 0}, {}, {}, Identity(3)))), kelvani::Error);
+}
+
+// Slices of the order, walked one after the other, give every pair once and in order; each but the
+// last holds exactly the slice's count. The group lists mix single positions with groups whose pairs
+// run across several slices, so that slices begin inside group pairs and on their edges.
+TEST(CriticalPairSlicesTest, CoverTheOrderOnceInOrder) {
+    using kelvani::PositionGroup;
+    const std::vector<std::vector<PositionGroup>> lists = {
+        {},
+        {{0, 0, false}},
+        {{0, 0, false}, {1, 1, false}, {2, 2, true}, {3, 3, false}, {4, 4, false}},
+        {{0, 2, true}, {3, 40, false}, {41, 41, true}, {42, 42, false}, {43, 90, false}},
+        {{0, 9, false}, {10, 19, false}, {20, 20, true}, {21, 30, false}},
+    };
+    const auto as_pair = [](const kelvani::CriticalPair& p) {
+        return Pair{p.first_position, p.second_position, p.first_in_block, p.second_in_block};
+    };
+    for (const std::vector<PositionGroup>& groups : lists) {
+        std::vector<Pair> whole;
+        kelvani::ForEachCriticalPair(groups, [&](const kelvani::CriticalPair& p) { whole.push_back(as_pair(p)); });
+        for (long long slice : {1LL, 3LL, 10LL, 37LL, 100000LL}) {
+            const std::vector<kelvani::CriticalPairPlace> places = kelvani::CriticalPairSlices(groups, slice);
+            ASSERT_GE(places.size(), 2u);
+            std::vector<Pair> sliced;
+            for (std::size_t k = 0; k + 1 < places.size(); ++k) {
+                const std::size_t before = sliced.size();
+                kelvani::ForEachCriticalPairBetween(groups, places[k], places[k + 1],
+                                                    [&](const kelvani::CriticalPair& p) { sliced.push_back(as_pair(p)); });
+                if (k + 2 < places.size()) EXPECT_EQ(sliced.size() - before, static_cast<std::size_t>(slice));
+            }
+            EXPECT_EQ(sliced, whole) << groups.size() << " groups, slices of " << slice;
+        }
+    }
 }

@@ -95,6 +95,44 @@ TEST(RotationStepTest, EqualRatiosKeepTheFirstInOrder) {
     ExpectBlocks(turned, {0}, {2});
 }
 
+// Long scans run in slices side by side; the choice must still be the first of equal ratios in the
+// whole order. Each case's steps x(i+1) - x(i) repeat one step up to position 10000 and then alternate
+// two others, one of which gives the choice, tied in every later slice: normal e0 turned towards e1
+// gives the step (a, b) the ratio -a / b.
+struct LongScanCase {
+    const char* name;
+    std::vector<float> lead;         // the step before position 10000
+    std::vector<float> chosen;       // from position 10000 on, every other step...
+    std::vector<float> alternative;  // ... and this one between them
+};
+
+void PrintTo(const LongScanCase& c, std::ostream* os) { *os << c.name; }
+
+class LongScan : public ::testing::TestWithParam<LongScanCase> {};
+
+TEST_P(LongScan, TakesTheFirstOfEqualRatiosInTheWholeOrder) {
+    const LongScanCase& c = GetParam();
+    const int n = 30000;
+    const int first_chosen = 10000;
+    std::vector<std::vector<float>> points{{0.0f, 0.0f}};
+    std::vector<float> weights{1.0f};
+    for (int i = 0; i + 1 < n; ++i) {
+        const std::vector<float>& step = i < first_chosen ? c.lead : (i - first_chosen) % 2 == 0 ? c.chosen : c.alternative;
+        points.push_back({points.back()[0] + step[0], points.back()[1] + step[1]});
+        weights.push_back(static_cast<float>(i + 2));
+    }
+    const ProcessAg engine = MakeEngine(points, weights);
+    const kFace turned = engine.RemoveOneDoF(MakeFace(2, 0, {1, 0}, {}, {}, Identity(n)), MakeVector({0, 1}));
+    ExpectBlocks(turned, {first_chosen}, {2});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, LongScan,
+    ::testing::Values(LongScanCase{"SmallestPositiveRatio", {-2, 1}, {-1, 1}, {1, 1}},
+                      LongScanCase{"MostNegativeRatio", {1, 1}, {2, 1}, {1, 1}},
+                      LongScanCase{"RightAngle", {1, 1}, {1, 0}, {1, 1}}),
+    [](const ::testing::TestParamInfo<LongScanCase>& info) { return std::string(info.param.name); });
+
 TEST(RotationStepTest, MergeJoinsTwoBlocksAndKeepsTheFacetDimension) {
     // Blocks (0, 2) and (2, 2); the one critical vector x2 - x0 = (-1, 1, 0) has ratio 1.
     const ProcessAg engine = MakeEngine({{1, 0, 0}, {1, 0, 1}, {0, 1, 0}, {0, 1, 1}}, {0.1f, 0.2f, 0.3f, 0.4f});
