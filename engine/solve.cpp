@@ -1,6 +1,7 @@
 #include "engine/solve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <exception>
@@ -268,8 +269,7 @@ std::optional<SolveOutcome> CertifiedLineEnds(ProcessAg& engine, const Certifier
 // function gives no start near the end, it starts from the facet that the single-precision walk stopped
 // on: that walk has usually come most of the way.
 WalkResult WalkInDouble(const ProcessAg& engine, const Point& origin, const Point& objective,
-                        const std::optional<WalkResult>& single, WitnessLog& witnesses) {
-    const FacetObserverOf<double> observe = [&witnesses](const DoubleFacet& facet) { witnesses.Observe(Rounded(facet)); };
+                        const std::optional<WalkResult>& single, const FacetObserverOf<double>& observe) {
     std::optional<std::vector<double>> start;
     if (single) {
         const std::vector<float>& u = single->facet.normal.coordinates;
@@ -288,22 +288,36 @@ WalkResult WalkInDouble(const ProcessAg& engine, const Point& origin, const Poin
 }
 
 // The walk in double precision from the origin, run when its turn may come: its own witnesses and
-// error are kept for the caller to take in at that turn.
-struct DoubleWalkAhead {
+// error are kept for the caller to take in at that turn. A walk run ahead that is no longer needed is
+// abandoned at its next facet (a long walk can take far longer than what made it unneeded).
+class DoubleWalkAhead {
+public:
     explicit DoubleWalkAhead(const Point& objective) : witnesses(objective) {}
 
     void Run(const ProcessAg& engine, const Point& origin, const Point& objective,
              const std::optional<WalkResult>& single) {
+        struct Abandoned {};
+        const FacetObserverOf<double> observe = [this](const DoubleFacet& facet) {
+            if (abandoned_.load(std::memory_order_relaxed)) throw Abandoned{};
+            witnesses.Observe(Rounded(facet));
+        };
         try {
-            walk = WalkInDouble(engine, origin, objective, single, witnesses);
+            walk = WalkInDouble(engine, origin, objective, single, observe);
         } catch (const Error&) {
             error = std::current_exception();
+        } catch (const Abandoned&) {
+            // Nothing to keep: the caller no longer reads this walk.
         }
     }
+
+    void Abandon() { abandoned_.store(true, std::memory_order_relaxed); }
 
     WitnessLog witnesses;
     std::optional<WalkResult> walk;
     std::exception_ptr error;
+
+private:
+    std::atomic<bool> abandoned_{false};
 };
 
 // The optimum at the facet where the line {t * c} enters (b > 0) or leaves (b <= 0) the region, as the
@@ -378,6 +392,7 @@ SolveOutcome SolveByWalks(ProcessAg& engine, const Point& origin, const Point& o
         from_line_ends = attempt([&] {
             return CertifiedLineEnds<float>(engine, certifier, objective, rhs, passes, witnesses, failures);
         });
+        if (from_line_ends) in_double.Abandon();
     };
     if (engine.point_count >= kParallelCandidatePoints && tbb::this_task_arena::max_concurrency() > 1) {
         tbb::parallel_invoke(walk_line_ends, walk_in_double);
