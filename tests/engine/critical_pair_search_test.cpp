@@ -84,8 +84,10 @@ void RandomDirections(std::mt19937& random, int d, std::vector<S>& normal, std::
     }
 }
 
+// With `large_earlier`, the earlier group holds that many positions and the later one a few: a side
+// long enough for the search to compute its per-point values side by side.
 template <typename S, typename C>
-GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed) {
+GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed, int large_earlier = 0) {
     std::mt19937 random(seed);
     GroupPairProblem<S, C> problem;
     const auto uniform_int = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -93,8 +95,8 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed) {
     const int d = problem.d;
     // Mostly large groups, sometimes a single position (a block or a lone free position).
     const auto group_size = [&] { return uniform_int(0, 4) == 0 ? uniform_int(1, 3) : uniform_int(20, 300); };
-    const int m1 = group_size();
-    const int m2 = group_size();
+    const int m1 = large_earlier > 0 ? large_earlier : group_size();
+    const int m2 = large_earlier > 0 ? uniform_int(1, 3) : group_size();
     const int offset = uniform_int(0, 5);  // positions before the earlier group
     const int n = offset + m1 + m2 + uniform_int(0, 5);
     problem.earlier = {offset, offset + m1 - 1, m1 == 1 && uniform_int(0, 1) == 1};
@@ -202,8 +204,9 @@ TYPED_TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
     kelvani::PairSearchBuffers carried;
     for (const CloudKind kind :
          {CloudKind::kRandom, CloudKind::kInteger, CloudKind::kNearTies, CloudKind::kDuplicates}) {
-        for (std::uint32_t seed = 1; seed <= 80; ++seed) {
-            const GroupPairProblem<S, C> problem = MakeProblem<S, C>(kind, seed);
+        for (std::uint32_t seed = 1; seed <= 88; ++seed) {
+            // The last few with a side of 40000 points.
+            const GroupPairProblem<S, C> problem = MakeProblem<S, C>(kind, seed, seed > 80 ? 40000 : 0);
             TurnGeometry<S, C> geometry = problem.Geometry();
             const std::optional<RatedPair<S>> scanned =
                 kelvani::ScanFirstPassPair(geometry, problem.earlier, problem.later, problem.excluded);
