@@ -129,7 +129,9 @@ TEST(CriticalPairSlicesTest, CoverTheOrderOnceInOrder) {
                 const std::size_t before = sliced.size();
                 kelvani::ForEachCriticalPairBetween(groups, places[k], places[k + 1],
                                                     [&](const kelvani::CriticalPair& p) { sliced.push_back(as_pair(p)); });
-                if (k + 2 < places.size()) EXPECT_EQ(sliced.size() - before, static_cast<std::size_t>(slice));
+                if (k + 2 < places.size()) {
+                    EXPECT_EQ(sliced.size() - before, static_cast<std::size_t>(slice));
+                }
             }
             EXPECT_EQ(sliced, whole) << groups.size() << " groups, slices of " << slice;
         }
