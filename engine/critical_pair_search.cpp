@@ -1,6 +1,7 @@
 #include "engine/critical_pair_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -9,6 +10,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "engine/pair_ratios.h"
 #include "geometry/dot.h"
@@ -23,6 +28,30 @@ constexpr long long kSearchMinPairs = 1 << 14;
 
 // The rounding unit of double precision, in which the search's own keys are computed.
 constexpr double kDoubleUnit = std::numeric_limits<double>::epsilon() / 2;
+
+// Sides of this many points or more have their per-point values computed side by side, this many
+// points to a task.
+constexpr std::size_t kParallelSidePoints = 16384;
+constexpr std::size_t kSidePointsPerTask = 4096;
+
+// Calls fill(begin, end) over 0 ... count - 1 in ranges, side by side for many points; fill returns
+// false to stop. True when no range stopped. The search holds its thread's arrays meanwhile, so the
+// thread waits in isolation: it runs only these ranges, never another rotation step, which would take
+// up the same arrays.
+template <typename Fill>
+bool ForEachPointRange(std::size_t count, Fill&& fill) {
+    if (count < kParallelSidePoints) return fill(std::size_t{0}, count);
+    std::atomic<bool> whole{true};
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kSidePointsPerTask),
+                          [&](const tbb::blocked_range<std::size_t>& range) {
+                              if (whole.load(std::memory_order_relaxed) && !fill(range.begin(), range.end())) {
+                                  whole.store(false, std::memory_order_relaxed);
+                              }
+                          });
+    });
+    return whole.load();
+}
 
 template <typename S>
 S Dot(const S* u, const S* v, int m) {
@@ -206,28 +235,30 @@ private:
         const double limit = std::min(static_cast<double>(std::numeric_limits<S>::max()),
                                       std::numeric_limits<double>::max() / (1 + high)) / 16;
         projections_.resize(PointCount());
-        for (std::size_t point = 0; point < projections_.size(); ++point) {
-            // Each point's coordinates are an allocation of their own, in no useful order: requesting
-            // them a few points ahead hides most of the memory latency that dominates this loop.
-            if (point + kRowLookAhead < projections_.size()) {
-                __builtin_prefetch(geometry_.rows[geometry_.permutation[PositionOf(point + kRowLookAhead)]]);
+        return ForEachPointRange(projections_.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t point = begin; point < end; ++point) {
+                // Each point's coordinates are an allocation of their own, in no useful order:
+                // requesting them a few points ahead hides most of the memory latency of this loop.
+                if (point + kRowLookAhead < end) {
+                    __builtin_prefetch(geometry_.rows[geometry_.permutation[PositionOf(point + kRowLookAhead)]]);
+                }
+                const C* x = geometry_.rows[geometry_.permutation[PositionOf(point)]];
+                PointProjection p{0, 0, 0, 0};
+                for (int k = 0; k < d; ++k) {
+                    const double xk = static_cast<double>(x[k]);
+                    if (!(std::fabs(xk) <= limit)) return false;
+                    const double nk = static_cast<double>(geometry_.normal[k]);
+                    const double rk = static_cast<double>(geometry_.rotation[k]);
+                    p.on_normal += nk * xk;
+                    p.on_rotation += rk * xk;
+                    p.normal_magnitude += std::fabs(nk * xk);
+                    p.rotation_magnitude += std::fabs(rk * xk);
+                }
+                if (!(p.normal_magnitude <= limit && p.rotation_magnitude <= limit)) return false;
+                projections_[point] = p;
             }
-            const C* x = geometry_.rows[geometry_.permutation[PositionOf(point)]];
-            PointProjection p{0, 0, 0, 0};
-            for (int k = 0; k < d; ++k) {
-                const double xk = static_cast<double>(x[k]);
-                if (!(std::fabs(xk) <= limit)) return false;
-                const double nk = static_cast<double>(geometry_.normal[k]);
-                const double rk = static_cast<double>(geometry_.rotation[k]);
-                p.on_normal += nk * xk;
-                p.on_rotation += rk * xk;
-                p.normal_magnitude += std::fabs(nk * xk);
-                p.rotation_magnitude += std::fabs(rk * xk);
-            }
-            if (!(p.normal_magnitude <= limit && p.rotation_magnitude <= limit)) return false;
-            projections_[point] = p;
-        }
-        return true;
+            return true;
+        });
     }
 
     // The value n + t r of a point's projections: the numerator minus t times the denominator of a
@@ -361,7 +392,10 @@ private:
     double ApproximateSmallestRatio(double low, double high) {
         const std::size_t split = earlier_.positions.size();
         low_values_.resize(PointCount());
-        for (std::size_t point = 0; point < low_values_.size(); ++point) low_values_[point] = Value(point, low);
+        ForEachPointRange(low_values_.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t point = begin; point < end; ++point) low_values_[point] = Value(point, low);
+            return true;
+        });
         const auto [earlier_min, earlier_max] =
             std::minmax_element(low_values_.begin(), low_values_.begin() + static_cast<std::ptrdiff_t>(split));
         const auto [later_min, later_max] =
@@ -398,9 +432,12 @@ private:
         // Each point's values at t1 and t2 and their error bounds.
         std::vector<ProjectionBand>& bands = buffers_.bands;
         bands.resize(PointCount());
-        for (std::size_t point = 0; point < bands.size(); ++point) {
-            bands[point] = {Value(point, t1), fuzz(point, t1), Value(point, t2), fuzz(point, t2)};
-        }
+        ForEachPointRange(bands.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t point = begin; point < end; ++point) {
+                bands[point] = {Value(point, t1), fuzz(point, t1), Value(point, t2), fuzz(point, t2)};
+            }
+            return true;
+        });
 
         using Key = DominanceIndex::Key;
         const std::size_t split = earlier_.positions.size();

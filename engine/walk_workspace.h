@@ -52,8 +52,9 @@ public:
         return all_finite_;
     }
 
-    // This thread's pair-search arrays. A search must not start parallel work of its own while it
-    // holds them, or another search on the same thread could be run inside it and overwrite them.
+    // This thread's pair-search arrays. A search that starts parallel work while it holds them must
+    // wait for it in isolation (tbb::this_task_arena::isolate), or another search could be run on the
+    // same thread inside the wait and overwrite them.
     PairSearchBuffers& LocalPairSearchBuffers() { return pair_search_.local(); }
 
 private:
