@@ -55,6 +55,15 @@ std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleF
     return GroupsOf(engine, face);
 }
 
+long long CriticalPairCount(const std::vector<PositionGroup>& groups) {
+    long long count = 0;
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+        count += static_cast<long long>(groups[g].last - groups[g].first + 1) *
+                 static_cast<long long>(groups[g + 1].last - groups[g + 1].first + 1);
+    }
+    return count;
+}
+
 std::vector<CriticalPairPlace> CriticalPairSlices(const std::vector<PositionGroup>& groups, long long slice) {
     std::vector<CriticalPairPlace> places{{0, 0}};
     long long taken = 0;  // pairs of the current slice before group pair g

@@ -78,6 +78,9 @@ void ForEachCriticalPair(const std::vector<PositionGroup>& groups, Visit&& visit
     ForEachCriticalPairBetween(groups, {0, 0}, EndOfCriticalPairs(groups), visit);
 }
 
+// How many pairs the order holds.
+long long CriticalPairCount(const std::vector<PositionGroup>& groups);
+
 // Cuts the order of the pairs into slices of `slice` pairs (the last one shorter): the places where
 // the slices begin, then the end of the order.
 std::vector<CriticalPairPlace> CriticalPairSlices(const std::vector<PositionGroup>& groups, long long slice);

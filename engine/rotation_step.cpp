@@ -131,14 +131,14 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
         return selection;
     };
     // Long scans are cut into slices scanned side by side and taken in order: the same choice.
-    const std::vector<CriticalPairPlace> slices = CriticalPairSlices(groups, kScanSlicePairs);
     PairSelection<S> selection;
-    if (slices.size() > 2) {
+    if (CriticalPairCount(groups) > kScanSlicePairs) {
+        const std::vector<CriticalPairPlace> slices = CriticalPairSlices(groups, kScanSlicePairs);
         std::vector<PairSelection<S>> parts(slices.size() - 1);
         tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t k) { parts[k] = scan(slices[k], slices[k + 1]); });
         for (const PairSelection<S>& part : parts) selection.Merge(part);
     } else {
-        selection = scan(slices.front(), slices.back());
+        selection = scan({0, 0}, EndOfCriticalPairs(groups));
     }
 
     const auto& [below, below_ratio, above, above_ratio, right_angle, steep, steep_ratio] = selection;

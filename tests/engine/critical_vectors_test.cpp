@@ -104,7 +104,7 @@ TEST(CriticalVectorsTest, RejectsFacesWhosePositionsDoNotFit) {
 }
 
 // Slices of the order, walked one after the other, give every pair once and in order; each but the
-// last holds exactly the slice's count. The group lists mix single positions with groups whose pairs
+// last holds exactly the slice's count, and the count of the order is that of its pairs. The group lists mix single positions with groups whose pairs
 // run across several slices, so that slices begin inside group pairs and on their edges.
 TEST(CriticalPairSlicesTest, CoverTheOrderOnceInOrder) {
     using kelvani::PositionGroup;
@@ -121,6 +121,7 @@ TEST(CriticalPairSlicesTest, CoverTheOrderOnceInOrder) {
     for (const std::vector<PositionGroup>& groups : lists) {
         std::vector<Pair> whole;
         kelvani::ForEachCriticalPair(groups, [&](const kelvani::CriticalPair& p) { whole.push_back(as_pair(p)); });
+        EXPECT_EQ(kelvani::CriticalPairCount(groups), static_cast<long long>(whole.size()));
         for (long long slice : {1LL, 3LL, 10LL, 37LL, 100000LL}) {
             const std::vector<kelvani::CriticalPairPlace> places = kelvani::CriticalPairSlices(groups, slice);
             ASSERT_GE(places.size(), 2u);
