@@ -29,9 +29,15 @@ double DotDouble(const std::vector<S>& u, const std::vector<S>& v) {
     return sum;
 }
 
-// The rows of the face that the direction must be orthogonal to: its defining vectors and its normal.
+// The rows of the face that the direction must be orthogonal to, its defining vectors and its normal:
+// the first k + 1 rows of the system, read in place.
 template <typename S>
-Rows<S> FaceRows(const Rows<S>& system, int k) { return Rows<S>(system.begin(), system.begin() + k + 1); }
+struct FaceRows {
+    const Rows<S>& system;
+    int k;
+    auto begin() const { return system.begin(); }
+    auto end() const { return system.begin() + k + 1; }
+};
 
 // The solution scaled to unit length in its own precision: the sum of squares in index order, its
 // square root in double precision, then one reciprocal factor.
@@ -46,7 +52,7 @@ void ScaleToUnitLength(std::vector<S>& x) {
 
 // A finite unit vector orthogonal to every row, within the loose tolerance.
 template <typename S>
-bool IsRotationDirection(const std::vector<S>& x, const Rows<S>& face_rows) {
+bool IsRotationDirection(const std::vector<S>& x, const FaceRows<S>& face_rows) {
     for (const S xi : x) {
         if (!std::isfinite(xi)) return false;
     }
@@ -73,7 +79,7 @@ void RemoveProjections(std::vector<double>& v, const std::vector<std::vector<dou
 // lengths the later axis wins), so its own coordinate is positive: a deterministic choice that is
 // always well away from zero, since the residual lengths squared sum to the complement's dimension.
 template <typename S>
-std::vector<S> OrthogonalDirection(const Rows<S>& face_rows, int d) {
+std::vector<S> OrthogonalDirection(const FaceRows<S>& face_rows, int d) {
     std::vector<std::vector<double>> basis;
     for (const std::vector<S>& row : face_rows) {
         std::vector<double> v(row.begin(), row.end());
@@ -149,7 +155,7 @@ VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) 
     // direction. Otherwise a singular system (the wanted direction has a zero last coordinate, as on
     // axis-aligned data) gives no usable solution, and the direction is found without the fixed
     // coordinates.
-    const Rows<S> face_rows = FaceRows(system, k);
+    const FaceRows<S> face_rows{system, k};
     const bool fixed_coordinates_hold = k == d - 1 || IsRotationDirection(x, face_rows);
     VectorOf<S> direction;
     direction.dimension = d;
