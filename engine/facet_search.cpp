@@ -27,8 +27,13 @@ namespace {
 
 // u . c over the components both have: the sign says whether the facet faces the origin's ray.
 template <typename S>
+S RayParameterDenominator(const VectorOf<S>& normal, const VectorOf<S>& c) {
+    return DotN(normal.coordinates.data(), c.coordinates.data(), std::min(normal.dimension, c.dimension));
+}
+
+template <typename S>
 S RayParameterDenominator(const FacetOf<S>& facet, const VectorOf<S>& c) {
-    return DotN(facet.normal.coordinates.data(), c.coordinates.data(), std::min(facet.normal.dimension, c.dimension));
+    return RayParameterDenominator<S>(facet.normal, c);
 }
 
 // What the walk carries from pass to pass.
@@ -259,8 +264,13 @@ WalkResultOf<S> WalkFromVertex(const WalkCloud<S>& cloud, std::vector<int> start
 }  // namespace
 
 template <typename S>
+S RayParameter(const VectorOf<S>& normal, S member_h, const VectorOf<S>& c) {
+    return -member_h / RayParameterDenominator<S>(normal, c);
+}
+
+template <typename S>
 S RayParameter(const FacetOf<S>& facet, const VectorOf<S>& c) {
-    return -facet.member_h / RayParameterDenominator<S>(facet, c);
+    return RayParameter<S>(facet.normal, facet.member_h, c);
 }
 
 template <typename S>
@@ -274,6 +284,7 @@ double RayParameterDouble(const FacetOf<S>& facet, const VectorOf<S>& c) {
     return -static_cast<double>(facet.member_h) / denominator;
 }
 
+template float RayParameter<float>(const Vector&, float, const Vector&);
 template float RayParameter<float>(const Facet&, const Vector&);
 template double RayParameter<double>(const DoubleFacet&, const DoubleVector&);
 template double RayParameterDouble<float>(const Facet&, const Vector&);

@@ -43,9 +43,12 @@ template <typename S>
 using FacetObserverOf = std::function<void(const FacetOf<S>&)>;
 using FacetObserver = FacetObserverOf<float>;
 
-// The ray parameter t = -h / (u . c) of a facet, in the facet's precision.
+// The ray parameter t = -h / (u . c) of a facet, in the facet's precision; the same of the plane
+// u . x + h = 0 given by its normal and term.
 template <typename S>
 S RayParameter(const FacetOf<S>& facet, const VectorOf<S>& c);
+template <typename S>
+S RayParameter(const VectorOf<S>& normal, S member_h, const VectorOf<S>& c);
 inline float RayParameter(const Facet& facet, const Vector& c) { return RayParameter<float>(facet, c); }
 
 // The same in double precision: -h / sum_i u_i c_i.

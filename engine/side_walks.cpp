@@ -32,11 +32,18 @@ void MoveBack(FacetT& facet, double shift, S u_dot_c, bool negated) {
     }
 }
 
+// A facet's plane alone: what MoveBack changes, without the facet's permutation.
+template <typename S>
+struct Plane {
+    VectorOf<S> normal;
+    S member_h;
+};
+
 }  // namespace
 
 template <>
 SideWalk WalkToLineEnd<float>(const ProcessAg& engine, const WeightedCloud& region, const Point& objective, LineEnd end,
-                              const FacetObserver& observe) {
+                              WitnessLog& witnesses) {
     const int d = engine.dimension;
     const bool negated = end == LineEnd::kExit;
     const float shift =
@@ -63,8 +70,11 @@ SideWalk WalkToLineEnd<float>(const ProcessAg& engine, const WeightedCloud& regi
     WalkSettings settings;
     settings.orient_start_up = true;
     settings.record_facets = false;  // the side copy's facets are never read
+    // Most facets the walk builds are not kept: only those the log keeps are copied and mapped back.
     const FacetObserver mapped_observer = [&](const Facet& facet) {
-        if (observe) observe(map_back(facet));
+        Plane<float> moved{facet.normal, facet.member_h};
+        MoveBack(moved, shift, Dot(facet.normal, c_vector), negated);
+        if (witnesses.Keeps(moved.normal, moved.member_h)) witnesses.Observe(map_back(facet));
     };
     WalkResult walk = RunFacetSearch(side, Point(d), objective, settings, mapped_observer, &moved_from);
 
@@ -82,7 +92,7 @@ SideWalk WalkToLineEnd<float>(const ProcessAg& engine, const WeightedCloud& regi
 
 template <>
 SideWalk WalkToLineEnd<double>(const ProcessAg& engine, const WeightedCloud& region, const Point& objective,
-                               LineEnd end, const FacetObserver& observe) {
+                               LineEnd end, WitnessLog& witnesses) {
     const int d = engine.dimension;
     const bool negated = end == LineEnd::kExit;
     const std::vector<double> c = Widened(objective.coordinates, static_cast<std::size_t>(d));
@@ -97,7 +107,7 @@ SideWalk WalkToLineEnd<double>(const ProcessAg& engine, const WeightedCloud& reg
     WalkSettings settings;
     settings.orient_start_up = true;
     const FacetObserverOf<double> mapped_observer = [&](const DoubleFacet& facet) {
-        if (observe) observe(Rounded(map_back(facet)));
+        witnesses.Observe(Rounded(map_back(facet)));
     };
     WalkResultOf<double> walk = RunFacetSearchInDouble(side, Point(d), objective, settings, mapped_observer);
 

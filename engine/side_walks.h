@@ -11,6 +11,7 @@
 
 #include "engine/facet_search.h"
 #include "engine/weighted_cloud.h"
+#include "engine/witness_log.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"
@@ -32,16 +33,17 @@ struct SideWalk {
 // Walks a shifted copy of `engine` (whose data must stand in the order `region` holds them) to the
 // facet at one end of the line along `objective`, computing in precision S: the single-precision walk
 // shifts the points in single precision, the double-precision one in double. Every facet the walk
-// builds is handed to `observe`, mapped back onto the engine's data with its outward normal and in
-// single precision (member_h is not recomputed for those).
+// builds is offered to `witnesses`, mapped back onto the engine's data with its outward normal and in
+// single precision (member_h is not recomputed for those); the single-precision walk maps back in
+// full only the facets the log keeps.
 template <typename S>
 SideWalk WalkToLineEnd(const ProcessAg& engine, const WeightedCloud& region, const Point& objective, LineEnd end,
-                       const FacetObserver& observe);
+                       WitnessLog& witnesses);
 template <>
 SideWalk WalkToLineEnd<float>(const ProcessAg& engine, const WeightedCloud& region, const Point& objective, LineEnd end,
-                              const FacetObserver& observe);
+                              WitnessLog& witnesses);
 template <>
 SideWalk WalkToLineEnd<double>(const ProcessAg& engine, const WeightedCloud& region, const Point& objective,
-                               LineEnd end, const FacetObserver& observe);
+                               LineEnd end, WitnessLog& witnesses);
 
 }  // namespace kelvani

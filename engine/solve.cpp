@@ -187,7 +187,7 @@ struct LineEndWalk {
     void Run(const ProcessAg& engine, const WalkCloud<float>& cloud, const WeightedCloud& region,
              const std::vector<double>& c) {
         try {
-            side = WalkToLineEnd<S>(engine, region, objective, end, witnesses.Observer());
+            side = WalkToLineEnd<S>(engine, region, objective, end, witnesses);
         } catch (const Error&) {
             walk_error = std::current_exception();
             return;

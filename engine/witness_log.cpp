@@ -12,16 +12,30 @@ bool SmallerFirst(float a, float b) { return a < b; }
 
 }  // namespace
 
+std::optional<WitnessLog::Placement> WitnessLog::Place(const Vector& normal, float member_h) const {
+    const float uc = Dot(normal, c_);
+    if (!std::isfinite(uc) || uc == 0.0f) return std::nullopt;
+    const float t = RayParameter<float>(normal, member_h, c_);
+    if (std::isnan(t)) return std::nullopt;
+    return Placement{uc < 0.0f, t};
+}
+
 void WitnessLog::Observe(const Facet& facet) {
-    const float uc = Dot(facet.normal, c_);
-    if (!std::isfinite(uc) || uc == 0.0f) return;
-    const float t = RayParameter(facet, c_);
-    if (std::isnan(t)) return;
-    if (uc < 0.0f) {
-        Keep(front_, facet, t, LargerFirst);
+    const std::optional<Placement> place = Place(facet.normal, facet.member_h);
+    if (!place) return;
+    if (place->front) {
+        Keep(front_, facet, place->t, LargerFirst);
     } else {
-        Keep(back_, facet, t, SmallerFirst);
+        Keep(back_, facet, place->t, SmallerFirst);
     }
+}
+
+bool WitnessLog::Keeps(const Vector& normal, float member_h) const {
+    const std::optional<Placement> place = Place(normal, member_h);
+    if (!place) return false;
+    const Kept& kept = place->front ? front_ : back_;
+    if (kept.size() < kKept) return true;
+    return place->front ? LargerFirst(place->t, kept.back().first) : SmallerFirst(place->t, kept.back().first);
 }
 
 void WitnessLog::Merge(const WitnessLog& later) {

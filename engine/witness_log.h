@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,10 @@ public:
 
     void Observe(const Facet& facet);
 
+    // Whether Observe would keep a facet with this normal and term now: an observer that must build
+    // the facet first (a copy with its n-entry permutation) can pass over the many that it drops.
+    bool Keeps(const Vector& normal, float member_h) const;
+
     FacetObserver Observer() {
         return [this](const Facet& facet) { Observe(facet); };
     }
@@ -34,6 +39,14 @@ public:
 private:
     static constexpr std::size_t kKept = 4;
     using Kept = std::vector<std::pair<float, Facet>>;
+
+    // The list a facet with this normal and term belongs to (front: u . c < 0) and its ray parameter;
+    // none when it can witness nothing (u . c zero or not finite, or t NaN).
+    struct Placement {
+        bool front;
+        float t;
+    };
+    std::optional<Placement> Place(const Vector& normal, float member_h) const;
 
     template <typename Better>
     static void Keep(Kept& kept, const Facet& facet, float t, Better better);

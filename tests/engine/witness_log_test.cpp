@@ -1,5 +1,6 @@
 #include "engine/witness_log.h"
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -52,4 +53,27 @@ TEST(WitnessLogTest, MergedLogsKeepWhatOneLogObservingBothKeeps) {
         prefix.Merge(later);
         ASSERT_EQ(Kept(prefix), Kept(sequential)) << "trial " << trial;
     }
+}
+
+// Keeps tells beforehand whether observing a facet changes the log: facets of both sides with tied
+// ray parameters, and ones that witness nothing (u . c zero, NaN terms).
+TEST(WitnessLogTest, KeepsTellsWhetherObservingChangesTheLog) {
+    Point objective(2);
+    objective.coordinates = {1, 0};
+    std::mt19937 random(8);
+    std::uniform_int_distribution<int> level(-3, 3);
+    std::uniform_int_distribution<int> side(-1, 1);
+    std::uniform_int_distribution<int> label(1, 1000);
+    kelvani::WitnessLog log(objective);
+    int kept = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float h = i % 37 == 0 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(level(random));
+        const Facet facet = PlaneFacet(static_cast<float>(side(random)), static_cast<float>(label(random)), h);
+        const bool keeps = log.Keeps(facet.normal, facet.member_h);
+        const auto before = Kept(log);
+        log.Observe(facet);
+        EXPECT_EQ(keeps, Kept(log) != before) << "facet " << i;
+        kept += keeps ? 1 : 0;
+    }
+    EXPECT_GT(kept, 8);  // both lists filled and then improved on, not only filled
 }
