@@ -9,12 +9,18 @@
 
 namespace kelvani {
 
+Vector RoundedNormal(const DoubleVector& normal) {
+    Vector rounded;
+    rounded.dimension = normal.dimension;
+    rounded.coordinates.assign(normal.coordinates.begin(), normal.coordinates.end());
+    return rounded;
+}
+
 Facet Rounded(const DoubleFacet& facet) {
     kFace face;
     face.dimension = facet.dimension;
     face.k = facet.k;
-    face.normal.dimension = facet.normal.dimension;
-    face.normal.coordinates.assign(facet.normal.coordinates.begin(), facet.normal.coordinates.end());
+    face.normal = RoundedNormal(facet.normal);
     face.block_starts = facet.block_starts;
     face.block_sizes = facet.block_sizes;
     face.permutation = facet.permutation;

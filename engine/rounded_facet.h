@@ -9,6 +9,8 @@ namespace kelvani {
 
 // The facet with its normal and member_h rounded to single precision.
 Facet Rounded(const DoubleFacet& facet);
+// A facet's normal alone, rounded as Rounded rounds it.
+Vector RoundedNormal(const DoubleVector& normal);
 
 // The facet with its normal rounded and member_h recomputed for the rounded normal on the engine's
 // data: -(u . E) in double precision for the double-precision extreme point E, then rounded, so that

@@ -107,7 +107,11 @@ SideWalk WalkToLineEnd<double>(const ProcessAg& engine, const WeightedCloud& reg
     WalkSettings settings;
     settings.orient_start_up = true;
     const FacetObserverOf<double> mapped_observer = [&](const DoubleFacet& facet) {
-        witnesses.Observe(Rounded(map_back(facet)));
+        Plane<double> moved{facet.normal, facet.member_h};
+        MoveBack(moved, shift, DotN(facet.normal.coordinates.data(), c.data(), d), negated);
+        if (witnesses.Keeps(RoundedNormal(moved.normal), static_cast<float>(moved.member_h))) {
+            witnesses.Observe(Rounded(map_back(facet)));
+        }
     };
     WalkResultOf<double> walk = RunFacetSearchInDouble(side, Point(d), objective, settings, mapped_observer);
 

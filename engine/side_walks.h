@@ -34,8 +34,8 @@ struct SideWalk {
 // facet at one end of the line along `objective`, computing in precision S: the single-precision walk
 // shifts the points in single precision, the double-precision one in double. Every facet the walk
 // builds is offered to `witnesses`, mapped back onto the engine's data with its outward normal and in
-// single precision (member_h is not recomputed for those); the single-precision walk maps back in
-// full only the facets the log keeps.
+// single precision (member_h is not recomputed for those); only the facets the log keeps are mapped
+// back in full.
 template <typename S>
 SideWalk WalkToLineEnd(const ProcessAg& engine, const WeightedCloud& region, const Point& objective, LineEnd end,
                        WitnessLog& witnesses);

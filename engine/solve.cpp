@@ -297,9 +297,12 @@ public:
     void Run(const ProcessAg& engine, const Point& origin, const Point& objective,
              const std::optional<WalkResult>& single) {
         struct Abandoned {};
+        // Only the facets the log keeps are rounded in full, with their permutations.
         const FacetObserverOf<double> observe = [this](const DoubleFacet& facet) {
             if (abandoned_.load(std::memory_order_relaxed)) throw Abandoned{};
-            witnesses.Observe(Rounded(facet));
+            if (witnesses.Keeps(RoundedNormal(facet.normal), static_cast<float>(facet.member_h))) {
+                witnesses.Observe(Rounded(facet));
+            }
         };
         try {
             walk = WalkInDouble(engine, origin, objective, single, observe);
