@@ -528,10 +528,6 @@ std::vector<std::pair<Side, Side>> ParticipatingSides(const PositionGroup& earli
     return {{std::move(earlier_out), std::move(all_later)}, {std::move(earlier_in), std::move(later_out)}};
 }
 
-long long PairCount(const PositionGroup& earlier, const PositionGroup& later) {
-    return static_cast<long long>(earlier.last - earlier.first + 1) * (later.last - later.first + 1);
-}
-
 // The two choices below with the caller's rater, so that a rotation step over many small groups
 // allocates its difference buffer once.
 template <typename S, typename C>

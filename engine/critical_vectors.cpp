@@ -57,10 +57,7 @@ std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleF
 
 long long CriticalPairCount(const std::vector<PositionGroup>& groups) {
     long long count = 0;
-    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-        count += static_cast<long long>(groups[g].last - groups[g].first + 1) *
-                 static_cast<long long>(groups[g + 1].last - groups[g + 1].first + 1);
-    }
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) count += PairCount(groups[g], groups[g + 1]);
     return count;
 }
 
@@ -68,8 +65,7 @@ std::vector<CriticalPairPlace> CriticalPairSlices(const std::vector<PositionGrou
     std::vector<CriticalPairPlace> places{{0, 0}};
     long long taken = 0;  // pairs of the current slice before group pair g
     for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-        const long long pairs = static_cast<long long>(groups[g].last - groups[g].first + 1) *
-                                static_cast<long long>(groups[g + 1].last - groups[g + 1].first + 1);
+        const long long pairs = PairCount(groups[g], groups[g + 1]);
         long long offset = slice - taken;  // where the next slice begins within this group pair
         for (; offset < pairs; offset += slice) places.push_back({g, offset});
         taken = pairs - (offset - slice);

@@ -36,6 +36,11 @@ struct CriticalPair {
 std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face);
 std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleFace& face);
 
+// How many pairs two neighbouring groups make.
+inline long long PairCount(const PositionGroup& earlier, const PositionGroup& later) {
+    return static_cast<long long>(earlier.last - earlier.first + 1) * (later.last - later.first + 1);
+}
+
 // A place in the order of the critical pairs: the pair numbered `offset` (from 0, by the earlier
 // position, then by the later one) of the pairs between groups `group` and `group + 1`.
 struct CriticalPairPlace {
