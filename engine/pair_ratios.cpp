@@ -52,7 +52,9 @@ struct Lanes<float> {
     static constexpr int kCount = 4;
     static V Zero() { return _mm_setzero_ps(); }
     static V Broadcast(float x) { return _mm_set1_ps(x); }
-    static V Gather(const float* const* rows, int j) { return _mm_setr_ps(rows[0][j], rows[1][j], rows[2][j], rows[3][j]); }
+    static V Gather(const float* const* rows, int j) {
+        return _mm_setr_ps(rows[0][j], rows[1][j], rows[2][j], rows[3][j]);
+    }
     static V Add(V a, V b) { return _mm_add_ps(a, b); }
     static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
     static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
@@ -64,7 +66,8 @@ struct Lanes<float> {
     static int Orthogonal(V numerator, V denominator, V ratio) {
         const V right = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(denominator, Zero()), _mm_cmpneq_ps(numerator, Zero())),
                                    _mm_cmpord_ps(numerator, numerator));
-        return _mm_movemask_ps(_mm_or_ps(right, _mm_cmpeq_ps(ratio, Broadcast(std::numeric_limits<float>::infinity()))));
+        const V infinite = _mm_cmpeq_ps(ratio, Broadcast(std::numeric_limits<float>::infinity()));
+        return _mm_movemask_ps(_mm_or_ps(right, infinite));
     }
 };
 
@@ -84,7 +87,8 @@ struct Lanes<double> {
     static int Orthogonal(V numerator, V denominator, V ratio) {
         const V right = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(denominator, Zero()), _mm_cmpneq_pd(numerator, Zero())),
                                    _mm_cmpord_pd(numerator, numerator));
-        return _mm_movemask_pd(_mm_or_pd(right, _mm_cmpeq_pd(ratio, Broadcast(std::numeric_limits<double>::infinity()))));
+        const V infinite = _mm_cmpeq_pd(ratio, Broadcast(std::numeric_limits<double>::infinity()));
+        return _mm_movemask_pd(_mm_or_pd(right, infinite));
     }
 };
 

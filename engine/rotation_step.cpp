@@ -112,7 +112,8 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
     // every pair; the scan below then runs only when the first pass chooses nothing.
     if (HasLargeGroupPair(groups)) {
-        const TurnGeometry<S, S> geometry{d, normal, direction, rows, face.permutation.data(), TurnRatioBounds<S>::smallest,
+        const S smallest = TurnRatioBounds<S>::smallest;
+        const TurnGeometry<S, S> geometry{d, normal, direction, rows, face.permutation.data(), smallest,
                                           kFirstPassBound<S>, &cloud.workspace().LocalPairSearchBuffers()};
         if (const auto first_pass = FirstPassCriticalPair(geometry, groups, excluded)) {
             return Choice<S>{first_pass->pair, first_pass->ratio, Turn::kBelowRightAngle};
@@ -135,7 +136,8 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     if (CriticalPairCount(groups) > kScanSlicePairs) {
         const std::vector<CriticalPairPlace> slices = CriticalPairSlices(groups, kScanSlicePairs);
         std::vector<PairSelection<S>> parts(slices.size() - 1);
-        tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t k) { parts[k] = scan(slices[k], slices[k + 1]); });
+        tbb::parallel_for(std::size_t{0}, parts.size(),
+                          [&](std::size_t k) { parts[k] = scan(slices[k], slices[k + 1]); });
         for (const PairSelection<S>& part : parts) selection.Merge(part);
     } else {
         selection = scan({0, 0}, EndOfCriticalPairs(groups));

@@ -104,8 +104,9 @@ TEST(CriticalVectorsTest, RejectsFacesWhosePositionsDoNotFit) {
 }
 
 // Slices of the order, walked one after the other, give every pair once and in order; each but the
-// last holds exactly the slice's count, and the count of the order is that of its pairs. The group lists mix single positions with groups whose pairs
-// run across several slices, so that slices begin inside group pairs and on their edges.
+// last holds exactly the slice's count, and the count of the order is that of its pairs. The group
+// lists mix single positions with groups whose pairs run across several slices, so that slices begin
+// inside group pairs and on their edges.
 TEST(CriticalPairSlicesTest, CoverTheOrderOnceInOrder) {
     using kelvani::PositionGroup;
     const std::vector<std::vector<PositionGroup>> lists = {
@@ -128,8 +129,9 @@ TEST(CriticalPairSlicesTest, CoverTheOrderOnceInOrder) {
             std::vector<Pair> sliced;
             for (std::size_t k = 0; k + 1 < places.size(); ++k) {
                 const std::size_t before = sliced.size();
-                kelvani::ForEachCriticalPairBetween(groups, places[k], places[k + 1],
-                                                    [&](const kelvani::CriticalPair& p) { sliced.push_back(as_pair(p)); });
+                kelvani::ForEachCriticalPairBetween(
+                    groups, places[k], places[k + 1],
+                    [&](const kelvani::CriticalPair& p) { sliced.push_back(as_pair(p)); });
                 if (k + 2 < places.size()) {
                     EXPECT_EQ(sliced.size() - before, static_cast<std::size_t>(slice));
                 }

@@ -62,7 +62,8 @@ TEST(ByProjectionTest, GivesTheIndexSortsOrderFromAGuess) {
     tied[7] = tied[8];
     // The tied pair the other way round from the index sort: in order, but not the index sort's.
     std::vector<int> tie_swapped = IndexSort(tied);
-    std::iter_swap(std::find(tie_swapped.begin(), tie_swapped.end(), 7), std::find(tie_swapped.begin(), tie_swapped.end(), 8));
+    std::iter_swap(std::find(tie_swapped.begin(), tie_swapped.end(), 7),
+                   std::find(tie_swapped.begin(), tie_swapped.end(), 8));
     for (const std::vector<double>* values : {&projection, &tied}) {
         for (const std::vector<int>& guess : {IndexSort(nearby), reversed, IndexSort(*values), tie_swapped}) {
             EXPECT_EQ(kelvani::ByProjection(*values, guess), IndexSort(*values));

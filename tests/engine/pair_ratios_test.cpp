@@ -19,9 +19,10 @@ using kelvani::PositionRange;
 
 // One pair at a time, as the rating is documented.
 template <typename S>
-void RateOneByOne(int d, const std::vector<const S*>& rows, const std::vector<S>& normal, const std::vector<S>& rotation,
-                  const std::vector<int>& permutation, const std::vector<CriticalPair>& pairs,
-                  const std::optional<PositionRange>& excluded, std::vector<S>& ratios, std::vector<char>& orthogonal) {
+void RateOneByOne(int d, const std::vector<const S*>& rows, const std::vector<S>& normal,
+                  const std::vector<S>& rotation, const std::vector<int>& permutation,
+                  const std::vector<CriticalPair>& pairs, const std::optional<PositionRange>& excluded,
+                  std::vector<S>& ratios, std::vector<char>& orthogonal) {
     const auto inside = [&](int position) { return excluded->first <= position && position <= excluded->last; };
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const CriticalPair& pair = pairs[i];
@@ -85,9 +86,12 @@ void ExpectTheSameBitsAsOneByOne(int d, std::uint32_t seed) {
     std::uniform_int_distribution<int> position(0, n - 1);
     for (int i = 0; i < 203; ++i) pairs.push_back(CriticalPair{position(random), position(random), false, false});
 
-    for (const std::optional<PositionRange>& excluded : {std::optional<PositionRange>{}, std::optional<PositionRange>{{2, 30}}}) {
+    const std::optional<PositionRange> none;
+    const std::optional<PositionRange> some = PositionRange{2, 30};
+    for (const std::optional<PositionRange>& excluded : {none, some}) {
         // Every count from 0 to past a few lane groups, so that each remainder is met.
-        for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{6}, std::size_t{7}, pairs.size()}) {
+        const std::size_t counts[] = {0, 1, 3, 6, 7, pairs.size()};
+        for (const std::size_t count : counts) {
             const std::vector<CriticalPair> rated(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(count));
             std::vector<S> expected_ratios(count), ratios(count);
             std::vector<char> expected_orthogonal(count);

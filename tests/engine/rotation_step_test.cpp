@@ -117,7 +117,8 @@ TEST_P(LongScan, TakesTheFirstOfEqualRatiosInTheWholeOrder) {
     std::vector<std::vector<float>> points{{0.0f, 0.0f}};
     std::vector<float> weights{1.0f};
     for (int i = 0; i + 1 < n; ++i) {
-        const std::vector<float>& step = i < first_chosen ? c.lead : (i - first_chosen) % 2 == 0 ? c.chosen : c.alternative;
+        const bool chosen = (i - first_chosen) % 2 == 0;
+        const std::vector<float>& step = i < first_chosen ? c.lead : chosen ? c.chosen : c.alternative;
         points.push_back({points.back()[0] + step[0], points.back()[1] + step[1]});
         weights.push_back(static_cast<float>(i + 2));
     }
