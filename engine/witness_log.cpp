@@ -33,9 +33,7 @@ void WitnessLog::Observe(const Facet& facet) {
 bool WitnessLog::Keeps(const Vector& normal, float member_h) const {
     const std::optional<Placement> place = Place(normal, member_h);
     if (!place) return false;
-    const Kept& kept = place->front ? front_ : back_;
-    if (kept.size() < kKept) return true;
-    return place->front ? LargerFirst(place->t, kept.back().first) : SmallerFirst(place->t, kept.back().first);
+    return place->front ? Admits(front_, place->t, LargerFirst) : Admits(back_, place->t, SmallerFirst);
 }
 
 void WitnessLog::Merge(const WitnessLog& later) {
@@ -51,8 +49,13 @@ std::list<Facet> WitnessLog::Facets() const {
 }
 
 template <typename Better>
+bool WitnessLog::Admits(const Kept& kept, float t, Better better) {
+    return kept.size() < kKept || better(t, kept.back().first);
+}
+
+template <typename Better>
 void WitnessLog::Keep(Kept& kept, const Facet& facet, float t, Better better) {
-    if (kept.size() == kKept && !better(t, kept.back().first)) return;
+    if (!Admits(kept, t, better)) return;
     auto place = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return better(t, entry.first); });
     kept.insert(place, {t, facet});
     if (kept.size() > kKept) kept.pop_back();

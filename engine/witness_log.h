@@ -48,6 +48,11 @@ private:
     };
     std::optional<Placement> Place(const Vector& normal, float member_h) const;
 
+    // Whether a facet with ray parameter t earns a place in `kept`: while it is not full, or ahead of
+    // its last entry.
+    template <typename Better>
+    static bool Admits(const Kept& kept, float t, Better better);
+
     template <typename Better>
     static void Keep(Kept& kept, const Facet& facet, float t, Better better);
 
