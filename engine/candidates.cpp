@@ -12,6 +12,7 @@
 #include <boost/dynamic_bitset.hpp>
 #include <tbb/parallel_for.h>
 
+#include "engine/face_layout.h"
 #include "engine/face_operations.h"
 #include "engine/rotation_step.h"
 #include "geometry/dot.h"
@@ -150,6 +151,9 @@ std::vector<BuiltCandidate<S>> BuildCandidates(const WalkCloud<S>& cloud, const 
 template <typename S>
 void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
                       const std::function<void(const FacetOf<S>&)>& visit) {
+    // The ridges split from the facet share its layout up to exchanges inside a block, and their
+    // rotation steps keep it fitting: one check here covers every candidate.
+    CheckFaceLayout(cloud.engine(), facet);
     // Splits are gathered in generation order and built a batch at a time (a batch bounds the memory
     // of candidates held at once), then handed to `visit` in that order.
     std::vector<Split> batch;

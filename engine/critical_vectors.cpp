@@ -14,7 +14,6 @@ namespace {
 
 template <typename Face>
 std::vector<PositionGroup> GroupsOf(const ProcessAg& engine, const Face& face) {
-    CheckFaceLayout(engine, face);
     const float* w = engine.weights.data();
     // Every group holds a position of its own, so there are at most n. Writing through a plain
     // pointer and trimming once is several times faster than growing the vector group by group.
@@ -77,6 +76,7 @@ std::vector<CriticalPairPlace> CriticalPairSlices(const std::vector<PositionGrou
 }  // namespace kelvani
 
 std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {
+    kelvani::CheckFaceLayout(*this, facet);
     const std::vector<kelvani::PositionGroup> groups = kelvani::CriticalGroups(*this, facet);
     const kelvani::WalkCloud<float> cloud(*this);
     std::vector<DataVector> vectors;

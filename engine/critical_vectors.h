@@ -31,8 +31,8 @@ struct CriticalPair {
 };
 
 // The groups of the face's ordering in ascending position: each block, and the free positions between
-// and around the blocks split wherever the weight rises (w[j] > w[j-1]). Throws kelvani::Error when the
-// face's positions do not fit the engine.
+// and around the blocks split wherever the weight rises (w[j] > w[j-1]). The face's layout must fit
+// the engine (CheckFaceLayout).
 std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face);
 std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleFace& face);
 

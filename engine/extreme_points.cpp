@@ -66,7 +66,6 @@ std::vector<S> NonZeroWeightSum(const WalkCloud<S>& cloud, const std::vector<int
 
 template <typename S>
 std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& permutation) {
-    CheckPermutation(cloud.engine(), permutation);
     if (cloud.all_finite()) return NonZeroWeightSum(cloud, permutation);
     bool exact = true;
     std::vector<S> extreme = WeightedSum(cloud, permutation, true, exact);
@@ -77,7 +76,6 @@ std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& p
 
 template <typename S>
 std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
-    CheckFaceLayout(cloud.engine(), face);
     const auto d = static_cast<std::size_t>(cloud.dimension());
 
     std::size_t defining_count = 0;
@@ -112,9 +110,11 @@ template std::vector<std::vector<double>> DefiningVectors(const WalkCloud<double
 }  // namespace kelvani
 
 std::vector<float> ProcessAg::CurrentExtremePoint(std::vector<int> permutation) const {
+    kelvani::CheckPermutation(*this, permutation);
     return kelvani::ExtremePoint(kelvani::WalkCloud<float>(*this), permutation);
 }
 
 std::vector<std::vector<float>> ProcessAg::GetDefVectors_kFace(kFace face) const {
+    kelvani::CheckFaceLayout(*this, face);
     return kelvani::DefiningVectors(kelvani::WalkCloud<float>(*this), face);
 }

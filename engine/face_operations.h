@@ -9,18 +9,21 @@
 
 namespace kelvani {
 
-// The weighted mean sum_i w[i] * x[permutation[i]], accumulated point after point. Throws
-// kelvani::Error when the permutation does not fit the engine.
+// These operations index the data with the face's positions and permutation, so those must fit the
+// engine (CheckFaceLayout, CheckPermutation): the exported operations check the faces they are handed,
+// the walk the faces it starts from, and every face it derives from them keeps a fitting layout.
+
+// The weighted mean sum_i w[i] * x[permutation[i]], accumulated point after point.
 template <typename S>
 std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& permutation);
 
 // d rows: the differences of consecutive points inside each block of the face, then empty rows.
-// Throws kelvani::Error when the face does not fit the engine or has more than d defining vectors.
+// Throws kelvani::Error when the face has more than d defining vectors.
 template <typename S>
 std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face);
 
 // The unit direction, orthogonal to the face's defining vectors and normal, in which its normal turns
-// next. Throws kelvani::Error when the face does not fit the engine.
+// next. Throws kelvani::Error when the face's dimension, k or normal does not fit the engine.
 template <typename S>
 VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face);
 

@@ -12,6 +12,7 @@
 
 #include "engine/candidates.h"
 #include "engine/critical_vectors.h"
+#include "engine/face_layout.h"
 #include "engine/face_operations.h"
 #include "engine/line_entry_normal.h"
 #include "engine/pair_ratios.h"
@@ -208,6 +209,8 @@ WalkResultOf<S> WalkFromVertex(const WalkCloud<S>& cloud, std::vector<int> start
     vertex.k = 0;
     vertex.normal = UnitStartNormal<S>(direction);
     vertex.permutation = std::move(start_order);
+    // Every face of the walk derives from this one, which keeps their layouts fitting the engine.
+    CheckPermutation(cloud.engine(), vertex.permutation);
 
     const bool may_reorient = settings.orient_start_up;
     FacetOf<S> current = FacetFromFace(cloud, RaiseToFacet(cloud, may_reorient ? vertex : std::move(vertex), false));

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/face_layout.h"
 #include "engine/face_operations.h"
 #include "geometry/linear_system.h"
 #include "kelvani/error.h"
@@ -169,5 +170,6 @@ template DoubleVector RotationDirection(const WalkCloud<double>&, const FaceOf<d
 }  // namespace kelvani
 
 Vector ProcessAg::FindRotDirection(kFace face) const {
+    kelvani::CheckFaceLayout(*this, face);
     return kelvani::RotationDirection(kelvani::WalkCloud<float>(*this), face);
 }

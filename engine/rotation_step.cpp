@@ -14,6 +14,7 @@
 
 #include "engine/critical_pair_search.h"
 #include "engine/critical_vectors.h"
+#include "engine/face_layout.h"
 #include "engine/pair_ratios.h"
 #include "engine/walk_cloud.h"
 #include "kelvani/error.h"
@@ -279,6 +280,7 @@ template std::optional<DoubleFace> TryRemoveOneDoF(const WalkCloud<double>&, Dou
 
 std::optional<kFace> TryRemoveOneDoF(const ProcessAg& engine, const kFace& face, const Vector& rotation,
                                      std::optional<PositionRange> excluded) {
+    CheckFaceLayout(engine, face);
     return TryRemoveOneDoF(WalkCloud<float>(engine), face, rotation, excluded);
 }
 
@@ -295,5 +297,6 @@ template DoubleFace RemoveOneDoF(const WalkCloud<double>&, DoubleFace, const Dou
 }  // namespace kelvani
 
 kFace ProcessAg::RemoveOneDoF(kFace face, Vector rotation) const {
+    kelvani::CheckFaceLayout(*this, face);
     return kelvani::RemoveOneDoF(kelvani::WalkCloud<float>(*this), std::move(face), rotation);
 }
