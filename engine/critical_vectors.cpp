@@ -1,5 +1,6 @@
 #include "engine/critical_vectors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -10,49 +11,42 @@
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
-namespace {
 
-template <typename Face>
-std::vector<PositionGroup> GroupsOf(const ProcessAg& engine, const Face& face) {
-    const float* w = engine.weights.data();
-    // Every group holds a position of its own, so there are at most n. Writing through a plain
-    // pointer and trimming once is several times faster than growing the vector group by group.
-    std::vector<PositionGroup> groups(static_cast<std::size_t>(engine.point_count));
-    PositionGroup* next = groups.data();
+template <typename S>
+std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+    const std::vector<int>& rises = cloud.weight_rises();
+    // Every free run adds a group for each rise inside it, and there are at most as many free runs
+    // as blocks plus one.
+    std::vector<PositionGroup> groups;
+    const std::size_t bound = 2 * face.block_starts.size() + 1 + rises.size();
+    groups.reserve(std::min(static_cast<std::size_t>(cloud.point_count()), bound));
 
     // Free positions from ... to-1: a group starts at `from` whatever the weights, and again at every
-    // strict rise of the weight (a NaN weight starts none).
+    // rise of the weight after it.
     const auto add_free_run = [&](int from, int to) {
         int group_start = from;
-        for (int j = from + 1; j < to; ++j) {
-            if (w[j] > w[j - 1]) {
-                *next++ = PositionGroup{group_start, j - 1, false};
-                group_start = j;
-            }
+        auto rise = std::upper_bound(rises.begin(), rises.end(), from);
+        for (; rise != rises.end() && *rise < to; ++rise) {
+            groups.push_back(PositionGroup{group_start, *rise - 1, false});
+            group_start = *rise;
         }
-        *next++ = PositionGroup{group_start, to - 1, false};
+        groups.push_back(PositionGroup{group_start, to - 1, false});
     };
 
     int free_from = 0;
     auto size = face.block_sizes.begin();
     for (const int start : face.block_starts) {
         if (free_from < start) add_free_run(free_from, start);
-        *next++ = PositionGroup{start, start, true};
+        groups.push_back(PositionGroup{start, start, true});
         free_from = start + *size;
         ++size;
     }
-    if (free_from < engine.point_count) add_free_run(free_from, engine.point_count);
-    groups.resize(static_cast<std::size_t>(next - groups.data()));
+    if (free_from < cloud.point_count()) add_free_run(free_from, cloud.point_count());
     return groups;
 }
 
-}  // namespace
-
-std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face) { return GroupsOf(engine, face); }
-
-std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleFace& face) {
-    return GroupsOf(engine, face);
-}
+template std::vector<PositionGroup> CriticalGroups(const WalkCloud<float>&, const FaceOf<float>&);
+template std::vector<PositionGroup> CriticalGroups(const WalkCloud<double>&, const FaceOf<double>&);
 
 long long CriticalPairCount(const std::vector<PositionGroup>& groups) {
     long long count = 0;
@@ -77,8 +71,8 @@ std::vector<CriticalPairPlace> CriticalPairSlices(const std::vector<PositionGrou
 
 std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {
     kelvani::CheckFaceLayout(*this, facet);
-    const std::vector<kelvani::PositionGroup> groups = kelvani::CriticalGroups(*this, facet);
     const kelvani::WalkCloud<float> cloud(*this);
+    const std::vector<kelvani::PositionGroup> groups = kelvani::CriticalGroups(cloud, facet);
     std::vector<DataVector> vectors;
     kelvani::ForEachCriticalPair(groups, [&](const kelvani::CriticalPair& pair) {
         DataVector v;

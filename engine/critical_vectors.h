@@ -33,8 +33,8 @@ struct CriticalPair {
 // The groups of the face's ordering in ascending position: each block, and the free positions between
 // and around the blocks split wherever the weight rises (w[j] > w[j-1]). The face's layout must fit
 // the engine (CheckFaceLayout).
-std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const kFace& face);
-std::vector<PositionGroup> CriticalGroups(const ProcessAg& engine, const DoubleFace& face);
+template <typename S>
+std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face);
 
 // How many pairs two neighbouring groups make.
 inline long long PairCount(const PositionGroup& earlier, const PositionGroup& later) {

@@ -70,7 +70,7 @@ std::optional<S> SmallestFirstPassRatio(const WalkCloud<S>& cloud, const FaceOf<
     S t_min = static_cast<S>(1000001.0f);
     S ratios[kCriticalPairChunk];
     bool orthogonal[kCriticalPairChunk];
-    ForEachCriticalPairChunk(CriticalGroups(cloud.engine(), face), [&](const CriticalPair* pairs, int count) {
+    ForEachCriticalPairChunk(CriticalGroups(cloud, face), [&](const CriticalPair* pairs, int count) {
         RateCriticalPairs(cloud.dimension(), rows, face.normal.coordinates.data(), rotation.coordinates.data(),
                           face.permutation.data(), pairs, count, std::nullopt, ratios, orthogonal);
         for (int i = 0; i < count; ++i) {

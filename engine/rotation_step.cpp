@@ -108,7 +108,7 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     const int d = cloud.dimension();
     const S* normal = face.normal.coordinates.data();
     const S* direction = rotation.coordinates.data();
-    const std::vector<PositionGroup> groups = CriticalGroups(cloud.engine(), face);
+    const std::vector<PositionGroup> groups = CriticalGroups(cloud, face);
     const S* const* rows = cloud.rows();
     // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
     // every pair; the scan below then runs only when the first pass chooses nothing.

@@ -1,5 +1,6 @@
 // What the steps of one walk list once and reuse: the table of the data points' rows, the positions of
-// non-zero weight, whether every coordinate is finite, and, per thread, the arrays of the pair search.
+// non-zero weight and of rises of the weight, whether every coordinate is finite, and, per thread, the
+// arrays of the pair search.
 // A WalkCloud and its copies share one workspace.
 #pragma once
 
@@ -39,6 +40,17 @@ public:
         return nonzero_weight_positions_;
     }
 
+    // The positions j >= 1 where the weight rises, weights[j] > weights[j - 1] (no NaN does), ascending,
+    // listed at the first call.
+    const std::vector<int>& WeightRises(const std::vector<float>& weights) {
+        std::call_once(rises_listed_, [&] {
+            for (std::size_t j = 1; j < weights.size(); ++j) {
+                if (weights[j] > weights[j - 1]) weight_rises_.push_back(static_cast<int>(j));
+            }
+        });
+        return weight_rises_;
+    }
+
     // Whether the `dimension` coordinates of every row point(0) ... point(point_count - 1) are finite,
     // found at the first call.
     template <typename PointOf>
@@ -62,6 +74,8 @@ private:
     std::vector<const S*> rows_;
     std::once_flag weights_listed_;
     std::vector<int> nonzero_weight_positions_;
+    std::once_flag rises_listed_;
+    std::vector<int> weight_rises_;
     std::once_flag finiteness_found_;
     bool all_finite_ = true;
     tbb::enumerable_thread_specific<PairSearchBuffers> pair_search_;
