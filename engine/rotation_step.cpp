@@ -40,7 +40,7 @@ template <typename S>
 constexpr S kFirstPassBound = static_cast<S>(1000001.0f);
 
 // Scans of more critical pairs than this are cut into slices of this many, scanned side by side.
-constexpr long long kScanSlicePairs = 8192;
+constexpr long long kScanSlicePairs = 2048;
 
 // What a scan of critical pairs has chosen, of each kind that ChooseCriticalPair tells apart: the
 // smallest first-pass ratio, the most negative ratio, the smallest ratio at or past the first pass's
