@@ -75,9 +75,8 @@ std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& p
 }
 
 template <typename S>
-std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+int WriteDefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face, S* rows) {
     const auto d = static_cast<std::size_t>(cloud.dimension());
-
     std::size_t defining_count = 0;
     for (const int size : face.block_sizes) defining_count += static_cast<std::size_t>(size - 1);
     if (defining_count > d) {
@@ -86,24 +85,34 @@ std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const Fac
     }
 
     // Block after block, the difference of each point of the block and the point just before it.
-    std::vector<std::vector<S>> rows(d);
-    std::size_t row = 0;
+    S* row = rows;
     auto size = face.block_sizes.begin();
     for (const int start : face.block_starts) {
         for (int c = 0; c + 1 < *size; ++c) {
             const S* before = cloud.point(face.permutation[static_cast<std::size_t>(start + c)]);
             const S* after = cloud.point(face.permutation[static_cast<std::size_t>(start + c + 1)]);
-            rows[row].resize(d);
-            for (std::size_t j = 0; j < d; ++j) rows[row][j] = after[j] - before[j];
-            ++row;
+            for (std::size_t j = 0; j < d; ++j) row[j] = after[j] - before[j];
+            row += d;
         }
         ++size;
     }
+    return static_cast<int>(defining_count);
+}
+
+template <typename S>
+std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+    const auto d = static_cast<std::size_t>(cloud.dimension());
+    std::vector<S> flat(d * d);
+    const auto count = static_cast<std::size_t>(WriteDefiningVectors(cloud, face, flat.data()));
+    std::vector<std::vector<S>> rows(d);
+    for (std::size_t r = 0; r < count; ++r) rows[r].assign(flat.begin() + r * d, flat.begin() + (r + 1) * d);
     return rows;
 }
 
 template std::vector<float> ExtremePoint(const WalkCloud<float>&, const std::vector<int>&);
 template std::vector<double> ExtremePoint(const WalkCloud<double>&, const std::vector<int>&);
+template int WriteDefiningVectors(const WalkCloud<float>&, const FaceOf<float>&, float*);
+template int WriteDefiningVectors(const WalkCloud<double>&, const FaceOf<double>&, double*);
 template std::vector<std::vector<float>> DefiningVectors(const WalkCloud<float>&, const FaceOf<float>&);
 template std::vector<std::vector<double>> DefiningVectors(const WalkCloud<double>&, const FaceOf<double>&);
 

@@ -17,8 +17,13 @@ namespace kelvani {
 template <typename S>
 std::vector<S> ExtremePoint(const WalkCloud<S>& cloud, const std::vector<int>& permutation);
 
-// d rows: the differences of consecutive points inside each block of the face, then empty rows.
-// Throws kelvani::Error when the face has more than d defining vectors.
+// The face's defining vectors, the differences of consecutive points inside each of its blocks,
+// written row after row (d coordinates each) into `rows`, which has room for d of them; returns how
+// many there are. Throws kelvani::Error when the face has more than d.
+template <typename S>
+int WriteDefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face, S* rows);
+
+// The same as d rows: the defining vectors, then empty rows.
 template <typename S>
 std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const FaceOf<S>& face);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -7,14 +8,19 @@
 #include "engine/face_layout.h"
 #include "engine/face_operations.h"
 #include "geometry/linear_system.h"
+#include "geometry/small_array.h"
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
 namespace {
 
+// The system of the rotation step, d x d row after row, and vectors of its length: held inside the
+// arrays up to d = 8, so that a step allocates only the direction it returns.
 template <typename S>
-using Rows = std::vector<std::vector<S>>;
+using SystemMatrix = SmallArray<S, 64>;
+template <typename S>
+using SystemVector = SmallArray<S, 8>;
 
 // How far from orthogonal and from unit length a solution of the rotation system may be and still be
 // taken as it comes: far above rounding in single precision, far below a direction that is wrong.
@@ -24,26 +30,30 @@ constexpr double kLooseTolerance = 1e-3;
 constexpr double kDependentShare = 1e-6;
 
 template <typename S>
-double DotDouble(const std::vector<S>& u, const std::vector<S>& v) {
+double DotDouble(const S* u, const S* v, std::size_t size) {
     double sum = 0.0;
-    for (std::size_t i = 0; i < u.size(); ++i) sum += static_cast<double>(u[i]) * static_cast<double>(v[i]);
+    for (std::size_t i = 0; i < size; ++i) sum += static_cast<double>(u[i]) * static_cast<double>(v[i]);
     return sum;
+}
+
+double DotDouble(const std::vector<double>& u, const std::vector<double>& v) {
+    return DotDouble(u.data(), v.data(), u.size());
 }
 
 // The rows of the face that the direction must be orthogonal to, its defining vectors and its normal:
 // the first k + 1 rows of the system, read in place.
 template <typename S>
 struct FaceRows {
-    const Rows<S>& system;
+    const S* system;
     int k;
-    auto begin() const { return system.begin(); }
-    auto end() const { return system.begin() + k + 1; }
+    std::size_t d;
+    const S* row(int r) const { return system + static_cast<std::size_t>(r) * d; }
 };
 
 // The solution scaled to unit length in its own precision: the sum of squares in index order, its
 // square root in double precision, then one reciprocal factor.
 template <typename S>
-void ScaleToUnitLength(std::vector<S>& x) {
+void ScaleToUnitLength(SystemVector<S>& x) {
     S squares = S(0);
     for (const S xi : x) squares = squares + xi * xi;
     const S length = static_cast<S>(std::sqrt(static_cast<double>(squares)));
@@ -53,13 +63,15 @@ void ScaleToUnitLength(std::vector<S>& x) {
 
 // A finite unit vector orthogonal to every row, within the loose tolerance.
 template <typename S>
-bool IsRotationDirection(const std::vector<S>& x, const FaceRows<S>& face_rows) {
+bool IsRotationDirection(const SystemVector<S>& x, const FaceRows<S>& face_rows) {
     for (const S xi : x) {
         if (!std::isfinite(xi)) return false;
     }
-    if (std::fabs(DotDouble(x, x) - 1.0) > kLooseTolerance) return false;
-    for (const std::vector<S>& row : face_rows) {
-        if (std::fabs(DotDouble(x, row)) > kLooseTolerance * std::sqrt(DotDouble(row, row))) return false;
+    if (std::fabs(DotDouble(x.data(), x.data(), x.size()) - 1.0) > kLooseTolerance) return false;
+    for (int r = 0; r <= face_rows.k; ++r) {
+        const S* row = face_rows.row(r);
+        const double length = std::sqrt(DotDouble(row, row, face_rows.d));
+        if (std::fabs(DotDouble(x.data(), row, face_rows.d)) > kLooseTolerance * length) return false;
     }
     return true;
 }
@@ -80,10 +92,11 @@ void RemoveProjections(std::vector<double>& v, const std::vector<std::vector<dou
 // lengths the later axis wins), so its own coordinate is positive: a deterministic choice that is
 // always well away from zero, since the residual lengths squared sum to the complement's dimension.
 template <typename S>
-std::vector<S> OrthogonalDirection(const FaceRows<S>& face_rows, int d) {
+std::vector<S> OrthogonalDirection(const FaceRows<S>& face_rows) {
+    const std::size_t d = face_rows.d;
     std::vector<std::vector<double>> basis;
-    for (const std::vector<S>& row : face_rows) {
-        std::vector<double> v(row.begin(), row.end());
+    for (int r = 0; r <= face_rows.k; ++r) {
+        std::vector<double> v(face_rows.row(r), face_rows.row(r) + d);
         const double original = std::sqrt(DotDouble(v, v));
         if (!std::isfinite(original)) {
             throw Error(
@@ -98,8 +111,8 @@ std::vector<S> OrthogonalDirection(const FaceRows<S>& face_rows, int d) {
 
     std::vector<double> best;
     double best_length = -1.0;
-    for (int axis = d - 1; axis >= 0; --axis) {
-        std::vector<double> v(static_cast<std::size_t>(d), 0.0);
+    for (std::size_t axis = d; axis-- > 0;) {
+        std::vector<double> v(d, 0.0);
         v[axis] = 1.0;
         RemoveProjections(v, basis);
         const double length = std::sqrt(DotDouble(v, v));
@@ -108,8 +121,8 @@ std::vector<S> OrthogonalDirection(const FaceRows<S>& face_rows, int d) {
             best = std::move(v);
         }
     }
-    std::vector<S> direction(static_cast<std::size_t>(d));
-    for (int i = 0; i < d; ++i) direction[i] = static_cast<S>(best[i] / best_length);
+    std::vector<S> direction(d);
+    for (std::size_t i = 0; i < d; ++i) direction[i] = static_cast<S>(best[i] / best_length);
     return direction;
 }
 
@@ -134,33 +147,38 @@ VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) 
 
     // Rows: the defining vectors, the normal, then unit rows that fix coordinates k+1 ... d-2 at zero;
     // the right-hand side sets the last coordinate to one.
-    Rows<S> system = DefiningVectors(cloud, face);
-    for (int i = 0; i < k; ++i) {
-        if (system[i].empty()) {
-            throw Error("a face with k = " + std::to_string(k) + " has only " + std::to_string(i) +
-                        " defining vectors");
-        }
+    const auto size = static_cast<std::size_t>(d);
+    SystemMatrix<S> system(size * size);
+    const int defining = WriteDefiningVectors(cloud, face, system.data());
+    if (defining < k) {
+        throw Error("a face with k = " + std::to_string(k) + " has only " + std::to_string(defining) +
+                    " defining vectors");
     }
-    system[k] = face.normal.coordinates;
+    std::copy(face.normal.coordinates.begin(), face.normal.coordinates.end(), system.data() + k * size);
     for (int i = k + 1; i < d; ++i) {
-        system[i].assign(static_cast<std::size_t>(d), S(0));
-        system[i][i] = S(1);
+        S* row = system.data() + i * size;
+        std::fill(row, row + size, S(0));
+        row[i] = S(1);
     }
-    std::vector<S> rhs(static_cast<std::size_t>(d), S(0));
-    rhs[d - 1] = S(1);
+    SystemVector<S> x(size);
+    x[size - 1] = S(1);
 
-    std::vector<S> x = SolveLinearSystem<S>(face.dimension, system, std::move(rhs));
+    SystemMatrix<S> eliminated = system;
+    SolveInPlace(d, eliminated.data(), x.data());
     ScaleToUnitLength(x);
 
     // A facet (k = d-1) has no direction orthogonal to its rows; its system gives the normal's own
     // direction. Otherwise a singular system (the wanted direction has a zero last coordinate, as on
     // axis-aligned data) gives no usable solution, and the direction is found without the fixed
     // coordinates.
-    const FaceRows<S> face_rows{system, k};
-    const bool fixed_coordinates_hold = k == d - 1 || IsRotationDirection(x, face_rows);
+    const FaceRows<S> face_rows{system.data(), k, size};
     VectorOf<S> direction;
     direction.dimension = d;
-    direction.coordinates = fixed_coordinates_hold ? std::move(x) : OrthogonalDirection(face_rows, d);
+    if (k == d - 1 || IsRotationDirection(x, face_rows)) {
+        direction.coordinates.assign(x.begin(), x.end());
+    } else {
+        direction.coordinates = OrthogonalDirection(face_rows);
+    }
     return direction;
 }
 

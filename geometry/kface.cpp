@@ -5,5 +5,5 @@
 #include "geometry/linear_system.h"
 
 std::vector<float> kFace::SolveLinearSystem(std::vector<std::vector<float>> A, std::vector<float> b) const {
-    return kelvani::SolveLinearSystem<float>(dimension, std::move(A), std::move(b));
+    return kelvani::SolveLinearSystem<float>(dimension, A, std::move(b));
 }
