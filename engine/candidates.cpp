@@ -150,7 +150,7 @@ std::vector<BuiltCandidate<S>> BuildCandidates(const WalkCloud<S>& cloud, const 
 
 template <typename S>
 void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
-                      const std::function<void(const FacetOf<S>&)>& visit) {
+                      const std::function<void(FacetOf<S>&)>& visit) {
     // The ridges split from the facet share its layout up to exchanges inside a block, and their
     // rotation steps keep it fitting: one check here covers every candidate.
     CheckFaceLayout(cloud.engine(), facet);
@@ -187,9 +187,9 @@ void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitB
 }
 
 template void ForEachCandidate(const WalkCloud<float>&, const Facet&, SplitBlockVectors,
-                               const std::function<void(const Facet&)>&);
+                               const std::function<void(Facet&)>&);
 template void ForEachCandidate(const WalkCloud<double>&, const DoubleFacet&, SplitBlockVectors,
-                               const std::function<void(const DoubleFacet&)>&);
+                               const std::function<void(DoubleFacet&)>&);
 
 void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,
                       const std::function<void(const Facet&)>& visit) {

@@ -42,14 +42,14 @@ FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::siz
 bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m);
 
 // Builds every admissible neighbour of `facet` in the cloud's precision and hands each, with its
-// member_h set, to `visit` in generation order (blocks in list order, subset codes increasing). On
+// member_h set, to `visit` in generation order (the neighbour is not read again: `visit` may take it) (blocks in list order, subset codes increasing). On
 // clouds of kParallelCandidatePoints or more the neighbours are built side by side, a batch of splits at a time,
 // in the task arena the caller runs in; the result is the same on any number of threads. A ridge
 // whose rotation finds no critical vector has no neighbour and is passed over. Throws
 // kelvani::Error for a block longer than kMaxBlockSize, after visiting the neighbours before it.
 template <typename S>
 void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
-                      const std::function<void(const FacetOf<S>&)>& visit);
+                      const std::function<void(FacetOf<S>&)>& visit);
 
 // The same on the engine's own data.
 void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,

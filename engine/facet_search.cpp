@@ -125,7 +125,8 @@ public:
         magnitude_bound_ = std::fabs(t_current);
     }
 
-    void Judge(const FacetOf<S>& candidate) {
+    // Judges the candidate; a pick is taken from it.
+    void Judge(FacetOf<S>& candidate) {
         const S t = RayParameter<S>(candidate, *c_);
         const double key = exact_ ? RayParameterDouble<S>(candidate, *c_) : t;
         if (facing_origin_) {
@@ -134,13 +135,13 @@ public:
             } else if (key > best_) {
                 best_ = key;
                 state_->t_high = std::max(state_->t_high, t);
-                pick_ = candidate;
+                pick_ = std::move(candidate);
             }
         } else if (candidate.member_h < S(0)) {
-            if (!state_->crossed && std::fabs(key) < magnitude_bound_) pick_ = candidate;
+            if (!state_->crossed && std::fabs(key) < magnitude_bound_) pick_ = std::move(candidate);
         } else {
             state_->crossed = true;
-            pick_ = candidate;
+            pick_ = std::move(candidate);
         }
     }
 
@@ -185,7 +186,7 @@ std::optional<FacetOf<S>> RunPass(const WalkCloud<S>& cloud, const FacetOf<S>& c
     if (current.block_starts.empty()) return std::nullopt;
     constexpr bool kSingle = std::is_same_v<S, float>;
     PassJudge<S> judge(current, c, state, kSingle ? RayComparison::kOwnPrecision : RayComparison::kDoublePrecision);
-    const FacetObserverOf<S> visit = [&](const FacetOf<S>& candidate) {
+    const std::function<void(FacetOf<S>&)> visit = [&](FacetOf<S>& candidate) {
         if (observe) observe(candidate);
         judge.Judge(candidate);
     };
