@@ -14,23 +14,23 @@ namespace kelvani {
 
 template <typename S>
 std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
-    const std::vector<int>& rises = cloud.weight_rises();
+    const WeightTies& ties = cloud.weight_ties();
     // Every free run adds a group for each rise inside it, and there are at most as many free runs
     // as blocks plus one.
     std::vector<PositionGroup> groups;
-    const std::size_t bound = 2 * face.block_starts.size() + 1 + rises.size();
+    const std::size_t bound = 2 * face.block_starts.size() + 1 + ties.rises.size();
     groups.reserve(std::min(static_cast<std::size_t>(cloud.point_count()), bound));
 
     // Free positions from ... to-1: a group starts at `from` whatever the weights, and again at every
-    // rise of the weight after it.
+    // rise of the weight after it. Those are the tie groups of all positions from the one holding
+    // `from` to the one holding to-1, cut to the run.
     const auto add_free_run = [&](int from, int to) {
-        int group_start = from;
-        auto rise = std::upper_bound(rises.begin(), rises.end(), from);
-        for (; rise != rises.end() && *rise < to; ++rise) {
-            groups.push_back(PositionGroup{group_start, *rise - 1, false});
-            group_start = *rise;
-        }
-        groups.push_back(PositionGroup{group_start, to - 1, false});
+        const auto first = ties.groups.begin() + static_cast<std::ptrdiff_t>(ties.GroupOf(from));
+        const auto last = ties.groups.begin() + static_cast<std::ptrdiff_t>(ties.GroupOf(to - 1));
+        const std::size_t at = groups.size();
+        groups.insert(groups.end(), first, last + 1);
+        groups[at].first = from;
+        groups.back().last = to - 1;
     };
 
     int free_from = 0;

@@ -6,20 +6,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/position_group.h"
 #include "engine/walk_cloud.h"
 #include "engine/walk_types.h"
 #include "kelvani/kface.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
-
-// Positions first ... last that count as one step of the ordering: a block of the face, represented
-// by its first position alone (first == last), or a tie group of free positions.
-struct PositionGroup {
-    int first;
-    int last;
-    bool is_block;
-};
 
 // Two positions from neighbouring groups, first_position < second_position, with the kinds of their
 // groups.

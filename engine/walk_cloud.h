@@ -32,10 +32,10 @@ public:
     const S* const* rows() const {
         return workspace_->Rows(point_count(), [this](int i) { return Cloud().point(i); });
     }
-    // The positions of non-zero weight and those where the weight rises, ascending, and whether every
+    // The positions of non-zero weight, ascending, the weight's tie groups, and whether every
     // coordinate is finite; each listed once.
     const std::vector<int>& nonzero_weight_positions() const { return workspace_->NonZeroWeightPositions(weights()); }
-    const std::vector<int>& weight_rises() const { return workspace_->WeightRises(weights()); }
+    const WeightTies& weight_ties() const { return workspace_->Ties(weights()); }
     bool all_finite() const {
         return workspace_->AllCoordinatesFinite(point_count(), dimension(), [this](int i) { return Cloud().point(i); });
     }

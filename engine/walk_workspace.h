@@ -1,9 +1,10 @@
 // What the steps of one walk list once and reuse: the table of the data points' rows, the positions of
-// non-zero weight and of rises of the weight, whether every coordinate is finite, and, per thread, the
+// non-zero weight, the weight's tie groups, whether every coordinate is finite, and, per thread, the
 // arrays of the pair search.
 // A WalkCloud and its copies share one workspace.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -13,8 +14,22 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include "engine/pair_search_buffers.h"
+#include "engine/position_group.h"
 
 namespace kelvani {
+
+// The positions 0 ... n-1 cut into groups at every rise of the weight: the positions j >= 1 with
+// weights[j] > weights[j - 1] (a NaN weight rises from nothing and to nothing), ascending, and the
+// groups they start, each a tie group of free positions.
+struct WeightTies {
+    std::vector<int> rises;
+    std::vector<PositionGroup> groups;
+
+    // The index of the group that holds `position`.
+    std::size_t GroupOf(int position) const {
+        return static_cast<std::size_t>(std::upper_bound(rises.begin(), rises.end(), position) - rises.begin());
+    }
+};
 
 template <typename S>
 class WalkWorkspace {
@@ -40,15 +55,22 @@ public:
         return nonzero_weight_positions_;
     }
 
-    // The positions j >= 1 where the weight rises, weights[j] > weights[j - 1] (no NaN does), ascending,
-    // listed at the first call.
-    const std::vector<int>& WeightRises(const std::vector<float>& weights) {
-        std::call_once(rises_listed_, [&] {
+    // The tie groups of all positions, listed at the first call.
+    const WeightTies& Ties(const std::vector<float>& weights) {
+        std::call_once(ties_listed_, [&] {
+            int group_start = 0;
             for (std::size_t j = 1; j < weights.size(); ++j) {
-                if (weights[j] > weights[j - 1]) weight_rises_.push_back(static_cast<int>(j));
+                if (weights[j] > weights[j - 1]) {
+                    ties_.rises.push_back(static_cast<int>(j));
+                    ties_.groups.push_back(PositionGroup{group_start, static_cast<int>(j) - 1, false});
+                    group_start = static_cast<int>(j);
+                }
+            }
+            if (!weights.empty()) {
+                ties_.groups.push_back(PositionGroup{group_start, static_cast<int>(weights.size()) - 1, false});
             }
         });
-        return weight_rises_;
+        return ties_;
     }
 
     // Whether the `dimension` coordinates of every row point(0) ... point(point_count - 1) are finite,
@@ -74,8 +96,8 @@ private:
     std::vector<const S*> rows_;
     std::once_flag weights_listed_;
     std::vector<int> nonzero_weight_positions_;
-    std::once_flag rises_listed_;
-    std::vector<int> weight_rises_;
+    std::once_flag ties_listed_;
+    WeightTies ties_;
     std::once_flag finiteness_found_;
     bool all_finite_ = true;
     tbb::enumerable_thread_specific<PairSearchBuffers> pair_search_;
