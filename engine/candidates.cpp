@@ -1,5 +1,6 @@
 #include "engine/candidates.h"
 
+#include <bitset>
 #include <cmath>
 #include <cstddef>
 #include <exception>
@@ -95,14 +96,25 @@ struct Split {
     unsigned long code;
 };
 
+// A split's candidate as built: the neighbour (none when the rotation finds no critical vector) and
+// whether the critical vector that stopped its turn lies inside the split block, or the exception that
+// building it threw, to be raised where the sequential order reaches it.
+template <typename S>
+struct BuiltCandidate {
+    std::optional<FacetOf<S>> facet;
+    bool turned_inside_block = false;
+    std::exception_ptr error;
+};
+
 // The neighbour across the ridge of `split`, if its rotation finds a critical vector.
 template <typename S>
-std::optional<FacetOf<S>> NeighbourAcross(const WalkCloud<S>& cloud, const FacetOf<S>& facet, const Split& split,
-                                          SplitBlockVectors split_block_vectors) {
+BuiltCandidate<S> NeighbourAcross(const WalkCloud<S>& cloud, const FacetOf<S>& facet, const Split& split,
+                                  SplitBlockVectors split_block_vectors) {
     const int d = cloud.dimension();
     const S orientation_bound = static_cast<S>(-1e-5f);
+    const PositionRange block{split.a, split.a + split.b - 1};
     std::optional<PositionRange> excluded;
-    if (split_block_vectors == SplitBlockVectors::kExcluded) excluded = PositionRange{split.a, split.a + split.b - 1};
+    if (split_block_vectors == SplitBlockVectors::kExcluded) excluded = block;
     const boost::dynamic_bitset<> code(static_cast<std::size_t>(split.b), split.code);
     FaceOf<S> ridge = SplitBlock(facet, split.index, split.a, split.b, code);
     const std::vector<S> span = SpanVector(cloud, ridge, split.a, split.b);
@@ -110,18 +122,15 @@ std::optional<FacetOf<S>> NeighbourAcross(const WalkCloud<S>& cloud, const Facet
     if (DotN(rotation.coordinates.data(), span.data(), d) < orientation_bound) {
         for (S& x : rotation.coordinates) x = -x;
     }
-    std::optional<FaceOf<S>> turned = TryRemoveOneDoF(cloud, std::move(ridge), rotation, excluded);
-    if (!turned) return std::nullopt;
-    return FacetFromFace(cloud, std::move(*turned));
+    CriticalPair chosen{};
+    std::optional<FaceOf<S>> turned = TryRemoveOneDoF(cloud, std::move(ridge), rotation, excluded, &chosen);
+    BuiltCandidate<S> built;
+    if (!turned) return built;
+    const auto inside = [&block](int position) { return block.first <= position && position <= block.last; };
+    built.turned_inside_block = inside(chosen.first_position) && inside(chosen.second_position);
+    built.facet = FacetFromFace(cloud, std::move(*turned));
+    return built;
 }
-
-// A split's candidate as built: the neighbour (none when the rotation finds no critical vector), or
-// the exception that building it threw, to be raised where the sequential order reaches it.
-template <typename S>
-struct BuiltCandidate {
-    std::optional<FacetOf<S>> facet;
-    std::exception_ptr error;
-};
 
 // The candidates of one batch of splits, in the batch's order: each is built on its own from the
 // facet and the cloud, so they can be built side by side and still come out the same.
@@ -132,7 +141,7 @@ std::vector<BuiltCandidate<S>> BuildCandidates(const WalkCloud<S>& cloud, const 
     std::vector<BuiltCandidate<S>> built(splits.size());
     const auto build = [&](std::size_t i) {
         try {
-            built[i].facet = NeighbourAcross(cloud, facet, splits[i], split_block_vectors);
+            built[i] = NeighbourAcross(cloud, facet, splits[i], split_block_vectors);
         } catch (...) {
             built[i].error = std::current_exception();
         }
@@ -150,16 +159,24 @@ std::vector<BuiltCandidate<S>> BuildCandidates(const WalkCloud<S>& cloud, const 
 
 template <typename S>
 void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
-                      const std::function<void(FacetOf<S>&)>& visit) {
+                      const std::function<void(FacetOf<S>&)>& visit, IncludedPassMemo* memo) {
     // The ridges split from the facet share its layout up to exchanges inside a block, and their
     // rotation steps keep it fitting: one check here covers every candidate.
     CheckFaceLayout(cloud.engine(), facet);
     // Splits are gathered in generation order and built a batch at a time (a batch bounds the memory
     // of candidates held at once), then handed to `visit` in that order.
+    const bool recording = memo && split_block_vectors == SplitBlockVectors::kIncluded;
+    const bool replaying = memo && split_block_vectors == SplitBlockVectors::kExcluded;
+    if (recording) memo->turned_inside_block.clear();
+    std::size_t split_number = 0;  // of the admissible splits, in generation order
+    const auto repeats_included_pass = [&](std::size_t number) {
+        return replaying && number < memo->turned_inside_block.size() && !memo->turned_inside_block[number];
+    };
     std::vector<Split> batch;
     const auto flush = [&] {
         for (BuiltCandidate<S>& candidate : BuildCandidates(cloud, facet, batch, split_block_vectors)) {
             if (candidate.error) std::rethrow_exception(candidate.error);
+            if (recording) memo->turned_inside_block.push_back(candidate.turned_inside_block);
             if (candidate.facet) visit(*candidate.facet);
         }
         batch.clear();
@@ -176,9 +193,9 @@ void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitB
         }
         const double code_end = std::pow(2.0, b) - 1.5;
         for (int s = 1; code_end > s; ++s) {
-            const int m = static_cast<int>(boost::dynamic_bitset<>(static_cast<std::size_t>(b),
-                                                                    static_cast<unsigned long>(s)).count());
+            const int m = static_cast<int>(std::bitset<kMaxBlockSize>(static_cast<unsigned long>(s)).count());
             if (!SplitIsAdmissible(cloud.weights(), a, b, m)) continue;
+            if (repeats_included_pass(split_number++)) continue;
             batch.push_back(Split{index, a, b, static_cast<unsigned long>(s)});
             if (batch.size() == kCandidateBatch) flush();
         }
@@ -187,9 +204,9 @@ void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitB
 }
 
 template void ForEachCandidate(const WalkCloud<float>&, const Facet&, SplitBlockVectors,
-                               const std::function<void(Facet&)>&);
+                               const std::function<void(Facet&)>&, IncludedPassMemo*);
 template void ForEachCandidate(const WalkCloud<double>&, const DoubleFacet&, SplitBlockVectors,
-                               const std::function<void(DoubleFacet&)>&);
+                               const std::function<void(DoubleFacet&)>&, IncludedPassMemo*);
 
 void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,
                       const std::function<void(const Facet&)>& visit) {

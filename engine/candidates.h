@@ -41,15 +41,28 @@ FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::siz
 // weight is greater than its first.
 bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m);
 
+// What a kIncluded pass over a facet tells a kExcluded pass over the same facet after it: for each
+// admissible split in generation order, whether its rotation step turned to a critical vector with
+// both positions inside the split block. Only those splits can have another neighbour without the
+// block's vectors. For every other split, leaving them out takes away no vector the step chose, so it
+// chooses the same one (the first with the smallest ratio of its kind, among fewer vectors too) and
+// the neighbour is the same, or none again.
+struct IncludedPassMemo {
+    std::vector<bool> turned_inside_block;
+};
+
 // Builds every admissible neighbour of `facet` in the cloud's precision and hands each, with its
 // member_h set, to `visit` in generation order (the neighbour is not read again: `visit` may take it) (blocks in list order, subset codes increasing). On
 // clouds of kParallelCandidatePoints or more the neighbours are built side by side, a batch of splits at a time,
 // in the task arena the caller runs in; the result is the same on any number of threads. A ridge
 // whose rotation finds no critical vector has no neighbour and is passed over. Throws
 // kelvani::Error for a block longer than kMaxBlockSize, after visiting the neighbours before it.
+// With `memo`, a kIncluded pass records into it, and a kExcluded pass builds and visits only the
+// splits it names (and any it does not reach): the neighbours that repeat the kIncluded pass's are
+// left out.
 template <typename S>
 void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
-                      const std::function<void(FacetOf<S>&)>& visit);
+                      const std::function<void(FacetOf<S>&)>& visit, IncludedPassMemo* memo = nullptr);
 
 // The same on the engine's own data.
 void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,

@@ -60,11 +60,13 @@ constexpr SplitBlockVectors kPassVectors[2] = {SplitBlockVectors::kIncluded, Spl
 
 // Builds the neighbours of `facet` and their distances: a pure function of the facet, so it can run
 // ahead of the search, on other threads, and be replayed when the facet's turn comes. A neighbour
-// whose normal came earlier in the expansion is left out: the search passes over it at its turn.
+// whose normal came earlier in the expansion is left out: the search passes over it at its turn. So
+// the second pass builds only the splits whose neighbour can differ from the first pass's.
 Expansion Expand(const WalkCloud<float>& cloud, const WeightedCloud& region, const Facet& facet,
                  const std::vector<double>& c) {
     Expansion expansion;
     std::set<std::vector<float>> normals;
+    IncludedPassMemo memo;
     for (int pass = 0; pass < 2; ++pass) {
         Expansion::Pass& built = expansion.passes[pass];
         try {
@@ -78,7 +80,7 @@ Expansion Expand(const WalkCloud<float>& cloud, const WeightedCloud& region, con
                     neighbour.distance_error = std::current_exception();
                 }
                 built.neighbours.push_back(std::move(neighbour));
-            });
+            }, &memo);
         } catch (const Error&) {
             built.error = std::current_exception();
             break;

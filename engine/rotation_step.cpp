@@ -259,13 +259,14 @@ void CheckDirection(const V& v, const char* what, int d) {
 
 template <typename S>
 std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation,
-                                         std::optional<PositionRange> excluded) {
+                                         std::optional<PositionRange> excluded, CriticalPair* chosen) {
     const int d = cloud.dimension();
     CheckDirection(face.normal, "face normal", d);
     CheckDirection(rotation, "rotation direction", d);
 
     const std::optional<Choice<S>> choice = ChooseCriticalPair(cloud, face, rotation, excluded);
     if (!choice) return std::nullopt;
+    if (chosen) *chosen = choice->pair;
 
     face.normal = TurnedNormal<S>(face.normal, rotation, *choice);
     JoinPositions(cloud.weights(), choice->pair, face);
@@ -274,9 +275,9 @@ std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> fa
 }
 
 template std::optional<kFace> TryRemoveOneDoF(const WalkCloud<float>&, kFace, const Vector&,
-                                              std::optional<PositionRange>);
+                                              std::optional<PositionRange>, CriticalPair*);
 template std::optional<DoubleFace> TryRemoveOneDoF(const WalkCloud<double>&, DoubleFace, const DoubleVector&,
-                                                   std::optional<PositionRange>);
+                                                   std::optional<PositionRange>, CriticalPair*);
 
 std::optional<kFace> TryRemoveOneDoF(const ProcessAg& engine, const kFace& face, const Vector& rotation,
                                      std::optional<PositionRange> excluded) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/critical_vectors.h"
 #include "engine/walk_cloud.h"
 #include "engine/walk_types.h"
 #include "kelvani/kface.h"
@@ -37,11 +38,13 @@ struct PositionRange {
 
 // One rotation step of `face` towards `rotation`, in the cloud's precision. Returns std::nullopt when
 // no critical vector can stop the turn. Critical vectors whose two positions both lie in `excluded`
-// take no part in either selection pass. The face's layout must fit the engine (CheckFaceLayout);
-// throws kelvani::Error when its normal or the rotation does not.
+// take no part in either selection pass. With `chosen`, the pair whose critical vector stopped the
+// turn is written there. The face's layout must fit the engine (CheckFaceLayout); throws
+// kelvani::Error when its normal or the rotation does not.
 template <typename S>
 std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation,
-                                         std::optional<PositionRange> excluded = std::nullopt);
+                                         std::optional<PositionRange> excluded = std::nullopt,
+                                         CriticalPair* chosen = nullptr);
 
 // The same on the engine's own data, for a face checked here.
 std::optional<kFace> TryRemoveOneDoF(const ProcessAg& engine, const kFace& face, const Vector& rotation,

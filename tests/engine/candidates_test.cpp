@@ -1,11 +1,14 @@
 #include "engine/candidates.h"
 
+#include <cstring>
 #include <list>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/facet_search.h"
 #include "kelvani/error.h"
+#include "support/random_problems.h"
 
 namespace {
 
@@ -87,4 +90,78 @@ TEST(CandidatesTest, RejectsBlocksLongerThanTheEnumerationBound) {
                                            [&](const Facet&) { ++visited; }),
                  kelvani::Error);
     EXPECT_EQ(visited, 0);
+}
+
+namespace {
+
+// The same facet to the bit: normal, term, blocks and ordering.
+bool SameFacet(const Facet& a, const Facet& b) {
+    const std::size_t normal_bytes = a.normal.coordinates.size() * sizeof(float);
+    return a.k == b.k && a.normal.coordinates.size() == b.normal.coordinates.size() &&
+           std::memcmp(a.normal.coordinates.data(), b.normal.coordinates.data(), normal_bytes) == 0 &&
+           std::memcmp(&a.member_h, &b.member_h, sizeof(float)) == 0 && a.block_starts == b.block_starts &&
+           a.block_sizes == b.block_sizes && a.permutation == b.permutation;
+}
+
+std::vector<Facet> Candidates(const ProcessAg& engine, const Facet& facet, kelvani::SplitBlockVectors vectors,
+                              kelvani::IncludedPassMemo* memo) {
+    std::vector<Facet> built;
+    kelvani::ForEachCandidate(kelvani::WalkCloud<float>(engine), facet, vectors,
+                              [&](const Facet& candidate) { built.push_back(candidate); }, memo);
+    return built;
+}
+
+}  // namespace
+
+// The pass without the split blocks' vectors, told what the pass with them found, leaves out exactly
+// neighbours that the pass with them built already: what it keeps comes in the full pass's order, and
+// everything it leaves out is a neighbour of the first pass, bit for bit.
+TEST(CandidatesTest, ThePassWithoutBlockVectorsLeavesOutOnlyRepeatsOfThePassWithThem) {
+    kelvani::testsupport::GeneratorOptions options;
+    options.max_dimension = 5;
+    options.max_small_points = 40;
+    options.flat_share = 0;
+    kelvani::testsupport::ProblemGenerator generator(20261223, options);
+    int left_out = 0;
+    int rebuilt = 0;
+    for (int problem_number = 0; problem_number < 40; ++problem_number) {
+        const kelvani::testsupport::RandomProblem problem = generator.Next();
+        SCOPED_TRACE(problem.Describe());
+        const int d = problem.dimension;
+        ProcessAg engine(problem.kind, problem.alpha, d, static_cast<int>(problem.points.size()), problem.points, {});
+        Point objective(d);
+        objective.coordinates = problem.objective;
+        kelvani::WalkSettings settings;
+        try {
+            kelvani::RunFacetSearch(engine, Point(d), objective, settings, nullptr);
+        } catch (const kelvani::Error&) {
+        }
+        for (const Facet& facet : engine.facets) {
+            kelvani::IncludedPassMemo memo;
+            std::vector<Facet> with_block, without_block, kept;
+            try {
+                with_block = Candidates(engine, facet, kelvani::SplitBlockVectors::kIncluded, &memo);
+                without_block = Candidates(engine, facet, kelvani::SplitBlockVectors::kExcluded, nullptr);
+                kept = Candidates(engine, facet, kelvani::SplitBlockVectors::kExcluded, &memo);
+            } catch (const kelvani::Error&) {
+                continue;
+            }
+            std::size_t next_kept = 0;
+            for (const Facet& full : without_block) {
+                if (next_kept < kept.size() && SameFacet(full, kept[next_kept])) {
+                    ++next_kept;
+                    continue;
+                }
+                ++left_out;
+                bool repeated = false;
+                for (const Facet& first : with_block) repeated = repeated || SameFacet(full, first);
+                EXPECT_TRUE(repeated) << "a neighbour without the block's vectors was left out but is new";
+            }
+            EXPECT_EQ(next_kept, kept.size()) << "the kept neighbours are not in the full pass's order";
+            rebuilt += static_cast<int>(kept.size());
+        }
+    }
+    // Both happen on these clouds: the memo saves work and still rebuilds where the turn can differ.
+    EXPECT_GT(left_out, 0);
+    EXPECT_GT(rebuilt, 0);
 }
