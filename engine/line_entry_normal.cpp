@@ -11,6 +11,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
+#include "engine/radix_sort.h"
+
 namespace kelvani {
 namespace {
 
@@ -32,21 +34,45 @@ struct Support {
     Eigen::VectorXd vertex;  // a vertex of D where a . w = H(w)
 };
 
-// Sorts `order` in place by increasing projection with insertion, which costs one move per pair out
+// Projections with the indices they belong to, kept side by side so that the sorts read them in
+// order instead of looking each one up.
+using Keyed = std::vector<std::pair<double, int>>;
+
+// Sorts `keyed` in place by increasing projection with insertion, which costs one move per pair out
 // of order: cheap for the order of a nearby direction. Gives up, leaving some permutation, once more
 // than `budget` moves would be needed.
-bool InsertionSorted(const std::vector<double>& projection, std::vector<int>& order, std::size_t budget) {
+bool InsertionSorted(Keyed& keyed, std::size_t budget) {
     std::size_t moves = 0;
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        const int index = order[i];
-        const double value = projection[static_cast<std::size_t>(index)];
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+        const std::pair<double, int> entry = keyed[i];
         std::size_t j = i;
-        for (; j > 0 && value < projection[static_cast<std::size_t>(order[j - 1])]; --j) order[j] = order[j - 1];
-        order[j] = index;
+        for (; j > 0 && entry.first < keyed[j - 1].first; --j) keyed[j] = keyed[j - 1];
+        keyed[j] = entry;
         moves += i - j;
         if (moves > budget) return false;
     }
     return true;
+}
+
+bool StrictlyIncreasing(const Keyed& keyed) {
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+        if (!(keyed[i - 1].first < keyed[i].first)) return false;
+    }
+    return true;
+}
+
+// keyed[i] := (projection[order[i]], order[i]) for i = 0 ... n-1; side by side for large arrays.
+void Key(const std::vector<double>& projection, const std::vector<int>& order, Keyed& keyed) {
+    const std::size_t n = order.size();
+    keyed.resize(n);
+    const auto key = [&](std::size_t i) {
+        keyed[i] = {projection[static_cast<std::size_t>(order[i])], order[i]};
+    };
+    if (n >= kParallelSortPoints) {
+        tbb::parallel_for(std::size_t{0}, n, key);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) key(i);
+    }
 }
 
 bool StrictlyIncreasing(const std::vector<double>& projection, const std::vector<int>& order) {
@@ -58,36 +84,52 @@ bool StrictlyIncreasing(const std::vector<double>& projection, const std::vector
     return true;
 }
 
-}  // namespace
+// The indices in the order of `keyed`.
+std::vector<int> Indices(const Keyed& keyed) {
+    std::vector<int> order(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+    return order;
+}
 
-std::vector<int> ByProjection(const std::vector<double>& projection, std::vector<int> guess) {
-    const std::size_t n = projection.size();
-    const bool any_nan = std::any_of(projection.begin(), projection.end(), [](double p) { return std::isnan(p); });
-    // Distinct projections have one order, however it is reached.
-    std::vector<int> order = std::move(guess);
-    if (order.size() == n && !any_nan && InsertionSorted(projection, order, kInsertionMovesPerPoint * n) &&
-        StrictlyIncreasing(projection, order)) {
-        return order;
-    }
-    order.resize(n);
-    if (n >= kParallelSortPoints && !any_nan) {
-        std::vector<std::pair<double, int>> keyed(n);
-        tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) { keyed[i] = {projection[i], static_cast<int>(i)}; });
-        tbb::parallel_sort(keyed.begin(), keyed.end(),
-                           [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
-        bool distinct = true;
-        for (std::size_t i = 1; i < n && distinct; ++i) distinct = keyed[i - 1].first < keyed[i].first;
-        if (distinct) {
-            for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
-            return order;
-        }
-    }
-    // Ties (or NaN): in the order the index sort leaves them, on which the support vertex depends.
+// The indices as std::sort of them by projection leaves them: the order the support vertex of tied
+// (or NaN) projections depends on.
+std::vector<int> IndexSort(const std::vector<double>& projection) {
+    std::vector<int> order(projection.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&projection](int a, int b) {
         return projection[static_cast<std::size_t>(a)] < projection[static_cast<std::size_t>(b)];
     });
     return order;
+}
+
+}  // namespace
+
+std::vector<int> ByProjection(const std::vector<double>& projection, std::vector<int> guess) {
+    const std::size_t n = projection.size();
+    const bool any_nan = std::any_of(projection.begin(), projection.end(), [](double p) { return std::isnan(p); });
+    if (any_nan) return IndexSort(projection);
+    // Distinct projections have one order, however it is reached: by insertion from the guess when
+    // that is nearly in order, else by a sort, side by side for large arrays and by the keys' bits
+    // for the others. Ties take the index sort's order.
+    Keyed keyed;
+    if (guess.size() == n) {
+        Key(projection, guess, keyed);
+        if (InsertionSorted(keyed, kInsertionMovesPerPoint * n)) {
+            return StrictlyIncreasing(keyed) ? Indices(keyed) : IndexSort(projection);
+        }
+    }
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    if (n >= kParallelSortPoints) {
+        Key(projection, order, keyed);
+        const auto by_projection = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+            return a.first < b.first;
+        };
+        tbb::parallel_sort(keyed.begin(), keyed.end(), by_projection);
+        return StrictlyIncreasing(keyed) ? Indices(keyed) : IndexSort(projection);
+    }
+    RadixSortIndices(projection, order);
+    return StrictlyIncreasing(projection, order) ? order : IndexSort(projection);
 }
 
 namespace {

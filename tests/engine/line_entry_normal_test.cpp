@@ -27,19 +27,21 @@ TEST(ByProjectionTest, GivesTheIndexSortsOrder) {
     std::mt19937 random(11);
     std::normal_distribution<double> gauss;
     std::uniform_int_distribution<int> level(0, 99);
-    const int n = 60000;
-    std::vector<double> distinct(n), tied(n), signed_zeros(n), with_nan(n);
-    for (int i = 0; i < n; ++i) {
-        distinct[i] = gauss(random);
-        tied[i] = level(random);
-        signed_zeros[i] = distinct[i];
-        with_nan[i] = distinct[i];
-    }
-    signed_zeros[10] = 0.0;
-    signed_zeros[20] = -0.0;
-    with_nan[30] = std::numeric_limits<double>::quiet_NaN();
-    for (const std::vector<double>* projection : {&distinct, &tied, &signed_zeros, &with_nan}) {
-        EXPECT_EQ(kelvani::ByProjection(*projection), IndexSort(*projection));
+    // Sorted side by side, and (below that size) by the bits of the keys.
+    for (const int n : {60000, 5000}) {
+        std::vector<double> distinct(n), tied(n), signed_zeros(n), with_nan(n);
+        for (int i = 0; i < n; ++i) {
+            distinct[i] = gauss(random);
+            tied[i] = level(random);
+            signed_zeros[i] = distinct[i];
+            with_nan[i] = distinct[i];
+        }
+        signed_zeros[10] = 0.0;
+        signed_zeros[20] = -0.0;
+        with_nan[30] = std::numeric_limits<double>::quiet_NaN();
+        for (const std::vector<double>* projection : {&distinct, &tied, &signed_zeros, &with_nan}) {
+            EXPECT_EQ(kelvani::ByProjection(*projection), IndexSort(*projection)) << n << " projections";
+        }
     }
     const std::vector<double> small = {3.0, 1.0, 2.0, 1.0};
     EXPECT_EQ(kelvani::ByProjection(small), IndexSort(small));
