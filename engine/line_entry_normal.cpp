@@ -11,8 +11,6 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
-#include "engine/radix_sort.h"
-
 namespace kelvani {
 namespace {
 
@@ -27,7 +25,7 @@ constexpr int kCutsPerSquaredDimension = 80;
 constexpr std::size_t kParallelSortPoints = 20000;
 // A sort starting from a nearby order moves each point this many places on average before a fresh
 // sort is cheaper.
-constexpr std::size_t kInsertionMovesPerPoint = 8;
+constexpr std::size_t kInsertionMovesPerPoint = 1;
 
 struct Support {
     double value;            // H(w)
@@ -75,15 +73,6 @@ void Key(const std::vector<double>& projection, const std::vector<int>& order, K
     }
 }
 
-bool StrictlyIncreasing(const std::vector<double>& projection, const std::vector<int>& order) {
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        if (!(projection[static_cast<std::size_t>(order[i - 1])] < projection[static_cast<std::size_t>(order[i])])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The indices in the order of `keyed`.
 std::vector<int> Indices(const Keyed& keyed) {
     std::vector<int> order(keyed.size());
@@ -109,8 +98,8 @@ std::vector<int> ByProjection(const std::vector<double>& projection, std::vector
     const bool any_nan = std::any_of(projection.begin(), projection.end(), [](double p) { return std::isnan(p); });
     if (any_nan) return IndexSort(projection);
     // Distinct projections have one order, however it is reached: by insertion from the guess when
-    // that is nearly in order, else by a sort, side by side for large arrays and by the keys' bits
-    // for the others. Ties take the index sort's order.
+    // that is nearly in order, else by a sort, side by side for large arrays. Ties take the index
+    // sort's order.
     Keyed keyed;
     if (guess.size() == n) {
         Key(projection, guess, keyed);
@@ -120,16 +109,12 @@ std::vector<int> ByProjection(const std::vector<double>& projection, std::vector
     }
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    if (n >= kParallelSortPoints) {
-        Key(projection, order, keyed);
-        const auto by_projection = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-            return a.first < b.first;
-        };
-        tbb::parallel_sort(keyed.begin(), keyed.end(), by_projection);
-        return StrictlyIncreasing(keyed) ? Indices(keyed) : IndexSort(projection);
-    }
-    RadixSortIndices(projection, order);
-    return StrictlyIncreasing(projection, order) ? order : IndexSort(projection);
+    Key(projection, order, keyed);
+    const auto by_projection = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+        return a.first < b.first;
+    };
+    tbb::parallel_sort(keyed.begin(), keyed.end(), by_projection);
+    return StrictlyIncreasing(keyed) ? Indices(keyed) : IndexSort(projection);
 }
 
 namespace {
@@ -154,23 +139,40 @@ Support SupportOf(const WalkCloud<double>& cloud, const Eigen::VectorXd& w, std:
         for (int i = 0; i < n; ++i) project(i);
     }
     order = ByProjection(projection, std::move(order));
-    Support support{0.0, Eigen::VectorXd::Zero(d)};
+    // The sums in registers and plain arrays, and the points a few positions ahead requested early:
+    // the order sends the reads all over the cloud.
+    double value = 0.0;
+    std::vector<double> vertex(static_cast<std::size_t>(d), 0.0);
+    constexpr std::size_t kLookAhead = 16;
     const auto add = [&](int position) {
         const double weight = static_cast<double>(cloud.weights()[static_cast<std::size_t>(position)]);
         const int index = order[static_cast<std::size_t>(position)];
-        support.value += weight * projection[static_cast<std::size_t>(index)];
+        value += weight * projection[static_cast<std::size_t>(index)];
         const double* x = cloud.point(index);
-        for (int j = 0; j < d; ++j) support.vertex(j) += weight * x[j];
+        for (int j = 0; j < d; ++j) vertex[static_cast<std::size_t>(j)] += weight * x[j];
+    };
+    const auto request = [&](int position) {
+        const int index = order[static_cast<std::size_t>(position)];
+        __builtin_prefetch(cloud.point(index));
+        __builtin_prefetch(&projection[static_cast<std::size_t>(index)]);
     };
     // A zero weight adds a zero to sums that start at +0 and so can never be -0: nothing, as long as
     // the projection and coordinates it multiplies are finite.
     const bool finite = cloud.all_finite() && std::all_of(projection.begin(), projection.end(),
                                                            [](double p) { return std::isfinite(p); });
     if (finite) {
-        for (int position : cloud.nonzero_weight_positions()) add(position);
+        const std::vector<int>& positions = cloud.nonzero_weight_positions();
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            if (k + kLookAhead < positions.size()) request(positions[k + kLookAhead]);
+            add(positions[k]);
+        }
     } else {
-        for (int position = 0; position < n; ++position) add(position);
+        for (int position = 0; position < n; ++position) {
+            if (position + static_cast<int>(kLookAhead) < n) request(position + static_cast<int>(kLookAhead));
+            add(position);
+        }
     }
+    Support support{value, Eigen::Map<const Eigen::VectorXd>(vertex.data(), d)};
     return support;
 }
 

@@ -27,8 +27,8 @@ TEST(ByProjectionTest, GivesTheIndexSortsOrder) {
     std::mt19937 random(11);
     std::normal_distribution<double> gauss;
     std::uniform_int_distribution<int> level(0, 99);
-    // Sorted side by side, and (below that size) by the bits of the keys.
-    for (const int n : {60000, 5000}) {
+    // Sorted side by side, and below that size on one thread.
+    for (const int n : {60000, 300}) {
         std::vector<double> distinct(n), tied(n), signed_zeros(n), with_nan(n);
         for (int i = 0; i < n; ++i) {
             distinct[i] = gauss(random);
