@@ -70,21 +70,30 @@ Expansion Expand(const WalkCloud<float>& cloud, const WeightedCloud& region, con
     for (int pass = 0; pass < 2; ++pass) {
         Expansion::Pass& built = expansion.passes[pass];
         try {
-            ForEachCandidate(cloud, facet, kPassVectors[pass], [&](const Facet& candidate) {
+            ForEachCandidate(cloud, facet, kPassVectors[pass], [&](Facet& candidate) {
                 if (!normals.insert(candidate.normal.coordinates).second) return;
                 Expansion::Neighbour neighbour;
-                neighbour.facet = candidate;
-                try {
-                    neighbour.distance = Distance(RayOnFace(region, candidate, c), region);
-                } catch (const Error&) {
-                    neighbour.distance_error = std::current_exception();
-                }
+                neighbour.facet = std::move(candidate);
                 built.neighbours.push_back(std::move(neighbour));
             }, &memo);
         } catch (const Error&) {
             built.error = std::current_exception();
-            break;
         }
+        // Each neighbour's distance on its own, side by side on large clouds.
+        const auto measure = [&](std::size_t i) {
+            Expansion::Neighbour& neighbour = built.neighbours[i];
+            try {
+                neighbour.distance = Distance(RayOnFace(region, neighbour.facet, c), region);
+            } catch (const Error&) {
+                neighbour.distance_error = std::current_exception();
+            }
+        };
+        if (cloud.point_count() >= kParallelCandidatePoints) {
+            tbb::parallel_for(std::size_t{0}, built.neighbours.size(), measure);
+        } else {
+            for (std::size_t i = 0; i < built.neighbours.size(); ++i) measure(i);
+        }
+        if (built.error) break;
     }
     return expansion;
 }
