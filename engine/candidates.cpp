@@ -16,7 +16,6 @@
 #include "engine/face_layout.h"
 #include "engine/face_operations.h"
 #include "engine/rotation_step.h"
-#include "geometry/dot.h"
 #include "kelvani/error.h"
 
 namespace kelvani {
@@ -74,15 +73,18 @@ bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m) {
 
 namespace {
 
-// The span vector of a ridge: the point at the block's last position minus the point at its first.
+// r . s for the span vector s of a ridge, the point at the block's last position minus the point at
+// its first: each difference rounded, then the products summed from index 0 upward.
 template <typename S>
-std::vector<S> SpanVector(const WalkCloud<S>& cloud, const FaceOf<S>& ridge, int a, int b) {
-    const int d = cloud.dimension();
+S DotWithSpan(const WalkCloud<S>& cloud, const FaceOf<S>& ridge, int a, int b, const VectorOf<S>& r) {
     const S* last = cloud.point(ridge.permutation[static_cast<std::size_t>(a + b - 1)]);
     const S* first = cloud.point(ridge.permutation[static_cast<std::size_t>(a)]);
-    std::vector<S> span(static_cast<std::size_t>(d));
-    for (int j = 0; j < d; ++j) span[static_cast<std::size_t>(j)] = last[j] - first[j];
-    return span;
+    S sum = S(0);
+    for (int j = 0; j < cloud.dimension(); ++j) {
+        const S span = last[j] - first[j];
+        sum = sum + r.coordinates[static_cast<std::size_t>(j)] * span;
+    }
+    return sum;
 }
 
 // Splits built side by side in one batch.
@@ -110,16 +112,14 @@ struct BuiltCandidate {
 template <typename S>
 BuiltCandidate<S> NeighbourAcross(const WalkCloud<S>& cloud, const FacetOf<S>& facet, const Split& split,
                                   SplitBlockVectors split_block_vectors) {
-    const int d = cloud.dimension();
     const S orientation_bound = static_cast<S>(-1e-5f);
     const PositionRange block{split.a, split.a + split.b - 1};
     std::optional<PositionRange> excluded;
     if (split_block_vectors == SplitBlockVectors::kExcluded) excluded = block;
     const boost::dynamic_bitset<> code(static_cast<std::size_t>(split.b), split.code);
     FaceOf<S> ridge = SplitBlock(facet, split.index, split.a, split.b, code);
-    const std::vector<S> span = SpanVector(cloud, ridge, split.a, split.b);
     VectorOf<S> rotation = RotationDirection(cloud, ridge);
-    if (DotN(rotation.coordinates.data(), span.data(), d) < orientation_bound) {
+    if (DotWithSpan(cloud, ridge, split.a, split.b, rotation) < orientation_bound) {
         for (S& x : rotation.coordinates) x = -x;
     }
     CriticalPair chosen{};

@@ -49,7 +49,8 @@ std::optional<std::vector<double>> OrthogonalUnitNormal(const WalkCloud<double>&
 
 Facet FacetFromFace(const WalkCloud<float>& cloud, kFace face) {
     Facet facet(std::move(face));
-    Point extreme(cloud.dimension());
+    Point extreme(0);  // made empty: the extreme point's coordinates are moved in
+    extreme.dimension = cloud.dimension();
     extreme.coordinates = ExtremePoint(cloud, facet.permutation);
     facet.CalculateAbsoluteMemberH(std::move(extreme));
     return facet;

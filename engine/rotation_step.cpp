@@ -161,25 +161,22 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     return std::nullopt;
 }
 
-// The normal turned to the chosen ratio t: (n + t r) / sqrt(1 + t^2) below 90 degrees, its negation
-// -(n + t r) / sqrt(1 + t^2) above, and r itself at a right angle.
+// Turns the normal to the chosen ratio t: (n + t r) / sqrt(1 + t^2) below 90 degrees, its negation
+// -(n + t r) / sqrt(1 + t^2) above, and r itself at a right angle. Each coordinate is read before it
+// is written, so the normal turns in place.
 template <typename S>
-VectorOf<S> TurnedNormal(const VectorOf<S>& normal, const VectorOf<S>& rotation, const Choice<S>& choice) {
-    VectorOf<S> turned = normal;
+void TurnNormal(VectorOf<S>& normal, const VectorOf<S>& rotation, const Choice<S>& choice) {
     if (choice.turn == Turn::kRightAngle) {
-        turned.coordinates = rotation.coordinates;
-        return turned;
+        normal.coordinates = rotation.coordinates;
+        return;
     }
     const S t = choice.ratio;
     const S side = choice.turn == Turn::kBelowRightAngle ? S(1) : S(-1);
-    std::vector<S>& u = turned.coordinates;
-    for (std::size_t i = 0; i < u.size(); ++i) {
-        u[i] = side * normal.coordinates[i] + ((side * t) * rotation.coordinates[i]);
-    }
+    std::vector<S>& u = normal.coordinates;
+    for (std::size_t i = 0; i < u.size(); ++i) u[i] = side * u[i] + ((side * t) * rotation.coordinates[i]);
     const S q = t * t + S(1);
     const S scale = static_cast<S>(1.0 / std::sqrt(static_cast<double>(q)));
     for (S& ui : u) ui = ui * scale;
-    return turned;
 }
 
 // The parallel block lists, positioned at the first block whose start is greater than `position`
@@ -268,7 +265,7 @@ std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> fa
     if (!choice) return std::nullopt;
     if (chosen) *chosen = choice->pair;
 
-    face.normal = TurnedNormal<S>(face.normal, rotation, *choice);
+    TurnNormal<S>(face.normal, rotation, *choice);
     JoinPositions(cloud.weights(), choice->pair, face);
     if (face.k < d - 1) face.k = face.k + 1;
     return face;
