@@ -52,11 +52,12 @@ struct IncludedPassMemo {
 };
 
 // Builds every admissible neighbour of `facet` in the cloud's precision and hands each, with its
-// member_h set, to `visit` in generation order (the neighbour is not read again: `visit` may take it) (blocks in list order, subset codes increasing). On
-// clouds of kParallelCandidatePoints or more the neighbours are built side by side, a batch of splits at a time,
-// in the task arena the caller runs in; the result is the same on any number of threads. A ridge
-// whose rotation finds no critical vector has no neighbour and is passed over. Throws
-// kelvani::Error for a block longer than kMaxBlockSize, after visiting the neighbours before it.
+// member_h set, to `visit` in generation order (blocks in list order, subset codes increasing); the
+// neighbour is not read again, so `visit` may take it. On clouds of kParallelCandidatePoints or more
+// the neighbours are built side by side, a batch of splits at a time, in the task arena the caller
+// runs in; the result is the same on any number of threads. A ridge whose rotation finds no critical
+// vector has no neighbour and is passed over. Throws kelvani::Error for a block longer than
+// kMaxBlockSize, after visiting the neighbours before it.
 // With `memo`, a kIncluded pass records into it, and a kExcluded pass builds and visits only the
 // splits it names (and any it does not reach): the neighbours that repeat the kIncluded pass's are
 // left out.

@@ -19,7 +19,7 @@
 namespace kelvani {
 
 // The positions 0 ... n-1 cut into groups at every rise of the weight: the positions j >= 1 with
-// weights[j] > weights[j - 1] (a NaN weight rises from nothing and to nothing), ascending, and the
+// weights[j] > weights[j - 1] (never next to a NaN weight, which compares false), ascending, and the
 // groups they start, each a tie group of free positions.
 struct WeightTies {
     std::vector<int> rises;
