@@ -1,8 +1,6 @@
 // Faces handed to the engine's operations from outside are checked before any of them indexes the
 // data with their positions: the operations further in trust the layouts they are given.
 #include <functional>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,31 +21,41 @@ TEST(FaceLayoutTest, EveryOperationOnAGivenFaceRefusesOneThatDoesNotFit) {
     struct Layout {
         const char* what;
         kFace face;
+        bool permutation_fits;
     };
     const Layout layouts[] = {
-        {"a permutation entry past the points", MakeFace(3, 2, {0, 0, 1}, {0}, {3}, {0, 1, 2, 9})},
-        {"a negative permutation entry", MakeFace(3, 2, {0, 0, 1}, {0}, {3}, {0, -1, 2, 3})},
-        {"a short permutation", MakeFace(3, 2, {0, 0, 1}, {0}, {3}, {0, 1, 2})},
-        {"a block past the last position", MakeFace(3, 2, {0, 0, 1}, {2}, {3}, {0, 1, 2, 3})},
+        {"a permutation entry past the points", MakeFace(3, 2, {0, 0, 1}, {0}, {3}, {0, 1, 2, 9}), false},
+        {"a negative permutation entry", MakeFace(3, 2, {0, 0, 1}, {0}, {3}, {0, -1, 2, 3}), false},
+        {"a short permutation", MakeFace(3, 2, {0, 0, 1}, {0}, {3}, {0, 1, 2}), false},
+        {"a block past the last position", MakeFace(3, 2, {0, 0, 1}, {2}, {3}, {0, 1, 2, 3}), true},
     };
     const Vector rotation = MakeVector({1, 0, 0});
-    const std::function<void(const kFace&)> operations[] = {
-        [&](const kFace& face) { engine.FindRotDirection(face); },
-        [&](const kFace& face) { engine.RemoveOneDoF(face, rotation); },
-        [&](const kFace& face) { kelvani::TryRemoveOneDoF(engine, face, rotation); },
-        [&](const kFace& face) { engine.GetDefVectors_kFace(face); },
-        [&](const kFace& face) { engine.GetCriticalVectors(Facet(face)); },
-        [&](const kFace& face) { engine.CurrentExtremePoint(face.permutation); },
-        [&](const kFace& face) {
-            kelvani::ForEachCandidate(engine, Facet(face), kelvani::SplitBlockVectors::kIncluded,
-                                      [](const Facet&) { FAIL() << "a candidate of a face that does not fit"; });
-        },
+    struct Operation {
+        const char* name;
+        std::function<void(const kFace&)> run;
+        bool reads_blocks;  // the extreme point reads the permutation alone
+    };
+    const Operation operations[] = {
+        {"FindRotDirection", [&](const kFace& face) { engine.FindRotDirection(face); }, true},
+        {"RemoveOneDoF", [&](const kFace& face) { engine.RemoveOneDoF(face, rotation); }, true},
+        {"TryRemoveOneDoF", [&](const kFace& face) { kelvani::TryRemoveOneDoF(engine, face, rotation); }, true},
+        {"GetDefVectors_kFace", [&](const kFace& face) { engine.GetDefVectors_kFace(face); }, true},
+        {"GetCriticalVectors", [&](const kFace& face) { engine.GetCriticalVectors(Facet(face)); }, true},
+        {"CurrentExtremePoint", [&](const kFace& face) { engine.CurrentExtremePoint(face.permutation); }, false},
+        {"ForEachCandidate",
+         [&](const kFace& face) {
+             kelvani::ForEachCandidate(engine, Facet(face), kelvani::SplitBlockVectors::kIncluded,
+                                       [](const Facet&) { FAIL() << "a candidate of a face that does not fit"; });
+         },
+         true},
     };
     for (const Layout& layout : layouts) {
-        for (std::size_t op = 0; op < std::size(operations); ++op) {
-            // The extreme point reads the permutation alone.
-            if (op == 5 && std::string(layout.what) == "a block past the last position") continue;
-            EXPECT_THROW(operations[op](layout.face), kelvani::Error) << layout.what << ", operation " << op;
+        for (const Operation& operation : operations) {
+            if (layout.permutation_fits && !operation.reads_blocks) {
+                EXPECT_NO_THROW(operation.run(layout.face)) << layout.what << ", " << operation.name;
+            } else {
+                EXPECT_THROW(operation.run(layout.face), kelvani::Error) << layout.what << ", " << operation.name;
+            }
         }
     }
 }
