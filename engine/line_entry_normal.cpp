@@ -21,7 +21,7 @@ constexpr double kSearchRadius = 1e3;
 constexpr double kRelativeSize = 1e-12;
 // ... or after this many cuts per dimension squared.
 constexpr int kCutsPerSquaredDimension = 80;
-// Clouds from this size are projected and sorted side by side.
+// Clouds from this size are projected and keyed side by side (the sort chooses its own threads).
 constexpr std::size_t kParallelSortPoints = 20000;
 // A sort starting from a nearby order moves each point this many places on average before a fresh
 // sort is cheaper.

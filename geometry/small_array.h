@@ -2,7 +2,6 @@
 // step are built and solved without touching the heap.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -13,21 +12,7 @@ class SmallArray {
 public:
     // `size` value-initialised elements; on the heap only when more than kInline.
     explicit SmallArray(std::size_t size) : size_(size) {
-        if (size > kInline) {
-            heap_.resize(size);
-        } else {
-            std::fill(local_, local_ + size, T());
-        }
-    }
-
-    SmallArray(const SmallArray& other) : size_(other.size_), heap_(other.heap_) {
-        std::copy(other.local_, other.local_ + (heap_.empty() ? size_ : 0), local_);
-    }
-    SmallArray& operator=(const SmallArray& other) {
-        size_ = other.size_;
-        heap_ = other.heap_;
-        std::copy(other.local_, other.local_ + (heap_.empty() ? size_ : 0), local_);
-        return *this;
+        if (size > kInline) heap_.resize(size);
     }
 
     std::size_t size() const { return size_; }
@@ -42,7 +27,7 @@ public:
 
 private:
     std::size_t size_;
-    T local_[kInline];
+    T local_[kInline]{};
     std::vector<T> heap_;
 };
 
