@@ -5,59 +5,90 @@
 #include <cstddef>
 #include <exception>
 #include <iterator>
+#include <list>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <boost/dynamic_bitset.hpp>
 #include <tbb/parallel_for.h>
 
+#include "engine/candidate_slots.h"
 #include "engine/face_layout.h"
 #include "engine/face_operations.h"
 #include "engine/rotation_step.h"
+#include "geometry/small_array.h"
 #include "kelvani/error.h"
 
 namespace kelvani {
 
+namespace {
+
+// Writes `values` into `list`, reusing its nodes: only a longer list allocates, only a shorter frees.
+template <std::size_t N>
+void AssignReusingNodes(std::list<int>& list, const SmallArray<int, N>& values, std::size_t count) {
+    auto node = list.begin();
+    std::size_t i = 0;
+    for (; i < count && node != list.end(); ++i, ++node) *node = values[i];
+    list.erase(node, list.end());
+    for (; i < count; ++i) list.push_back(values[i]);
+}
+
+}  // namespace
+
 template <typename FacetT>
-FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::size_t index, int a, int b,
-                                                   const boost::dynamic_bitset<>& code) {
-    FaceOf<typename ScalarOf<FacetT>::type> ridge;
+void SplitBlockInto(const FacetT& facet, std::size_t index, int a, int b, unsigned long code,
+                    FaceOf<typename ScalarOf<FacetT>::type>& ridge) {
     ridge.dimension = facet.dimension;
     ridge.normal = facet.normal;
     ridge.k = facet.k > 0 ? facet.k - 1 : 0;
     ridge.permutation = facet.permutation;
 
-    const int m = static_cast<int>(code.count());
+    const int m = static_cast<int>(std::bitset<kMaxBlockSize>(code).count());
+    const std::size_t block_count = facet.block_starts.size() + 1;
+    SmallArray<int, 8> starts(block_count);
+    SmallArray<int, 8> sizes(block_count);
+    std::size_t count = 0;
+    const auto add = [&](int start, int size) {
+        starts[count] = start;
+        sizes[count] = size;
+        ++count;
+    };
     auto start = facet.block_starts.begin();
     auto size = facet.block_sizes.begin();
     for (std::size_t i = 0; i < facet.block_starts.size(); ++i, ++start, ++size) {
         if (i != index) {
-            ridge.block_starts.push_back(*start);
-            ridge.block_sizes.push_back(*size);
+            add(*start, *size);
             continue;
         }
-        if (m > 1) {
-            ridge.block_starts.push_back(a);
-            ridge.block_sizes.push_back(m);
-        }
-        if (b - m > 1) {
-            ridge.block_starts.push_back(a + m);
-            ridge.block_sizes.push_back(b - m);
-        }
+        if (m > 1) add(a, m);
+        if (b - m > 1) add(a + m, b - m);
     }
+    AssignReusingNodes(ridge.block_starts, starts, count);
+    AssignReusingNodes(ridge.block_sizes, sizes, count);
 
     int next_set = a;
     int next_clear = a + b - 1;
     for (int bit = 0; bit < b; ++bit) {
         const int member = facet.permutation[static_cast<std::size_t>(a + bit)];
-        if (code[static_cast<std::size_t>(bit)]) {
+        if ((code >> bit) & 1ul) {
             ridge.permutation[static_cast<std::size_t>(next_set++)] = member;
         } else {
             ridge.permutation[static_cast<std::size_t>(next_clear--)] = member;
         }
     }
+}
+
+template void SplitBlockInto(const Facet&, std::size_t, int, int, unsigned long, kFace&);
+template void SplitBlockInto(const DoubleFacet&, std::size_t, int, int, unsigned long, DoubleFace&);
+
+template <typename FacetT>
+FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::size_t index, int a, int b,
+                                                   const boost::dynamic_bitset<>& code) {
+    FaceOf<typename ScalarOf<FacetT>::type> ridge;
+    SplitBlockInto(facet, index, a, b, code.to_ulong(), ridge);
     return ridge;
 }
 
@@ -90,60 +121,55 @@ S DotWithSpan(const WalkCloud<S>& cloud, const FaceOf<S>& ridge, int a, int b, c
 // Splits built side by side in one batch.
 constexpr std::size_t kCandidateBatch = 64;
 
-// One admissible split of a block: the ridge it gives is rotated into a candidate.
-struct Split {
-    std::size_t index;  // of the block in the facet's lists
-    int a;
-    int b;
-    unsigned long code;
-};
-
-// A split's candidate as built: the neighbour (none when the rotation finds no critical vector) and
-// whether the critical vector that stopped its turn lies inside the split block, or the exception that
-// building it threw, to be raised where the sequential order reaches it.
+// Builds in `slot` the neighbour across the ridge of `split`, if its rotation finds a critical vector.
+// The ridge is written over the slot's last neighbour, whose storage it reuses, and turned into the
+// new neighbour where it lies.
 template <typename S>
-struct BuiltCandidate {
-    std::optional<FacetOf<S>> facet;
-    bool turned_inside_block = false;
-    std::exception_ptr error;
-};
-
-// The neighbour across the ridge of `split`, if its rotation finds a critical vector.
-template <typename S>
-BuiltCandidate<S> NeighbourAcross(const WalkCloud<S>& cloud, const FacetOf<S>& facet, const Split& split,
-                                  SplitBlockVectors split_block_vectors) {
+void BuildNeighbourAcross(const WalkCloud<S>& cloud, const FacetOf<S>& facet, const Split& split,
+                          SplitBlockVectors split_block_vectors, CandidateSlot<S>& slot) {
+    slot.has_neighbour = false;
+    slot.turned_inside_block = false;
+    slot.error = nullptr;
     const S orientation_bound = static_cast<S>(-1e-5f);
     const PositionRange block{split.a, split.a + split.b - 1};
     std::optional<PositionRange> excluded;
     if (split_block_vectors == SplitBlockVectors::kExcluded) excluded = block;
-    const boost::dynamic_bitset<> code(static_cast<std::size_t>(split.b), split.code);
-    FaceOf<S> ridge = SplitBlock(facet, split.index, split.a, split.b, code);
-    VectorOf<S> rotation = RotationDirection(cloud, ridge);
+    FacetOf<S>& neighbour = slot.facet;
+    FaceOf<S>& ridge = neighbour;
+    SplitBlockInto(facet, split.index, split.a, split.b, split.code, ridge);
+    VectorOf<S>& rotation = slot.rotation;
+    WriteRotationDirection(cloud, ridge, rotation);
     if (DotWithSpan(cloud, ridge, split.a, split.b, rotation) < orientation_bound) {
         for (S& x : rotation.coordinates) x = -x;
     }
     CriticalPair chosen{};
-    std::optional<FaceOf<S>> turned = TryRemoveOneDoF(cloud, std::move(ridge), rotation, excluded, &chosen);
-    BuiltCandidate<S> built;
-    if (!turned) return built;
+    if (!TryRemoveOneDoFInPlace(cloud, ridge, rotation, excluded, &chosen, slot.groups)) return;
     const auto inside = [&block](int position) { return block.first <= position && position <= block.last; };
-    built.turned_inside_block = inside(chosen.first_position) && inside(chosen.second_position);
-    built.facet = FacetFromFace(cloud, std::move(*turned));
-    return built;
+    slot.turned_inside_block = inside(chosen.first_position) && inside(chosen.second_position);
+    if constexpr (std::is_same_v<S, float>) {
+        // What a visitor may have added to the slot's last neighbour.
+        neighbour.vertices.clear();
+        neighbour.non_triangular = false;
+    }
+    CompleteFacet(cloud, neighbour);
+    slot.has_neighbour = true;
 }
 
-// The candidates of one batch of splits, in the batch's order: each is built on its own from the
-// facet and the cloud, so they can be built side by side and still come out the same.
+// The candidates of the batch of splits in `slots`, one slot each in the batch's order: each is built
+// on its own from the facet and the cloud, so they can be built side by side and still come out the
+// same.
 template <typename S>
-std::vector<BuiltCandidate<S>> BuildCandidates(const WalkCloud<S>& cloud, const FacetOf<S>& facet,
-                                               const std::vector<Split>& splits,
-                                               SplitBlockVectors split_block_vectors) {
-    std::vector<BuiltCandidate<S>> built(splits.size());
+void BuildCandidates(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBlockVectors split_block_vectors,
+                     CandidateSlots<S>& slots) {
+    const std::vector<Split>& splits = slots.splits;
+    if (slots.slots.size() < splits.size()) slots.slots.resize(splits.size());
     const auto build = [&](std::size_t i) {
+        CandidateSlot<S>& slot = slots.slots[i];
         try {
-            built[i] = NeighbourAcross(cloud, facet, splits[i], split_block_vectors);
+            BuildNeighbourAcross(cloud, facet, splits[i], split_block_vectors, slot);
         } catch (...) {
-            built[i].error = std::current_exception();
+            slot.has_neighbour = false;
+            slot.error = std::current_exception();
         }
     };
     // Small clouds build faster than threads start.
@@ -152,8 +178,23 @@ std::vector<BuiltCandidate<S>> BuildCandidates(const WalkCloud<S>& cloud, const 
     } else {
         for (std::size_t i = 0; i < splits.size(); ++i) build(i);
     }
-    return built;
 }
+
+// A slot set taken from the cloud's pool for one pass and given back after it, also when it throws.
+template <typename S>
+class SlotLease {
+public:
+    explicit SlotLease(CandidateSlotPool<S>& pool) : pool_(pool), slots_(pool.Take()) {}
+    ~SlotLease() { pool_.Give(std::move(slots_)); }
+    SlotLease(const SlotLease&) = delete;
+    SlotLease& operator=(const SlotLease&) = delete;
+
+    CandidateSlots<S>& operator*() const { return *slots_; }
+
+private:
+    CandidateSlotPool<S>& pool_;
+    std::unique_ptr<CandidateSlots<S>> slots_;
+};
 
 }  // namespace
 
@@ -172,12 +213,17 @@ void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitB
     const auto repeats_included_pass = [&](std::size_t number) {
         return replaying && number < memo->turned_inside_block.size() && !memo->turned_inside_block[number];
     };
-    std::vector<Split> batch;
+    const SlotLease<S> lease(cloud.workspace().CandidateSlotSets());
+    CandidateSlots<S>& slots = *lease;
+    std::vector<Split>& batch = slots.splits;
+    batch.clear();
     const auto flush = [&] {
-        for (BuiltCandidate<S>& candidate : BuildCandidates(cloud, facet, batch, split_block_vectors)) {
+        BuildCandidates(cloud, facet, split_block_vectors, slots);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            CandidateSlot<S>& candidate = slots.slots[i];
             if (candidate.error) std::rethrow_exception(candidate.error);
             if (recording) memo->turned_inside_block.push_back(candidate.turned_inside_block);
-            if (candidate.facet) visit(*candidate.facet);
+            if (candidate.has_neighbour) visit(candidate.facet);
         }
         batch.clear();
     };

@@ -37,6 +37,12 @@ template <typename FacetT>
 FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::size_t index, int a, int b,
                                                    const boost::dynamic_bitset<>& code);
 
+// The same ridge written into `ridge`, whose vectors and list nodes are reused, for a code of at most
+// kMaxBlockSize bits given as a number.
+template <typename FacetT>
+void SplitBlockInto(const FacetT& facet, std::size_t index, int a, int b, unsigned long code,
+                    FaceOf<typename ScalarOf<FacetT>::type>& ridge);
+
 // Whether the split of the block (a, b) at m leaves acceptable parts: each has one position or its last
 // weight is greater than its first.
 bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m);

@@ -13,11 +13,11 @@
 namespace kelvani {
 
 template <typename S>
-std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+void WriteCriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face, std::vector<PositionGroup>& groups) {
     const WeightTies& ties = cloud.weight_ties();
     // Every free run adds a group for each rise inside it, and there are at most as many free runs
     // as blocks plus one.
-    std::vector<PositionGroup> groups;
+    groups.clear();
     const std::size_t bound = 2 * face.block_starts.size() + 1 + ties.rises.size();
     groups.reserve(std::min(static_cast<std::size_t>(cloud.point_count()), bound));
 
@@ -42,6 +42,15 @@ std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceO
         ++size;
     }
     if (free_from < cloud.point_count()) add_free_run(free_from, cloud.point_count());
+}
+
+template void WriteCriticalGroups(const WalkCloud<float>&, const FaceOf<float>&, std::vector<PositionGroup>&);
+template void WriteCriticalGroups(const WalkCloud<double>&, const FaceOf<double>&, std::vector<PositionGroup>&);
+
+template <typename S>
+std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+    std::vector<PositionGroup> groups;
+    WriteCriticalGroups(cloud, face, groups);
     return groups;
 }
 

@@ -29,6 +29,10 @@ struct CriticalPair {
 template <typename S>
 std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face);
 
+// The same written into `groups`, whose storage is reused.
+template <typename S>
+void WriteCriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face, std::vector<PositionGroup>& groups);
+
 // How many pairs two neighbouring groups make.
 inline long long PairCount(const PositionGroup& earlier, const PositionGroup& later) {
     return static_cast<long long>(earlier.last - earlier.first + 1) * (later.last - later.first + 1);

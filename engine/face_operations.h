@@ -32,6 +32,10 @@ std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const Fac
 template <typename S>
 VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face);
 
+// The same written into `direction`, whose coordinates' storage is reused.
+template <typename S>
+void WriteRotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face, VectorOf<S>& direction);
+
 // The facet of a face with d - 1 defining vectors, its member_h := -(normal . E) for its extreme
 // point E. In single precision the face's normal is kept as the rotation left it. In double
 // precision the normal is recomputed as the unit vector orthogonal to the defining vectors, on the
@@ -39,5 +43,10 @@ VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face);
 // defining vectors do not span a hyperplane keeps its rotated normal.
 Facet FacetFromFace(const WalkCloud<float>& cloud, kFace face);
 DoubleFacet FacetFromFace(const WalkCloud<double>& cloud, DoubleFace face);
+
+// The same for a face already held in `facet`: its member_h (and in double precision its normal) is
+// set; its other members are left as they are.
+void CompleteFacet(const WalkCloud<float>& cloud, Facet& facet);
+void CompleteFacet(const WalkCloud<double>& cloud, DoubleFacet& facet);
 
 }  // namespace kelvani

@@ -47,17 +47,14 @@ std::optional<std::vector<double>> OrthogonalUnitNormal(const WalkCloud<double>&
 
 }  // namespace
 
-Facet FacetFromFace(const WalkCloud<float>& cloud, kFace face) {
-    Facet facet(std::move(face));
+void CompleteFacet(const WalkCloud<float>& cloud, Facet& facet) {
     Point extreme(0);  // made empty: the extreme point's coordinates are moved in
     extreme.dimension = cloud.dimension();
     extreme.coordinates = ExtremePoint(cloud, facet.permutation);
     facet.CalculateAbsoluteMemberH(std::move(extreme));
-    return facet;
 }
 
-DoubleFacet FacetFromFace(const WalkCloud<double>& cloud, DoubleFace face) {
-    DoubleFacet facet(std::move(face));
+void CompleteFacet(const WalkCloud<double>& cloud, DoubleFacet& facet) {
     if (facet.k == cloud.dimension() - 1) {
         if (std::optional<std::vector<double>> normal = OrthogonalUnitNormal(cloud, facet, facet.normal.coordinates)) {
             facet.normal.coordinates = std::move(*normal);
@@ -65,6 +62,17 @@ DoubleFacet FacetFromFace(const WalkCloud<double>& cloud, DoubleFace face) {
     }
     const std::vector<double> extreme = ExtremePoint(cloud, facet.permutation);
     facet.member_h = -DotN(facet.normal.coordinates.data(), extreme.data(), cloud.dimension());
+}
+
+Facet FacetFromFace(const WalkCloud<float>& cloud, kFace face) {
+    Facet facet(std::move(face));
+    CompleteFacet(cloud, facet);
+    return facet;
+}
+
+DoubleFacet FacetFromFace(const WalkCloud<double>& cloud, DoubleFace face) {
+    DoubleFacet facet(std::move(face));
+    CompleteFacet(cloud, facet);
     return facet;
 }
 

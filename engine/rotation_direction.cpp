@@ -129,7 +129,7 @@ std::vector<S> OrthogonalDirection(const FaceRows<S>& face_rows) {
 }  // namespace
 
 template <typename S>
-VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+void WriteRotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face, VectorOf<S>& direction) {
     const int d = cloud.dimension();
     const int k = face.k;
     if (face.dimension != d) {
@@ -172,13 +172,21 @@ VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) 
     // axis-aligned data) gives no usable solution, and the direction is found without the fixed
     // coordinates.
     const FaceRows<S> face_rows{system.data(), k, size};
-    VectorOf<S> direction;
     direction.dimension = d;
     if (k == d - 1 || IsRotationDirection(x, face_rows)) {
         direction.coordinates.assign(x.begin(), x.end());
     } else {
         direction.coordinates = OrthogonalDirection(face_rows);
     }
+}
+
+template void WriteRotationDirection(const WalkCloud<float>&, const FaceOf<float>&, Vector&);
+template void WriteRotationDirection(const WalkCloud<double>&, const FaceOf<double>&, DoubleVector&);
+
+template <typename S>
+VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
+    VectorOf<S> direction;
+    WriteRotationDirection(cloud, face, direction);
     return direction;
 }
 

@@ -104,11 +104,12 @@ struct PairSelection {
 // the smallest turn, and taking a negative ratio instead would turn past the true neighbour.
 template <typename S>
 std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const FaceOf<S>& face,
-                                            const VectorOf<S>& rotation, const std::optional<PositionRange>& excluded) {
+                                            const VectorOf<S>& rotation, const std::optional<PositionRange>& excluded,
+                                            std::vector<PositionGroup>& groups) {
     const int d = cloud.dimension();
     const S* normal = face.normal.coordinates.data();
     const S* direction = rotation.coordinates.data();
-    const std::vector<PositionGroup> groups = CriticalGroups(cloud, face);
+    WriteCriticalGroups(cloud, face, groups);
     const S* const* rows = cloud.rows();
     // Large tie groups: the first pass by the search, which gives the scan's choice without visiting
     // every pair; the scan below then runs only when the first pass chooses nothing.
@@ -255,19 +256,33 @@ void CheckDirection(const V& v, const char* what, int d) {
 }  // namespace
 
 template <typename S>
-std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation,
-                                         std::optional<PositionRange> excluded, CriticalPair* chosen) {
+bool TryRemoveOneDoFInPlace(const WalkCloud<S>& cloud, FaceOf<S>& face, const VectorOf<S>& rotation,
+                            const std::optional<PositionRange>& excluded, CriticalPair* chosen,
+                            std::vector<PositionGroup>& groups) {
     const int d = cloud.dimension();
     CheckDirection(face.normal, "face normal", d);
     CheckDirection(rotation, "rotation direction", d);
 
-    const std::optional<Choice<S>> choice = ChooseCriticalPair(cloud, face, rotation, excluded);
-    if (!choice) return std::nullopt;
+    const std::optional<Choice<S>> choice = ChooseCriticalPair(cloud, face, rotation, excluded, groups);
+    if (!choice) return false;
     if (chosen) *chosen = choice->pair;
 
     TurnNormal<S>(face.normal, rotation, *choice);
     JoinPositions(cloud.weights(), choice->pair, face);
     if (face.k < d - 1) face.k = face.k + 1;
+    return true;
+}
+
+template bool TryRemoveOneDoFInPlace(const WalkCloud<float>&, kFace&, const Vector&,
+                                     const std::optional<PositionRange>&, CriticalPair*, std::vector<PositionGroup>&);
+template bool TryRemoveOneDoFInPlace(const WalkCloud<double>&, DoubleFace&, const DoubleVector&,
+                                     const std::optional<PositionRange>&, CriticalPair*, std::vector<PositionGroup>&);
+
+template <typename S>
+std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation,
+                                         std::optional<PositionRange> excluded, CriticalPair* chosen) {
+    std::vector<PositionGroup> groups;
+    if (!TryRemoveOneDoFInPlace(cloud, face, rotation, excluded, chosen, groups)) return std::nullopt;
     return face;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "engine/critical_vectors.h"
 #include "engine/walk_cloud.h"
@@ -45,6 +46,13 @@ template <typename S>
 std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation,
                                          std::optional<PositionRange> excluded = std::nullopt,
                                          CriticalPair* chosen = nullptr);
+
+// The same step on `face` itself: returns false, leaving the face as it was, when no critical vector
+// stops the turn. `groups` is working storage for the face's critical groups, reused from step to step.
+template <typename S>
+bool TryRemoveOneDoFInPlace(const WalkCloud<S>& cloud, FaceOf<S>& face, const VectorOf<S>& rotation,
+                            const std::optional<PositionRange>& excluded, CriticalPair* chosen,
+                            std::vector<PositionGroup>& groups);
 
 // The same on the engine's own data, for a face checked here.
 std::optional<kFace> TryRemoveOneDoF(const ProcessAg& engine, const kFace& face, const Vector& rotation,

@@ -1,6 +1,6 @@
 // What the steps of one walk list once and reuse: the table of the data points' rows, the positions of
 // non-zero weight, the weight's tie groups, whether every coordinate is finite, and, per thread, the
-// arrays of the pair search.
+// arrays of the pair search, and the storage that candidate passes build their neighbours in.
 // A WalkCloud and its copies share one workspace.
 #pragma once
 
@@ -13,6 +13,7 @@
 
 #include <tbb/enumerable_thread_specific.h>
 
+#include "engine/candidate_slots.h"
 #include "engine/pair_search_buffers.h"
 #include "engine/position_group.h"
 
@@ -91,6 +92,9 @@ public:
     // same thread inside the wait and overwrite them.
     PairSearchBuffers& LocalPairSearchBuffers() { return pair_search_.local(); }
 
+    // The candidate slot sets that the passes over this cloud take and give back.
+    CandidateSlotPool<S>& CandidateSlotSets() { return candidate_slots_; }
+
 private:
     std::once_flag rows_listed_;
     std::vector<const S*> rows_;
@@ -101,6 +105,7 @@ private:
     std::once_flag finiteness_found_;
     bool all_finite_ = true;
     tbb::enumerable_thread_specific<PairSearchBuffers> pair_search_;
+    CandidateSlotPool<S> candidate_slots_;
 };
 
 }  // namespace kelvani
