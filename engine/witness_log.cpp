@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kelvani {
 namespace {
@@ -56,9 +57,15 @@ bool WitnessLog::Admits(const Kept& kept, float t, Better better) {
 template <typename Better>
 void WitnessLog::Keep(Kept& kept, const Facet& facet, float t, Better better) {
     if (!Admits(kept, t, better)) return;
-    auto place = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return better(t, entry.first); });
-    kept.insert(place, {t, facet});
-    if (kept.size() > kKept) kept.pop_back();
+    const auto place = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return better(t, entry.first); });
+    if (kept.size() < kKept) {
+        kept.insert(place, {t, facet});
+        return;
+    }
+    // Full: the last entry drops out, and the copy is made in its storage before it moves into place.
+    kept.back().first = t;
+    kept.back().second = facet;
+    std::rotate(place, std::prev(kept.end()), kept.end());
 }
 
 }  // namespace kelvani
