@@ -57,7 +57,8 @@ bool WitnessLog::Admits(const Kept& kept, float t, Better better) {
 template <typename Better>
 void WitnessLog::Keep(Kept& kept, const Facet& facet, float t, Better better) {
     if (!Admits(kept, t, better)) return;
-    const auto place = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return better(t, entry.first); });
+    const auto place =
+        std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return better(t, entry.first); });
     if (kept.size() < kKept) {
         kept.insert(place, {t, facet});
         return;
