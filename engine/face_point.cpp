@@ -68,6 +68,26 @@ struct FaceSystem {
     Eigen::VectorXd right;  // p - fixed, then the block weight sums
 };
 
+// right[i] -= w[j] * x[pi(j)][i] for the positions j outside the blocks, in ascending order. With the
+// dimension D fixed at compile time (D > 0) the d running differences stay in registers; the
+// operations are the same.
+template <int D>
+void SubtractFixedPositions(const WeightedCloud& cloud, const kFace& face, const std::vector<bool>& in_block,
+                            double* right) {
+    const int d = D > 0 ? D : cloud.dimension();
+    double local[D > 0 ? D : 1];
+    double* sums = D > 0 ? local : right;
+    if constexpr (D > 0) std::copy(right, right + D, local);
+    for (int position = 0; position < cloud.size(); ++position) {
+        if (in_block[static_cast<std::size_t>(position)]) continue;
+        const double w = cloud.weight(position);
+        const double* x = cloud.point(face.permutation[static_cast<std::size_t>(position)]);
+#pragma GCC unroll 6
+        for (int i = 0; i < d; ++i) sums[i] -= w * x[i];
+    }
+    if constexpr (D > 0) std::copy(local, local + D, right);
+}
+
 FaceSystem Conditions(const WeightedCloud& cloud, const kFace& face, std::vector<Block> blocks,
                       const std::vector<double>& p, const std::vector<double>* direction) {
     const int d = cloud.dimension();
@@ -94,9 +114,13 @@ FaceSystem Conditions(const WeightedCloud& cloud, const kFace& face, std::vector
         }
         system.right[d + static_cast<int>(b)] = blocks[b].weight_sum;
     }
-    for (int position = 0; position < cloud.size(); ++position) {
-        if (in_block[static_cast<std::size_t>(position)]) continue;
-        for (int i = 0; i < d; ++i) system.right[i] -= cloud.weight(position) * x(position)[i];
+    switch (d) {
+        case 2: SubtractFixedPositions<2>(cloud, face, in_block, system.right.data()); break;
+        case 3: SubtractFixedPositions<3>(cloud, face, in_block, system.right.data()); break;
+        case 4: SubtractFixedPositions<4>(cloud, face, in_block, system.right.data()); break;
+        case 5: SubtractFixedPositions<5>(cloud, face, in_block, system.right.data()); break;
+        case 6: SubtractFixedPositions<6>(cloud, face, in_block, system.right.data()); break;
+        default: SubtractFixedPositions<0>(cloud, face, in_block, system.right.data());
     }
     system.blocks = std::move(blocks);
     return system;
