@@ -23,8 +23,17 @@ namespace kelvani {
 namespace {
 
 // Group pairs with fewer pairs than this are scanned: below it the search's set-up costs more than
-// the scan it saves.
+// the scan it saves. So are pairs with a group of fewer positions than kSearchMinGroup: the search
+// takes several passes over the points of both groups, while the scan rates each point of the larger
+// group against that few.
 constexpr long long kSearchMinPairs = 1 << 14;
+constexpr int kSearchMinGroup = 32;
+
+// Whether the search pays for the pairs of two neighbouring groups.
+bool WorthSearching(const PositionGroup& earlier, const PositionGroup& later) {
+    const int smaller = std::min(earlier.last - earlier.first, later.last - later.first) + 1;
+    return PairCount(earlier, later) >= kSearchMinPairs && smaller >= kSearchMinGroup;
+}
 
 // The rounding unit of double precision, in which the search's own keys are computed.
 constexpr double kDoubleUnit = std::numeric_limits<double>::epsilon() / 2;
@@ -565,7 +574,7 @@ std::optional<RatedPair<S>> ScanGroupPair(const TurnGeometry<S, C>& geometry, Pa
 
 bool HasLargeGroupPair(const std::vector<PositionGroup>& groups) {
     for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-        if (PairCount(groups[g], groups[g + 1]) >= kSearchMinPairs) return true;
+        if (WorthSearching(groups[g], groups[g + 1])) return true;
     }
     return false;
 }
@@ -641,9 +650,7 @@ std::optional<RatedPair<S>> FirstPassCriticalPair(const TurnGeometry<S, C>& geom
     const auto keep = [&best](const std::optional<RatedPair<S>>& found) {
         if (found && (!best || found->ratio < best->ratio)) best = found;
     };
-    const auto large = [](const PositionGroup& earlier, const PositionGroup& later) {
-        return PairCount(earlier, later) >= kSearchMinPairs;
-    };
+    const auto large = WorthSearching;
     if constexpr (std::is_same_v<S, C>) {
         ChunkedFirstPass<S> small(geometry, excluded, best);
         for (std::size_t g = 0; g + 1 < groups.size(); ++g) {

@@ -47,7 +47,8 @@ struct RatedPair {
     S ratio;
 };
 
-// Whether some neighbouring groups hold enough pairs for FirstPassCriticalPair to beat a scan.
+// Whether some neighbouring groups hold enough pairs, with enough positions on both sides, for
+// FirstPassCriticalPair to beat a scan.
 bool HasLargeGroupPair(const std::vector<PositionGroup>& groups);
 
 // The first-pass choice over all critical pairs of `groups` (pairs with both positions in `excluded`
