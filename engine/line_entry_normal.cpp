@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <execution>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
 
 namespace kelvani {
 namespace {
@@ -113,11 +113,54 @@ std::vector<int> ByProjection(const std::vector<double>& projection, std::vector
     const auto by_projection = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
         return a.first < b.first;
     };
-    tbb::parallel_sort(keyed.begin(), keyed.end(), by_projection);
+    std::sort(std::execution::par, keyed.begin(), keyed.end(), by_projection);
     return StrictlyIncreasing(keyed) ? Indices(keyed) : IndexSort(projection);
 }
 
 namespace {
+
+// value += w[i] * projection[order[i]] and vertex += w[i] * x[order[i]], position after position: over
+// the positions of non-zero weight when `skip_zero_weights`, else over all. The points are read in the
+// order's scattered sequence, so those a few positions ahead are requested early; with the dimension D
+// fixed at compile time (D > 0) the running sums stay in registers. The operations are the same.
+template <int D>
+void AddWeightedPoints(const WalkCloud<double>& cloud, const std::vector<double>& projection,
+                       const std::vector<int>& order, bool skip_zero_weights, double& value, double* vertex) {
+    const int d = D > 0 ? D : cloud.dimension();
+    double local[D > 0 ? D : 1] = {};
+    double* sums = D > 0 ? local : vertex;
+    if constexpr (D > 0) std::copy(vertex, vertex + D, local);
+    double sum = value;
+    const auto add = [&](int position) {
+        const double weight = static_cast<double>(cloud.weights()[static_cast<std::size_t>(position)]);
+        const int index = order[static_cast<std::size_t>(position)];
+        sum += weight * projection[static_cast<std::size_t>(index)];
+        const double* x = cloud.point(index);
+#pragma GCC unroll 6
+        for (int j = 0; j < d; ++j) sums[j] += weight * x[j];
+    };
+    const auto request = [&](int position) {
+        const int index = order[static_cast<std::size_t>(position)];
+        __builtin_prefetch(cloud.point(index));
+        __builtin_prefetch(&projection[static_cast<std::size_t>(index)]);
+    };
+    constexpr std::size_t kLookAhead = 16;
+    if (skip_zero_weights) {
+        const std::vector<int>& positions = cloud.nonzero_weight_positions();
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            if (k + kLookAhead < positions.size()) request(positions[k + kLookAhead]);
+            add(positions[k]);
+        }
+    } else {
+        const int n = cloud.point_count();
+        for (int position = 0; position < n; ++position) {
+            if (position + static_cast<int>(kLookAhead) < n) request(position + static_cast<int>(kLookAhead));
+            add(position);
+        }
+    }
+    value = sum;
+    if constexpr (D > 0) std::copy(local, local + D, vertex);
+}
 
 // H(w) and its maximising vertex: the points sorted by increasing projection on w, weighted by the
 // (non-decreasing) weights in that order. Successive directions of the search lie ever closer, so
@@ -139,38 +182,19 @@ Support SupportOf(const WalkCloud<double>& cloud, const Eigen::VectorXd& w, std:
         for (int i = 0; i < n; ++i) project(i);
     }
     order = ByProjection(projection, std::move(order));
-    // The sums in registers and plain arrays, and the points a few positions ahead requested early:
-    // the order sends the reads all over the cloud.
-    double value = 0.0;
-    std::vector<double> vertex(static_cast<std::size_t>(d), 0.0);
-    constexpr std::size_t kLookAhead = 16;
-    const auto add = [&](int position) {
-        const double weight = static_cast<double>(cloud.weights()[static_cast<std::size_t>(position)]);
-        const int index = order[static_cast<std::size_t>(position)];
-        value += weight * projection[static_cast<std::size_t>(index)];
-        const double* x = cloud.point(index);
-        for (int j = 0; j < d; ++j) vertex[static_cast<std::size_t>(j)] += weight * x[j];
-    };
-    const auto request = [&](int position) {
-        const int index = order[static_cast<std::size_t>(position)];
-        __builtin_prefetch(cloud.point(index));
-        __builtin_prefetch(&projection[static_cast<std::size_t>(index)]);
-    };
     // A zero weight adds a zero to sums that start at +0 and so can never be -0: nothing, as long as
     // the projection and coordinates it multiplies are finite.
     const bool finite = cloud.all_finite() && std::all_of(projection.begin(), projection.end(),
                                                            [](double p) { return std::isfinite(p); });
-    if (finite) {
-        const std::vector<int>& positions = cloud.nonzero_weight_positions();
-        for (std::size_t k = 0; k < positions.size(); ++k) {
-            if (k + kLookAhead < positions.size()) request(positions[k + kLookAhead]);
-            add(positions[k]);
-        }
-    } else {
-        for (int position = 0; position < n; ++position) {
-            if (position + static_cast<int>(kLookAhead) < n) request(position + static_cast<int>(kLookAhead));
-            add(position);
-        }
+    double value = 0.0;
+    std::vector<double> vertex(static_cast<std::size_t>(d), 0.0);
+    switch (d) {
+        case 2: AddWeightedPoints<2>(cloud, projection, order, finite, value, vertex.data()); break;
+        case 3: AddWeightedPoints<3>(cloud, projection, order, finite, value, vertex.data()); break;
+        case 4: AddWeightedPoints<4>(cloud, projection, order, finite, value, vertex.data()); break;
+        case 5: AddWeightedPoints<5>(cloud, projection, order, finite, value, vertex.data()); break;
+        case 6: AddWeightedPoints<6>(cloud, projection, order, finite, value, vertex.data()); break;
+        default: AddWeightedPoints<0>(cloud, projection, order, finite, value, vertex.data());
     }
     Support support{value, Eigen::Map<const Eigen::VectorXd>(vertex.data(), d)};
     return support;
