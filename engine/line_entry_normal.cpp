@@ -98,22 +98,22 @@ std::vector<int> ByProjection(const std::vector<double>& projection, std::vector
     const bool any_nan = std::any_of(projection.begin(), projection.end(), [](double p) { return std::isnan(p); });
     if (any_nan) return IndexSort(projection);
     // Distinct projections have one order, however it is reached: by insertion from the guess when
-    // that is nearly in order, else by a sort, side by side for large arrays. Ties take the index
-    // sort's order.
+    // that is nearly in order, else by a sort (side by side for large arrays) of what the insertion
+    // left, a permutation of the keyed indices. Ties take the index sort's order.
     Keyed keyed;
     if (guess.size() == n) {
         Key(projection, guess, keyed);
-        if (InsertionSorted(keyed, kInsertionMovesPerPoint * n)) {
-            return StrictlyIncreasing(keyed) ? Indices(keyed) : IndexSort(projection);
-        }
+    } else {
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        Key(projection, order, keyed);
     }
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    Key(projection, order, keyed);
-    const auto by_projection = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-        return a.first < b.first;
-    };
-    std::sort(std::execution::par, keyed.begin(), keyed.end(), by_projection);
+    if (guess.size() != n || !InsertionSorted(keyed, kInsertionMovesPerPoint * n)) {
+        const auto by_projection = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+            return a.first < b.first;
+        };
+        std::sort(std::execution::par, keyed.begin(), keyed.end(), by_projection);
+    }
     return StrictlyIncreasing(keyed) ? Indices(keyed) : IndexSort(projection);
 }
 
