@@ -1,18 +1,15 @@
 #include "engine/line_facet_refinement.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #include "engine/candidates.h"
 #include "engine/face_point.h"
@@ -35,11 +32,6 @@ double Distance(const FaceFit& fit, const WeightedCloud& region) {
 // ridges away at most, but near it many facets can be tiny.
 int ExpansionBound(const ProcessAg& engine) { return 16 * engine.dimension + 64; }
 
-// The most facets expanded ahead of their turn at once, and the cloud size times that count that the
-// expansions held may reach: each holds tens of neighbours with an n-entry permutation apiece.
-constexpr std::size_t kMaxLookAhead = 8;
-constexpr std::size_t kLookAheadPoints = 200000;
-
 // The neighbours of one facet, each with its distance (or the error that computing it raised), as the
 // two candidate passes build them (with and without the split block's critical vectors), and the error
 // that ended a pass early.
@@ -58,10 +50,9 @@ struct Expansion {
 
 constexpr SplitBlockVectors kPassVectors[2] = {SplitBlockVectors::kIncluded, SplitBlockVectors::kExcluded};
 
-// Builds the neighbours of `facet` and their distances: a pure function of the facet, so it can run
-// ahead of the search, on other threads, and be replayed when the facet's turn comes. A neighbour
-// whose normal came earlier in the expansion is left out: the search passes over it at its turn. So
-// the second pass builds only the splits whose neighbour can differ from the first pass's.
+// Builds the neighbours of `facet` and their distances. A neighbour whose normal came earlier in the
+// expansion is left out: the search passes over it at its turn. So the second pass builds only the
+// splits whose neighbour can differ from the first pass's.
 Expansion Expand(const WalkCloud<float>& cloud, const WeightedCloud& region, const Facet& facet,
                  const std::vector<double>& c) {
     Expansion expansion;
@@ -122,38 +113,17 @@ std::optional<Facet> RefineToLineFacet(const WalkCloud<float>& cloud, const Weig
     std::size_t seen = 0;
     open.insert(Open{start_distance, seen++, std::move(facet)});
 
-    // On large clouds the facets next in line are expanded ahead, side by side, with the one whose turn
-    // it is; the search then takes their neighbours in its own order, so it ends as it would alone.
-    std::size_t look_ahead = 1;
-    if (engine.point_count >= kParallelCandidatePoints) {
-        const auto threads = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
-        const std::size_t affordable = kLookAheadPoints / static_cast<std::size_t>(engine.point_count);
-        look_ahead = std::max<std::size_t>(1, std::min({kMaxLookAhead, threads, affordable}));
-    }
-    std::map<std::size_t, Expansion> ahead;  // by the facet's number
-
+    // Facets are expanded one at a time, in the search's order; on large clouds the candidates and
+    // distances of each are built side by side. (Expanding the next facets ahead of their turn as well
+    // wastes most of that work, since new neighbours keep coming in front of them.)
     const int bound = ExpansionBound(engine);
     for (int expanded = 0; !open.empty() && expanded < bound; ++expanded) {
-        if (ahead.count(open.begin()->order) == 0) {
-            std::vector<const Open*> batch;
-            for (auto it = open.begin(); it != open.end() && batch.size() < look_ahead; ++it) {
-                if (ahead.count(it->order) == 0) batch.push_back(&*it);
-            }
-            std::vector<Expansion> built(batch.size());
-            tbb::parallel_for(std::size_t{0}, batch.size(),
-                              [&](std::size_t i) { built[i] = Expand(cloud, region, batch[i]->facet, c); });
-            for (std::size_t i = 0; i < batch.size(); ++i) ahead.emplace(batch[i]->order, std::move(built[i]));
-        }
-        const Expansion expansion = std::move(ahead.extract(open.begin()->order).mapped());
+        const Expansion expansion = Expand(cloud, region, open.begin()->facet, c);
         open.erase(open.begin());
         // Only as many open facets as expansions remain can still be expanded: one that falls behind
         // that many never comes forward again, since later facets only join in front of it. Dropping
         // it keeps each facet's n-entry permutation from piling up.
         const auto remaining = static_cast<std::size_t>(bound - expanded - 1);
-        const auto drop_last = [&] {
-            ahead.erase(open.rbegin()->order);
-            open.erase(std::prev(open.end()));
-        };
         std::optional<Facet> found;
         for (const Expansion::Pass& pass : expansion.passes) {
             for (const Expansion::Neighbour& neighbour : pass.neighbours) {
@@ -171,7 +141,7 @@ std::optional<Facet> RefineToLineFacet(const WalkCloud<float>& cloud, const Weig
                     continue;
                 }
                 open.insert(Open{distance, order, candidate});
-                if (open.size() > remaining) drop_last();
+                if (open.size() > remaining) open.erase(std::prev(open.end()));
             }
             if (pass.error) std::rethrow_exception(pass.error);
             if (found) return found;
