@@ -62,26 +62,31 @@ SideWalk WalkToLineEnd<float>(const ProcessAg& engine, const WeightedCloud& regi
     // Indices mapped back through the side walk's sort.
     const Vector c_vector = Vector::CreateVector(objective);
     std::vector<int> moved_from;
-    const auto map_back = [&](Facet facet) {
+    const auto map_back = [&](Facet& facet) {
         for (int& index : facet.permutation) index = moved_from[static_cast<std::size_t>(index)];
         MoveBack(facet, shift, Dot(facet.normal, c_vector), negated);
-        return facet;
     };
     WalkSettings settings;
     settings.orient_start_up = true;
     settings.record_facets = false;  // the side copy's facets are never read
-    // Most facets the walk builds are not kept: only those the log keeps are copied and mapped back.
+    // Most facets the walk builds are not kept: only those the log keeps are copied and mapped back,
+    // each into the storage of the one before.
+    Facet mapped;
     const FacetObserver mapped_observer = [&](const Facet& facet) {
         Plane<float> moved{facet.normal, facet.member_h};
         MoveBack(moved, shift, Dot(facet.normal, c_vector), negated);
-        if (witnesses.Keeps(moved.normal, moved.member_h)) witnesses.Observe(map_back(facet));
+        if (!witnesses.Keeps(moved.normal, moved.member_h)) return;
+        mapped = facet;
+        map_back(mapped);
+        witnesses.Observe(mapped);
     };
     WalkResult walk = RunFacetSearch(side, Point(d), objective, settings, mapped_observer, &moved_from);
 
     SideWalk result;
     result.passes = walk.passes;
     if (walk.status == 0) {
-        Facet facet = map_back(std::move(walk.facet));
+        Facet facet = std::move(walk.facet);
+        map_back(facet);
         Point extreme(d);
         extreme.coordinates = engine.CurrentExtremePoint(facet.permutation);
         facet.CalculateAbsoluteMemberH(std::move(extreme));
