@@ -6,6 +6,7 @@
 #include <exception>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>

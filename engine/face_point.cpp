@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/permutohedron.h"
+#include "geometry/fixed_dimension.h"
 
 namespace kelvani {
 namespace {
@@ -114,14 +115,9 @@ FaceSystem Conditions(const WeightedCloud& cloud, const kFace& face, std::vector
         }
         system.right[d + static_cast<int>(b)] = blocks[b].weight_sum;
     }
-    switch (d) {
-        case 2: SubtractFixedPositions<2>(cloud, face, in_block, system.right.data()); break;
-        case 3: SubtractFixedPositions<3>(cloud, face, in_block, system.right.data()); break;
-        case 4: SubtractFixedPositions<4>(cloud, face, in_block, system.right.data()); break;
-        case 5: SubtractFixedPositions<5>(cloud, face, in_block, system.right.data()); break;
-        case 6: SubtractFixedPositions<6>(cloud, face, in_block, system.right.data()); break;
-        default: SubtractFixedPositions<0>(cloud, face, in_block, system.right.data());
-    }
+    WithFixedDimension(d, [&](auto dimension) {
+        SubtractFixedPositions<decltype(dimension)::value>(cloud, face, in_block, system.right.data());
+    });
     system.blocks = std::move(blocks);
     return system;
 }

@@ -11,6 +11,8 @@
 #include <Eigen/Dense>
 #include <tbb/parallel_for.h>
 
+#include "geometry/fixed_dimension.h"
+
 namespace kelvani {
 namespace {
 
@@ -188,14 +190,9 @@ Support SupportOf(const WalkCloud<double>& cloud, const Eigen::VectorXd& w, std:
                                                            [](double p) { return std::isfinite(p); });
     double value = 0.0;
     std::vector<double> vertex(static_cast<std::size_t>(d), 0.0);
-    switch (d) {
-        case 2: AddWeightedPoints<2>(cloud, projection, order, finite, value, vertex.data()); break;
-        case 3: AddWeightedPoints<3>(cloud, projection, order, finite, value, vertex.data()); break;
-        case 4: AddWeightedPoints<4>(cloud, projection, order, finite, value, vertex.data()); break;
-        case 5: AddWeightedPoints<5>(cloud, projection, order, finite, value, vertex.data()); break;
-        case 6: AddWeightedPoints<6>(cloud, projection, order, finite, value, vertex.data()); break;
-        default: AddWeightedPoints<0>(cloud, projection, order, finite, value, vertex.data());
-    }
+    WithFixedDimension(d, [&](auto dimension) {
+        AddWeightedPoints<decltype(dimension)::value>(cloud, projection, order, finite, value, vertex.data());
+    });
     Support support{value, Eigen::Map<const Eigen::VectorXd>(vertex.data(), d)};
     return support;
 }

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include "geometry/dot.h"
+#include "geometry/fixed_dimension.h"
 
 namespace kelvani {
 namespace {
@@ -151,18 +152,16 @@ template <typename S>
 void RateCriticalPairs(int d, const S* const* rows, const S* normal, const S* rotation, const int* permutation,
                        const CriticalPair* pairs, int count, const std::optional<PositionRange>& excluded, S* ratios,
                        bool* orthogonal) {
-    switch (d) {
-        case 2: return RateFixed<2>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
-        case 3: return RateFixed<3>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
-        case 4: return RateFixed<4>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
-        case 5: return RateFixed<5>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
-        case 6: return RateFixed<6>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
-        default: {
+    WithFixedDimension(d, [&](auto dimension) {
+        constexpr int D = decltype(dimension)::value;
+        if constexpr (D > 0) {
+            RateFixed<D>(rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal);
+        } else {
             std::vector<S> difference(static_cast<std::size_t>(d));
             Rate<0>(d, rows, normal, rotation, permutation, pairs, count, excluded, ratios, orthogonal,
                     difference.data());
         }
-    }
+    });
 }
 
 template void RateCriticalPairs(int, const float* const*, const float*, const float*, const int*, const CriticalPair*,
