@@ -169,7 +169,6 @@ void BuildCandidates(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitBl
         try {
             BuildNeighbourAcross(cloud, facet, splits[i], split_block_vectors, slot);
         } catch (...) {
-            slot.has_neighbour = false;
             slot.error = std::current_exception();
         }
     };

@@ -102,15 +102,14 @@ std::vector<int> ByProjection(const std::vector<double>& projection, std::vector
     // Distinct projections have one order, however it is reached: by insertion from the guess when
     // that is nearly in order, else by a sort (side by side for large arrays) of what the insertion
     // left, a permutation of the keyed indices. Ties take the index sort's order.
-    Keyed keyed;
-    if (guess.size() == n) {
-        Key(projection, guess, keyed);
-    } else {
-        std::vector<int> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        Key(projection, order, keyed);
+    const bool from_guess = guess.size() == n;
+    if (!from_guess) {
+        guess.resize(n);
+        std::iota(guess.begin(), guess.end(), 0);
     }
-    if (guess.size() != n || !InsertionSorted(keyed, kInsertionMovesPerPoint * n)) {
+    Keyed keyed;
+    Key(projection, guess, keyed);
+    if (!from_guess || !InsertionSorted(keyed, kInsertionMovesPerPoint * n)) {
         const auto by_projection = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
             return a.first < b.first;
         };

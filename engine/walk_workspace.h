@@ -1,6 +1,6 @@
 // What the steps of one walk list once and reuse: the table of the data points' rows, the positions of
-// non-zero weight, the weight's tie groups, whether every coordinate is finite, and, per thread, the
-// arrays of the pair search, and the storage that candidate passes build their neighbours in.
+// non-zero weight, the weight's tie groups, whether every coordinate is finite, the arrays of the pair
+// search (one set per thread), and the storage that candidate passes build their neighbours in.
 // A WalkCloud and its copies share one workspace.
 #pragma once
 

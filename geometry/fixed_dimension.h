@@ -6,11 +6,8 @@
 
 namespace kelvani {
 
-// The largest dimension with an instance of its own.
-inline constexpr int kLargestFixedDimension = 6;
-
-// Calls `f(std::integral_constant<int, D>{})` with D = d for d from 2 to kLargestFixedDimension, and
-// with D = 0 (the dimension known only at run time) for every other d.
+// Calls `f(std::integral_constant<int, D>{})` with D = d for d from 2 to 6, and with D = 0 (the
+// dimension known only at run time) for every other d.
 template <typename F>
 decltype(auto) WithFixedDimension(int d, F&& f) {
     switch (d) {

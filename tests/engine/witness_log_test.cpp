@@ -1,5 +1,6 @@
 #include "engine/witness_log.h"
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <vector>
@@ -76,4 +77,37 @@ TEST(WitnessLogTest, KeepsTellsWhetherObservingChangesTheLog) {
         kept += keeps ? 1 : 0;
     }
     EXPECT_GT(kept, 8);  // both lists filled and then improved on, not only filled
+}
+
+// A full log keeps, of each side, the four best ray parameters seen, the first observed first among
+// equal ones: checked against a stable sort of everything observed, with facets replacing the last
+// entry at every place in the list.
+TEST(WitnessLogTest, KeepsTheFourBestOfEachSideFirstObservedFirst) {
+    Point objective(2);
+    objective.coordinates = {1, 0};
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> level(-20, 20);
+    std::uniform_int_distribution<int> label(1, 1000);
+    for (int trial = 0; trial < 50; ++trial) {
+        kelvani::WitnessLog log(objective);
+        // Front facets (u_x = -1) have t = h, the largest kept; back facets (u_x = 1) t = -h, the smallest.
+        std::vector<Facet> front, back;
+        for (int i = 0; i < 40; ++i) {
+            const Facet facet = PlaneFacet(i % 3 == 0 ? 1.0f : -1.0f, static_cast<float>(label(random)),
+                                           static_cast<float>(level(random)));
+            log.Observe(facet);
+            (facet.normal.coordinates[0] < 0 ? front : back).push_back(facet);
+        }
+        const auto t = [](const Facet& facet) { return -facet.member_h / facet.normal.coordinates[0]; };
+        std::stable_sort(front.begin(), front.end(), [&](const Facet& a, const Facet& b) { return t(a) > t(b); });
+        std::stable_sort(back.begin(), back.end(), [&](const Facet& a, const Facet& b) { return t(a) < t(b); });
+        std::vector<std::vector<float>> best;
+        for (const std::vector<Facet>* side : {&front, &back}) {
+            for (std::size_t i = 0; i < 4 && i < side->size(); ++i) {
+                const Facet& facet = (*side)[i];
+                best.push_back({facet.normal.coordinates[0], facet.normal.coordinates[1], facet.member_h});
+            }
+        }
+        ASSERT_EQ(Kept(log), best) << "trial " << trial;
+    }
 }
