@@ -70,14 +70,15 @@ ProcessAg BuildEngine(const RandomProblem& problem) {
                      problem.points, {});
 }
 
-SolveOutcome SolveInMemory(const RandomProblem& problem) {
+SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
     ProcessAg engine = BuildEngine(problem);
     Point objective(problem.dimension);
     objective.coordinates = problem.objective;
-    // As kelvani_solve without keep_facets: the walk keeps no facets but the deciding one.
-    WalkSettings main_walk;
-    main_walk.record_facets = false;
-    return SolveProblem(engine, Point(problem.dimension), objective, problem.rhs, main_walk);
+    // As kelvani_solve without keep_facets: no facets kept but the deciding one.
+    SolveSettings settings;
+    settings.method = method;
+    settings.walk.record_facets = false;
+    return SolveProblem(engine, Point(problem.dimension), objective, problem.rhs, settings);
 }
 
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem) {

@@ -24,7 +24,7 @@ ProcessAg BuildEngine(const RandomProblem& problem);
 
 // Builds the engine and solves the problem as kelvani_solve does without keep_facets (no scaling,
 // no copies of the problem).
-SolveOutcome SolveInMemory(const RandomProblem& problem);
+SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
 
 // The same problem for the LP peer: the engine's data and weights in double precision.
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem);

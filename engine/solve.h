@@ -1,43 +1,53 @@
-// The whole solve of one problem on a built engine: the facet walk, its repairs, and the certificate
-// that decides the reported outcome.
+// The whole solve of one problem on a built engine, by one of two methods:
+//
+//   exact (the default)  the linear program over the region's vertices, by column generation with the
+//                        support oracle (engine/exact), its answer certified on the data
+//                        (engine/certificates);
+//   walk                 the facet walk along the objective ray, reported with its own arithmetic
+//                        where its answer certifies against the exact one, and the exact answer
+//                        otherwise.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/facet_search.h"
+#include "engine/solve_status.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
 
-// Outcome codes, as the facet search reports them.
-enum SolveStatus : int {
-    kOptimal = 0,
-    kUnlimited = 1,
-    kNoSolution = 2,
+enum class SolveMethod { kExact, kWalk };
+
+// The method a name selects: "exact" or "walk"; throws kelvani::Error for any other name.
+SolveMethod SolveMethodNamed(const std::string& name);
+
+struct SolveSettings {
+    SolveMethod method = SolveMethod::kExact;
+    // How the walk runs (walk method), its progress and whether facets are recorded (both methods:
+    // the exact method records the optimum's facet and its neighbours).
+    WalkSettings walk;
 };
 
 struct SolveOutcome {
-    int status = kOptimal;
-    // The facet that decides the optimum (status kOptimal); meaningless otherwise.
+    SolveStatus status = kOptimal;
+    // The facet the optimum lies on (status kOptimal): unit normal u and term h with x = -(b/h) u.
     Facet facet;
     // The optimal decision vector, d entries (status kOptimal only).
     std::vector<float> x;
-    // Passes of the walk that decided the outcome.
+    // Passes of the facet walk (walk method), and calls of the support oracle (both methods).
     int passes = 0;
-    // A short name of the certificate that decided the outcome, e.g. "entry facet holds the ray point".
+    int oracle_calls = 0;
+    // What certified the outcome, with its figures.
     std::string certificate;
 };
 
-// Minimises objective . x subject to a . x >= rhs for every point a of the engine's region. Runs the
-// facet search from `origin` towards `objective` and certifies its outcome; facets the walk stood on
-// are appended to engine.facets; with main_walk.record_facets false only an optimum's deciding facet
-// is. `main_walk` is how the main walk (the walk on the engine's own data) runs: its
-// progress hears of the sort and the start facet. Throws kelvani::Error when no outcome can be
-// certified.
+// Minimises objective . x subject to a . x >= rhs for every point a of the engine's region, from
+// `origin` (the walk's start of the ray) towards `objective`. Throws kelvani::Error when the answer
+// cannot be certified.
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const WalkSettings& main_walk = {});
+                          const SolveSettings& settings = {});
 
 }  // namespace kelvani

@@ -19,6 +19,15 @@
 
 namespace {
 
+kelvani::SolveMethod MethodOf(const kelvani_options& options) {
+    switch (options.method) {
+        case KELVANI_METHOD_EXACT: return kelvani::SolveMethod::kExact;
+        case KELVANI_METHOD_WALK: return kelvani::SolveMethod::kWalk;
+    }
+    throw kelvani::Error("options.method = " + std::to_string(options.method) +
+                         " is not a method: give KELVANI_METHOD_EXACT (0) or KELVANI_METHOD_WALK (1)");
+}
+
 void SolveInto(const kelvani_problem* problem, const kelvani_options* options, kelvani_result& result) {
     const kelvani_options chosen = options != nullptr ? *options : kelvani_options{};
     if (chosen.threads < 0) {
@@ -35,7 +44,7 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
     const kelvani::SolveOutcome outcome =
-        kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(chosen.keep_facets != 0, context); });
+        kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(MethodOf(chosen), chosen.keep_facets != 0, context); });
     std::list<Facet> facets;
     if (outcome.status == kelvani::kOptimal && chosen.keep_facets) facets = solve.Facets(chosen.keep_corners && d == 3);
     kelvani::FillResult(outcome, given.objective, facets, result);

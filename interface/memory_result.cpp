@@ -59,6 +59,7 @@ void FillResult(const SolveOutcome& outcome, const std::vector<float>& objective
                 kelvani_result& result) {
     result.dimension = static_cast<int>(objective.size());
     result.passes = outcome.passes;
+    result.oracle_calls = outcome.oracle_calls;
     CopyText(outcome.certificate, result.certificate);
     switch (outcome.status) {
         case kUnlimited: result.status = KELVANI_UNLIMITED; return;

@@ -4,6 +4,7 @@
 
 #include "engine/region_check.h"
 #include "engine/solve.h"
+#include "interface/method_choice.h"
 #include "interface/scaled_solve.h"
 #include "interface/solution_report.h"
 #include "interface/solve_context.h"
@@ -41,6 +42,7 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     kelvani::CheckRegion(region_kind, region_param, dimension, point_count, weights.size());
     RequireListsOfRecordSize(*this);
 
+    const kelvani::SolveMethod method = kelvani::SolveMethodFromEnvironment();
     kelvani::ScaledSolve solve(region_kind, region_param, dimension, point_count, data, weights, objective, rhs);
     data = solve.Data();
     centre = solve.Centre();
@@ -50,7 +52,7 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     kelvani::SolveContext context;
     kelvani::SolveOutcome outcome;
     try {
-        outcome = kelvani::WithThreadLimit(kelvani::ThreadLimitFromEnvironment(), [&] { return solve.Run(true, context); });
+        outcome = kelvani::WithThreadLimit(kelvani::ThreadLimitFromEnvironment(), [&] { return solve.Run(method, true, context); });
     } catch (...) {
         kelvani::PublishContext(context);
         throw;

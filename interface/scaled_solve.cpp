@@ -40,8 +40,8 @@ std::vector<Point> ScaledSolve::Data() const { return TimesPowerOfTwo(engine_.da
 
 Point ScaledSolve::Centre() const { return TimesPowerOfTwo(engine_.centre, -scale_.data); }
 
-SolveOutcome ScaledSolve::Run(bool keep_facets, SolveContext& context) {
-    SolveOutcome outcome = SolveRecorded(engine_, objective_, rhs_, keep_facets, context);
+SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext& context) {
+    SolveOutcome outcome = SolveRecorded(engine_, objective_, rhs_, method, keep_facets, context);
     if (outcome.status == kOptimal) {
         outcome.x = UnscaledOptimum(outcome.x, scale_.data - scale_.rhs);
         outcome.facet = FacetsOfUnscaledData({outcome.facet}, scale_.data).front();

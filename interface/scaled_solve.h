@@ -27,11 +27,11 @@ public:
     std::vector<Point> Data() const;
     Point Centre() const;
 
-    // Solves, recording into `context` as it goes; with `keep_facets` false only the deciding facet is
+    // Solves by `method`, recording into `context` as it goes; with `keep_facets` false only the deciding facet is
     // kept for Facets. The optimum's x and deciding facet are those of the given problem. Throws
     // kelvani::Error when no outcome can be certified or an entry of the optimal x lies beyond the
     // range of single precision.
-    SolveOutcome Run(bool keep_facets, SolveContext& context);
+    SolveOutcome Run(SolveMethod method, bool keep_facets, SolveContext& context);
 
     // The facets the solve kept, those of the given data; with their corners when asked (d = 3).
     std::list<Facet> Facets(bool with_corners);

@@ -6,8 +6,8 @@
 
 namespace kelvani {
 
-SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, bool keep_facets,
-                           SolveContext& context) {
+SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
+                           bool keep_facets, SolveContext& context) {
     const int d = engine.dimension;
     context.sort_direction = Vector(d);
     context.search_marks.clear();
@@ -15,13 +15,14 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     Point target(d);
     target.coordinates = objective;
 
-    WalkSettings main_walk;
-    main_walk.progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
-    main_walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
-    main_walk.record_facets = keep_facets;
+    SolveSettings settings;
+    settings.method = method;
+    settings.walk.progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
+    settings.walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
+    settings.walk.record_facets = keep_facets;
 
     context.search_start = ClockTicks();
-    SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, main_walk);
+    SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, settings);
     context.search_marks.push_back(ClockTicks());
     return outcome;
 }

@@ -21,11 +21,12 @@ struct SolveContext {
     std::vector<std::int32_t> search_marks;
 };
 
-// SolveProblem on a freshly built engine (whose construction sorted the data along (1, ..., 1)) from
-// the origin towards `objective`, timed. `context` is filled as the solve goes, so a solve that throws
-// leaves there what it reached. With `keep_facets` false the walk records only the deciding facet.
-SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, bool keep_facets,
-                           SolveContext& context);
+// SolveProblem by `method` on a freshly built engine (whose construction sorted the data along
+// (1, ..., 1)) from the origin towards `objective`, timed. `context` is filled as the solve goes, so a
+// solve that throws leaves there what it reached. With `keep_facets` false no facet is recorded beyond
+// the deciding one.
+SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
+                           bool keep_facets, SolveContext& context);
 
 // Sets stat_direction and the timing variables as the sorts, StartTiming and RecordTime of the solve
 // would have left them: after a complete walk, four timestamps.

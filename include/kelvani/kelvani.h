@@ -75,16 +75,28 @@ typedef struct kelvani_problem {
     const float* weights;
 } kelvani_problem;
 
+/* How a solve finds its answer. */
+enum KelvaniMethod {
+    /* The default: the linear program over the region's vertices, solved exactly in double precision
+     * (column generation, one sort of the projections per vertex) and certified on the data. */
+    KELVANI_METHOD_EXACT = 0,
+    /* The facet walk along the objective ray in single precision; its answer is reported with the
+     * walk's own arithmetic where it certifies against the exact one, the exact answer otherwise. */
+    KELVANI_METHOD_WALK = 1
+};
+
 /* How to solve. A zeroed struct, or a NULL pointer, gives the defaults. */
 typedef struct kelvani_options {
-    /* Threads one solve may use, 0 letting the library choose (every core the process may use): the
-     * walk builds each pass's candidate neighbours side by side on clouds of 1000 points or more. The
+    /* Threads one solve may use, 0 letting the library choose (every core the process may use). The
      * result is the same for every count. Negative counts are refused. */
     int threads;
-    /* Non-zero: for an optimum, list the facets the walk stood on, the deciding facet last. */
+    /* Non-zero: for an optimum, list facets: the walk's the facets it stood on; the exact solve's the
+     * neighbours of the facet the optimum lies on; the deciding facet last. */
     int keep_facets;
     /* Non-zero, with keep_facets and d = 3: give every listed facet its corners. */
     int keep_corners;
+    /* A KelvaniMethod; 0 is the exact solve. */
+    int method;
 } kelvani_options;
 
 /* A facet of the region: its hyperplane is { y : normal . y + h = 0 }, normal pointing outward. */
@@ -107,7 +119,8 @@ typedef struct kelvani_result {
     float objective_value;  /* KELVANI_OPTIMAL: c.x in single precision, summed from index 0; NaN otherwise */
     float* normal;          /* KELVANI_OPTIMAL: the deciding facet's unit normal u, d entries; NULL otherwise */
     float h;                /* KELVANI_OPTIMAL: its term h, so that x = -(b/h) u; NaN otherwise */
-    int passes;             /* passes of the facet walks that decided the outcome */
+    int passes;             /* passes of the facet walk (KELVANI_METHOD_WALK); 0 for the exact solve */
+    int oracle_calls;       /* calls of the region's support oracle (one sort of the projections each) */
     char certificate[KELVANI_TEXT_SIZE]; /* the check that decided the outcome; empty after an error */
     char error[KELVANI_TEXT_SIZE];       /* KELVANI_ERROR: what went wrong; empty otherwise */
     int facet_count;

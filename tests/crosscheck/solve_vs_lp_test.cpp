@@ -1,5 +1,6 @@
-// The solve judged by an independent LP solver on random problems: the same outcome, and the same
-// optimal value within 1e-4 relative, on every problem. A second set of large clouds (n = 100 ...
+// The solve, by both methods, judged by an independent LP solver on random problems: the same outcome,
+// and the same optimal value within 1e-6 relative (the walk's single-precision answers: 1e-4), on
+// every problem, flat clouds among them. A second set of large clouds (n = 100 ...
 // 10^4), where single-precision walks run for thousands of passes, and three clouds of 2 * 10^5 points
 // must agree as well.
 //
@@ -40,7 +41,10 @@ using kelvani::testsupport::RandomProblem;
 constexpr std::uint64_t kSeed = 20240611;
 constexpr int kProblems = 320;
 constexpr int kShards = 8;
-constexpr double kValueTolerance = 1e-4;
+// The exact solve's optimum against the judge's; the walk's single-precision answers are held to
+// what single precision gives.
+constexpr double kExactTolerance = 1e-6;
+constexpr double kWalkTolerance = 1e-4;
 
 std::string StatusName(int status) {
     switch (status) {
@@ -54,8 +58,9 @@ std::string StatusName(int status) {
     return "status " + std::to_string(status);
 }
 
-bool SameValue(double value, double truth) {
-    return std::fabs(value - truth) <= kValueTolerance * std::max({std::fabs(value), std::fabs(truth), 1e-9});
+bool SameValue(double value, double truth, kelvani::SolveMethod method) {
+    const double tolerance = method == kelvani::SolveMethod::kExact ? kExactTolerance : kWalkTolerance;
+    return std::fabs(value - truth) <= tolerance * std::max({std::fabs(value), std::fabs(truth), 1e-9});
 }
 
 std::string Saved(const RandomProblem& problem, const std::string& folder) {
@@ -71,55 +76,62 @@ struct Tally {
     std::map<std::string, int> outcomes;      // by the oracle's status
     std::map<std::string, int> certificates;  // by what certified the solve's outcome
     std::vector<std::string> wrong;           // the solve and the oracle disagree
-    std::vector<std::string> failed;          // the solve threw on a full-dimensional cloud
-    int failed_lower_dimensional = 0;         // the solve threw on a lower-dimensional cloud
+    std::vector<std::string> failed;          // the solve threw
 };
 
 std::string Line(const RandomProblem& problem, const std::string& verdict) {
     return problem.Describe() + ": " + verdict + " [" + Saved(problem, KELVANI_BINARY_DIR "/crosscheck-failures") + "]";
 }
 
-// Solves one problem both ways and records the verdict.
-void Judge(const RandomProblem& problem, Tally& tally) {
+const char* MethodName(kelvani::SolveMethod method) {
+    return method == kelvani::SolveMethod::kExact ? "exact" : "walk";
+}
+
+// Solves one problem by each of `methods` and by the judge, and records the verdicts.
+void Judge(const RandomProblem& problem, std::initializer_list<kelvani::SolveMethod> methods, Tally& tally) {
     const int d = problem.dimension;
     const int n = static_cast<int>(problem.points.size());
-    ++tally.judged;
     // As the run driver does: refuse unsound regions, then build the engine without caller weights.
     kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
-    ProcessAg engine(problem.kind, problem.alpha, d, n, problem.points, {});
-    const LpAnswer truth = kelvani::testsupport::SolveByColumnGeneration(kelvani::testsupport::OracleProblemOf(engine, problem.objective, problem.rhs));
+    const ProcessAg built(problem.kind, problem.alpha, d, n, problem.points, {});
+    const LpAnswer truth = kelvani::testsupport::SolveByColumnGeneration(
+        kelvani::testsupport::OracleProblemOf(built, problem.objective, problem.rhs));
     ++tally.outcomes[ToString(truth.status)];
 
     Point objective(d);
     objective.coordinates = problem.objective;
-    kelvani::SolveOutcome outcome;
-    try {
-        outcome = kelvani::SolveProblem(engine, Point(d), objective, problem.rhs);
-    } catch (const kelvani::Error& error) {
-        if (problem.lower_dimensional()) {
-            ++tally.failed_lower_dimensional;
-        } else {
+    for (const kelvani::SolveMethod method : methods) {
+        ++tally.judged;
+        const std::string name = MethodName(method);
+        ProcessAg engine = built;
+        kelvani::SolveOutcome outcome;
+        try {
+            kelvani::SolveSettings settings;
+            settings.method = method;
+            outcome = kelvani::SolveProblem(engine, Point(d), objective, problem.rhs, settings);
+        } catch (const kelvani::Error& error) {
             tally.failed.push_back(
-                Line(problem, std::string("Error: ") + error.what() + "; LP: " + ToString(truth.status)));
+                Line(problem, name + ": Error: " + error.what() + "; LP: " + ToString(truth.status)));
+            continue;
         }
-        return;
+        const bool walks_own = outcome.certificate.rfind("the walk's", 0) == 0;
+        ++tally.certificates[name + (walks_own ? ": the walk's own answer" : ": the exact answer")];
+        double value = 0.0;
+        for (std::size_t i = 0; i < outcome.x.size() && i < problem.objective.size(); ++i) {
+            value += static_cast<double>(problem.objective[i]) * outcome.x[i];
+        }
+        const bool same_status = StatusName(outcome.status) == ToString(truth.status);
+        if (same_status && (truth.status != LpStatus::kOptimal || SameValue(value, truth.value, method))) {
+            ++tally.agreed;
+            continue;
+        }
+        std::ostringstream verdict;
+        verdict << name << ": " << StatusName(outcome.status);
+        if (outcome.status == kelvani::kOptimal) verdict << " c.x = " << value;
+        verdict << " (" << outcome.certificate << "), LP: " << ToString(truth.status);
+        if (truth.status == LpStatus::kOptimal) verdict << " c.x = " << truth.value;
+        tally.wrong.push_back(Line(problem, verdict.str()));
     }
-    ++tally.certificates[outcome.certificate];
-    double value = 0.0;
-    for (std::size_t i = 0; i < outcome.x.size() && i < problem.objective.size(); ++i) {
-        value += static_cast<double>(problem.objective[i]) * outcome.x[i];
-    }
-    const bool same_status = StatusName(outcome.status) == ToString(truth.status);
-    if (same_status && (truth.status != LpStatus::kOptimal || SameValue(value, truth.value))) {
-        ++tally.agreed;
-        return;
-    }
-    std::ostringstream verdict;
-    verdict << "solve: " << StatusName(outcome.status);
-    if (outcome.status == kelvani::kOptimal) verdict << " c.x = " << value;
-    verdict << " (" << outcome.certificate << "), LP: " << ToString(truth.status);
-    if (truth.status == LpStatus::kOptimal) verdict << " c.x = " << truth.value;
-    tally.wrong.push_back(Line(problem, verdict.str()));
 }
 
 std::string Listed(const std::vector<std::string>& lines) {
@@ -193,20 +205,18 @@ TEST_P(SolveVersusLp, AgreeOnRandomProblems) {
         const RandomProblem problem = generator.Next();
         if (i % kShards != shard) continue;
         if (dump) Saved(problem, dump);
-        Judge(problem, tally);
+        Judge(problem, {kelvani::SolveMethod::kExact, kelvani::SolveMethod::kWalk}, tally);
     }
 
     std::ostringstream summary;
     summary << "shard " << shard << ": " << tally.judged << " problems, " << tally.agreed << " agree, "
-            << tally.wrong.size() << " disagree, " << tally.failed.size() << " errors on full-dimensional and "
-            << tally.failed_lower_dimensional << " on lower-dimensional clouds; truth:";
+            << tally.wrong.size() << " disagree, " << tally.failed.size() << " errors; truth:";
     for (const auto& [status, count] : tally.outcomes) summary << ' ' << status << ' ' << count;
     summary << "; certified by:";
     for (const auto& [name, count] : tally.certificates) summary << " \"" << name << "\" " << count;
     std::cout << summary.str() << Listed(tally.failed) << '\n';
 
-    // A wrong answer is never acceptable, and only a lower-dimensional cloud, which has no facets to
-    // walk, may end in an error.
+    // A wrong answer is never acceptable, and neither is an error: flat clouds are decided too.
     EXPECT_TRUE(tally.wrong.empty()) << tally.wrong.size() << " wrong:" << Listed(tally.wrong);
     EXPECT_TRUE(tally.failed.empty()) << tally.failed.size() << " errors:" << Listed(tally.failed);
 }
@@ -221,20 +231,20 @@ TEST_P(SolveVersusLpOnLargeClouds, AgreeWithoutErrors) {
         ProblemGenerator generator(band.seed, LargeOptions(band));
         for (int i = 0; i < band.problems; ++i, ++problems) {
             const RandomProblem problem = generator.Next();
-            if (problems % kLargeShards == shard) Judge(problem, tally);
+            if (problems % kLargeShards == shard) {
+                Judge(problem, {kelvani::SolveMethod::kExact, kelvani::SolveMethod::kWalk}, tally);
+            }
         }
     }
 
     std::ostringstream summary;
     summary << "large shard " << shard << ": " << tally.judged << " problems, " << tally.agreed << " agree, "
-            << tally.wrong.size() << " disagree, " << tally.failed.size() << " errors on full-dimensional and "
-            << tally.failed_lower_dimensional << " on lower-dimensional clouds; certified by:";
+            << tally.wrong.size() << " disagree, " << tally.failed.size() << " errors; certified by:";
     for (const auto& [name, count] : tally.certificates) summary << " \"" << name << "\" " << count;
     std::cout << summary.str() << Listed(tally.failed) << '\n';
 
     EXPECT_TRUE(tally.wrong.empty()) << tally.wrong.size() << " wrong:" << Listed(tally.wrong);
     EXPECT_TRUE(tally.failed.empty()) << tally.failed.size() << " errors:" << Listed(tally.failed);
-    EXPECT_EQ(tally.failed_lower_dimensional, 0) << summary.str();
 }
 
 // The prefix Large gives these the CTest label "large".
@@ -251,8 +261,9 @@ TEST_P(SolveVersusLpOnHugeClouds, Agree) {
     problem.kind = GetParam().kind;
     problem.alpha = GetParam().alpha;
 
+    // The walk takes minutes on such clouds; the exact solve is what a user of them runs.
     Tally tally;
-    Judge(problem, tally);
+    Judge(problem, {kelvani::SolveMethod::kExact}, tally);
     EXPECT_EQ(tally.agreed, 1) << Listed(tally.wrong) << Listed(tally.failed);
 }
 

@@ -28,17 +28,6 @@ ProcessAg Engine(const Problem& problem) {
     return ProcessAg(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
 }
 
-kelvani::SolveOutcome Solve(const Problem& problem, ProcessAg& engine, const kelvani::WalkSettings& main_walk = {}) {
-    Point objective(engine.dimension);
-    objective.coordinates = problem.c;
-    return kelvani::SolveProblem(engine, Point(engine.dimension), objective, problem.b, main_walk);
-}
-
-kelvani::SolveOutcome Solve(const Problem& problem) {
-    ProcessAg engine = Engine(problem);
-    return Solve(problem, engine);
-}
-
 double Value(const Problem& problem, const std::vector<float>& x) {
     double value = 0;
     for (std::size_t i = 0; i < x.size(); ++i) value += double(problem.c[i]) * x[i];
@@ -47,8 +36,29 @@ double Value(const Problem& problem, const std::vector<float>& x) {
 
 }  // namespace
 
+// Every problem is solved by both methods: the exact solve and the walk, whose answers must agree.
+class SolveTest : public ::testing::TestWithParam<kelvani::SolveMethod> {
+protected:
+    kelvani::SolveOutcome Solve(const Problem& problem, ProcessAg& engine, bool record_facets = true) const {
+        Point objective(engine.dimension);
+        objective.coordinates = problem.c;
+        kelvani::SolveSettings settings;
+        settings.method = GetParam();
+        settings.walk.record_facets = record_facets;
+        return kelvani::SolveProblem(engine, Point(engine.dimension), objective, problem.b, settings);
+    }
+
+    kelvani::SolveOutcome Solve(const Problem& problem) const {
+        ProcessAg engine = Engine(problem);
+        return Solve(problem, engine);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Methods, SolveTest, ::testing::Values(kelvani::SolveMethod::kExact, kelvani::SolveMethod::kWalk),
+                         [](const auto& info) { return info.param == kelvani::SolveMethod::kExact ? "Exact" : "Walk"; });
+
 // Problems on which the plain walk goes wrong, with their true outcomes.
-TEST(SolveTest, OptimumReachedOnlyThroughAnUnconditionalPick) {
+TEST_P(SolveTest, OptimumReachedOnlyThroughAnUnconditionalPick) {
     const Problem problem{"manual", 0.5f, {1, 1}, 1, {{1, 1.5f}, {3, 1}, {2.5f, 3.2f}}};
     const kelvani::SolveOutcome outcome = Solve(problem);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
@@ -56,17 +66,17 @@ TEST(SolveTest, OptimumReachedOnlyThroughAnUnconditionalPick) {
     EXPECT_NEAR(outcome.x[1], 4.0 / 7, 1e-5);
 }
 
-TEST(SolveTest, LineMissingTheRegionIsUnlimited) {
+TEST_P(SolveTest, LineMissingTheRegionIsUnlimited) {
     const Problem problem{"manual", 0.5f, {1, 1}, 1, {{0.3f, -0.8f}, {3.3f, 1.2f}, {0.5f, -2.8f}}};
     EXPECT_EQ(Solve(problem).status, kelvani::kUnlimited);
 }
 
-TEST(SolveTest, RegionBehindTheOriginIsUnlimited) {
+TEST_P(SolveTest, RegionBehindTheOriginIsUnlimited) {
     const Problem problem{"manual", 0.5f, {1, 1}, 1, {{-3, -2}, {-1.5f, -3.6f}, {-2, -1.2f}}};
     EXPECT_EQ(Solve(problem).status, kelvani::kUnlimited);
 }
 
-TEST(SolveTest, NegativeRightHandSideTakesTheExitFacet) {
+TEST_P(SolveTest, NegativeRightHandSideTakesTheExitFacet) {
     const Problem problem{"manual", 0.5f, {1, 1}, -1, {{1.5f, 1}, {1, 3}, {3.2f, 2.5f}}};
     const kelvani::SolveOutcome outcome = Solve(problem);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
@@ -75,14 +85,14 @@ TEST(SolveTest, NegativeRightHandSideTakesTheExitFacet) {
     EXPECT_NEAR(Value(problem, outcome.x), -27.0 / 71, 1e-5);
 }
 
-TEST(SolveTest, OutcomeDoesNotDependOnTheScaleOfTheObjective) {
+TEST_P(SolveTest, OutcomeDoesNotDependOnTheScaleOfTheObjective) {
     Problem problem{"manual", 0.5f, {1e-7f, 1e-7f}, 1, {{1, 1.5f}, {3, 1}, {2.5f, 3.2f}}};
     const kelvani::SolveOutcome outcome = Solve(problem);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
     EXPECT_NEAR(outcome.x[0], 1.0 / 7, 1e-5);
 }
 
-TEST(SolveTest, NearlyRightAngledTurnIsNotSkipped) {
+TEST_P(SolveTest, NearlyRightAngledTurnIsNotSkipped) {
     // From the start facet of this square the rotation meets the next edge at a ratio of about 2e7 (a
     // turn a hair below 90 degrees); turning past it would land on the square's diagonal.
     const Problem problem{"manual", 1, {1, 1}, 2, {{1, 2}, {3, 1}, {2, 4}, {4, 3}}};
@@ -93,7 +103,7 @@ TEST(SolveTest, NearlyRightAngledTurnIsNotSkipped) {
     EXPECT_NEAR(Value(problem, outcome.x), 1.2, 1e-6);
 }
 
-TEST(SolveTest, OneDimensionalRegionIsAnInterval) {
+TEST_P(SolveTest, OneDimensionalRegionIsAnInterval) {
     // zonoid 1/2 on three points has weights (0, 1/3, 2/3): D runs from 2/3 of the smallest point plus
     // 1/3 of the next to 2/3 of the largest plus 1/3 of the next.
     struct Case {
@@ -118,7 +128,7 @@ TEST(SolveTest, OneDimensionalRegionIsAnInterval) {
     }
 }
 
-TEST(SolveTest, SinglePointRegionIsDecidedDirectly) {
+TEST_P(SolveTest, SinglePointRegionIsDecidedDirectly) {
     // One data point: every weight vector makes D that point m, and the constraint is m . x >= b.
     struct Case {
         std::vector<float> m;
@@ -128,7 +138,7 @@ TEST(SolveTest, SinglePointRegionIsDecidedDirectly) {
         std::vector<float> x;
     };
     const Case cases[] = {
-        {{3, 4}, {6, 8}, 5, kelvani::kOptimal, {0.6f, 0.8f}},  // c = 2 m: x = b m / |m|^2
+        {{3, 4}, {6, 8}, 5, kelvani::kOptimal, {0.6f, 0.8f}},  // c = 2 m: m . x = b, as x = b m / |m|^2
         {{3, 4}, {-6, -8}, 5, kelvani::kUnlimited, {}},        // c a negative multiple of m
         {{3, 4}, {1, 0}, 5, kelvani::kUnlimited, {}},          // c not along m
         {{0, 0}, {1, 0}, 5, kelvani::kNoSolution, {}},         // 0 . x >= 5 never holds
@@ -138,13 +148,17 @@ TEST(SolveTest, SinglePointRegionIsDecidedDirectly) {
         const Problem problem{"zonoid", 0.5f, c.c, c.b, {c.m}};
         const kelvani::SolveOutcome outcome = Solve(problem);
         ASSERT_EQ(outcome.status, c.status) << "m = (" << c.m[0] << ", " << c.m[1] << "), b = " << c.b;
-        for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_NEAR(outcome.x[i], c.x[i], 1e-6);
+        if (c.status != kelvani::kOptimal) continue;
+        // Every x on the line m . x = b is optimal; the value is that of the one given.
+        EXPECT_NEAR(Value(Problem{"", 0, c.m, 0, {}}, outcome.x), c.b, 1e-5);
+        EXPECT_NEAR(Value(problem, outcome.x), Value(problem, c.x), 1e-5);
     }
 }
 
-// A solve told to record no facets gives the same outcome, bit for bit, and keeps only the deciding
-// facet where a recording solve keeps every facet the main walk stood on.
-TEST(SolveTest, UnrecordedWalkKeepsOnlyTheDecidingFacet) {
+// A solve told to record no facets gives the same outcome, bit for bit, and keeps none, where a
+// recording solve keeps the facets around the answer (the exact solve) or those the walk stood on, the
+// deciding facet last.
+TEST_P(SolveTest, UnrecordedSolveKeepsNoFacet) {
     const Problem problem{"zonoid", 0.4f, {2.4f, 2.6f, 2.3f}, 1,
                           {{1, 1.5f, 2}, {3, 1, 2.5f}, {2.5f, 3.2f, 1}, {2, 2, 4}, {4, 3, 3}, {1.5f, 4, 2}, {3, 3.5f, 1.5f}}};
     ProcessAg recording = Engine(problem);
@@ -152,14 +166,13 @@ TEST(SolveTest, UnrecordedWalkKeepsOnlyTheDecidingFacet) {
     ASSERT_EQ(recorded.status, kelvani::kOptimal) << recorded.certificate;
     ASSERT_GT(recording.facets.size(), 1u);
 
+    EXPECT_EQ(recording.facets.back().normal.coordinates, recorded.facet.normal.coordinates);
+    EXPECT_EQ(recording.facets.back().member_h, recorded.facet.member_h);
+
     ProcessAg quiet = Engine(problem);
-    kelvani::WalkSettings unrecorded;
-    unrecorded.record_facets = false;
-    const kelvani::SolveOutcome outcome = Solve(problem, quiet, unrecorded);
+    const kelvani::SolveOutcome outcome = Solve(problem, quiet, false);
     EXPECT_EQ(outcome.x, recorded.x);
     EXPECT_EQ(outcome.passes, recorded.passes);
     EXPECT_EQ(outcome.certificate, recorded.certificate);
-    ASSERT_EQ(quiet.facets.size(), 1u);
-    EXPECT_EQ(quiet.facets.back().normal.coordinates, recording.facets.back().normal.coordinates);
-    EXPECT_EQ(quiet.facets.back().member_h, recording.facets.back().member_h);
+    EXPECT_TRUE(quiet.facets.empty());
 }

@@ -1,0 +1,127 @@
+#include "engine/certificates/exact_certificate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <sstream>
+
+namespace kelvani {
+namespace {
+
+// Relative tolerances: of a constraint's value against |b| + R |x|, of a combination's point
+// against R, and of an objective against its own size.
+constexpr double kFeasible = 1e-9;
+constexpr double kOnRay = 1e-8;
+constexpr double kObjective = 1e-7;
+// A single-precision answer (the walk's) carries its rounding: it may miss the constraint and the
+// optimum by this much relative to the numbers involved.
+constexpr double kSinglePrecisionAnswer = 1e-5;
+
+double Dot(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+double Norm(const std::vector<double>& v) { return std::sqrt(Dot(v, v)); }
+
+std::string Text(double value) {
+    std::ostringstream text;
+    text.precision(9);
+    text << value;
+    return text.str();
+}
+
+double LowestOver(SupportOracle& oracle, const std::vector<double>& y) {
+    std::vector<double> vertex(y.size());
+    return oracle.Lowest(y.data(), vertex.data());
+}
+
+// How far the combination of the answer's vertices lies from t c, or an empty text when its weights
+// are not convex.
+struct Combination {
+    bool convex = false;
+    double distance = 0.0;
+};
+Combination CombinationOf(const ExactAnswer& answer, const std::vector<double>& c) {
+    Combination combination;
+    if (answer.vertices.empty()) return combination;
+    double total = 0.0;
+    std::vector<double> point(c.size(), 0.0);
+    for (std::size_t k = 0; k < answer.vertices.size(); ++k) {
+        if (!(answer.weights[k] >= 0.0)) return combination;
+        total += answer.weights[k];
+        for (std::size_t i = 0; i < c.size(); ++i) point[i] += answer.weights[k] * answer.vertices[k][i];
+    }
+    for (std::size_t i = 0; i < c.size(); ++i) point[i] -= answer.t * c[i];
+    combination.convex = std::fabs(total - 1.0) <= kFeasible;
+    combination.distance = Norm(point);
+    return combination;
+}
+
+Certificate Held(bool holds, std::string what) { return Certificate{holds, std::move(what)}; }
+
+Certificate Feasible(SupportOracle& oracle, double b, const std::vector<double>& x, double tolerance = kFeasible) {
+    const double lowest = LowestOver(oracle, x);
+    const double slack = tolerance * (std::fabs(b) + oracle.radius() * Norm(x));
+    return Held(lowest >= b - slack, "min over the region of a . x is " + Text(lowest) + " against b = " + Text(b));
+}
+
+Certificate Optimal(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
+    if (b == 0.0) {
+        const Combination on_ray = CombinationOf(answer, c);
+        const bool holds = answer.t > 0.0 && on_ray.convex && on_ray.distance <= kOnRay * oracle.radius();
+        return Held(holds, "x = 0 and " + std::to_string(answer.vertices.size()) +
+                               " region vertices combine to the ray point t c at t = " + Text(answer.t) +
+                               " (off by " + Text(on_ray.distance) + ")");
+    }
+    const Certificate feasible = Feasible(oracle, b, answer.x);
+    const Combination on_ray = CombinationOf(answer, c);
+    const double value = Dot(c, answer.x);
+    const double bound = b / answer.t;
+    const bool holds = feasible && answer.t > 0.0 && on_ray.convex && on_ray.distance <= kOnRay * oracle.radius() &&
+                       std::fabs(value - bound) <= kObjective * std::fabs(bound);
+    return Held(holds, feasible.what + "; " + std::to_string(answer.vertices.size()) +
+                           " region vertices combine to the ray point t c at t = " + Text(answer.t) + " (off by " +
+                           Text(on_ray.distance) + "), so c . x = " + Text(value) + " meets its bound b / t = " +
+                           Text(bound));
+}
+
+Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, double b, const std::vector<double>& y) {
+    if (y.size() != c.size()) return Held(false, "no direction of descent was given");
+    const double descent = Dot(c, y);
+    const double lowest = LowestOver(oracle, y);
+    const bool rises = b > 0.0 ? lowest > 0.0 : lowest >= -kFeasible * oracle.radius() * Norm(y);
+    return Held(descent < 0.0 && rises, "a direction y with c . y = " + Text(descent) +
+                                            " and min over the region of a . y = " + Text(lowest));
+}
+
+Certificate NoSolution(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
+    const Combination at_origin = CombinationOf(answer, c);
+    const bool holds = b > 0.0 && answer.t == 0.0 && at_origin.convex && at_origin.distance <= kOnRay * oracle.radius();
+    return Held(holds, std::to_string(answer.vertices.size()) + " region vertices combine to the origin (off by " +
+                           Text(at_origin.distance) + ", radius " + Text(oracle.radius()) + ")");
+}
+
+}  // namespace
+
+Certificate Certify(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
+    switch (answer.status) {
+        case kOptimal: return Optimal(oracle, c, b, answer);
+        case kUnlimited: return Unlimited(oracle, c, b, answer.direction);
+        case kNoSolution: return NoSolution(oracle, c, b, answer);
+    }
+    return Held(false, "an unknown outcome");
+}
+
+Certificate CertifyAgainst(SupportOracle& oracle, const std::vector<double>& c, double b,
+                           const std::vector<double>& x, const ExactAnswer& exact) {
+    const Certificate feasible = Feasible(oracle, b, x, kSinglePrecisionAnswer);
+    const double value = Dot(c, x);
+    const double best = Dot(c, exact.x);
+    const double room = kSinglePrecisionAnswer * std::max(std::fabs(best), Norm(c) * Norm(x));
+    return Held(feasible && value <= best + room,
+                feasible.what + "; c . x = " + Text(value) + " against the certified optimum " + Text(best));
+}
+
+}  // namespace kelvani

@@ -1,0 +1,45 @@
+// The exact solve: minimise c . x subject to a . x >= b for every a in the region D, as a linear
+// program over D's vertices, solved by column generation with the support oracle as pricing.
+//
+// The master (ray_master.h) asks where the ray {t c : t >= 0} meets the hull of the vertices found so
+// far. Seeking the ray first: when the hull cannot reach it, the duals give a hyperplane that separates
+// the whole region from the ray, and the problem is unlimited. Otherwise the ray's entry point (b > 0)
+// or exit point (b <= 0) t* c is followed to its optimum; the duals at that point are the facet's
+// hyperplane Y . a + Y0 >= 0 on D, and
+//     x = b Y / (-Y0),    c . x = b / t*,
+// since t* c lies on that hyperplane. An entry point at the origin (t* = 0, b > 0) means the origin is
+// in D: no solution. An exit point at the origin (b <= 0) leaves a direction y with c . y < 0 that D
+// never falls below: unlimited. Every answer carries what its certificate checks.
+#pragma once
+
+#include <vector>
+
+#include "engine/region/support_oracle.h"
+#include "engine/solve_status.h"
+
+namespace kelvani {
+
+struct ExactAnswer {
+    SolveStatus status = kOptimal;
+    // kOptimal: the optimum x, scaled so that min over D of a . x = b exactly when b != 0 (x = 0 for
+    // b = 0), and the facet's hyperplane Y . a + Y0 >= 0 on D through the point where the ray meets it.
+    std::vector<double> x;
+    std::vector<double> hyperplane;
+    double term = 0.0;
+    // kOptimal and kNoSolution: t* and vertices of D with convex weights whose combination is t* c
+    // (t* = 0: the origin).
+    double t = 0.0;
+    std::vector<std::vector<double>> vertices;
+    std::vector<double> weights;
+    // kUnlimited: a direction y with c . y < 0 and a . y >= 0 on D (> 0 when b > 0).
+    std::vector<double> direction;
+    // Calls of the support oracle and vertices generated.
+    int oracle_calls = 0;
+    int columns = 0;
+};
+
+// Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws
+// kelvani::Error when the column generation does not converge or the LP solver fails.
+ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b);
+
+}  // namespace kelvani

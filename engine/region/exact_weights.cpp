@@ -1,0 +1,105 @@
+#include "engine/region/exact_weights.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/construction.h"
+
+namespace kelvani {
+namespace {
+
+// Formula Z: 1/(n alpha) on the last floor(n alpha) positions, the remainder just before them. n alpha
+// is formed in single precision, as the construction forms it, so that both count the same positions.
+std::vector<double> Zonoid(float alpha, int n) {
+    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+    const double a = static_cast<float>(n) * alpha;
+    const double zeros = std::trunc(static_cast<double>(n) - std::floor(a) - 1.0);
+    for (int i = 0; i < n; ++i) {
+        const double position = i;
+        if (position == zeros) {
+            w[static_cast<std::size_t>(i)] = (a - std::floor(a)) / a;
+        } else if (position > zeros) {
+            w[static_cast<std::size_t>(i)] = 1.0 / a;
+        }
+    }
+    return w;
+}
+
+// Formula E: C(i, m-1) / C(n, m) with m = trunc(1/alpha) taken in single precision, built downward from
+// the last position by the ratio of neighbouring binomial coefficients.
+std::vector<double> Ech(float alpha, int n) {
+    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+    const double m = std::trunc(1.0f / alpha);
+    for (int i = n - 1; i >= 0 && m - 1.0 <= i; --i) {
+        const auto at = static_cast<std::size_t>(i);
+        w[at] = i == n - 1 ? m / n : (i + 2.0 - m) * w[at + 1] / (i + 1.0);
+    }
+    return w;
+}
+
+// Formula P: ((i+1)^beta - i^beta) / n^beta with beta = 1/alpha taken in single precision.
+std::vector<double> EchStar(float alpha, int n) {
+    std::vector<double> w(static_cast<std::size_t>(n));
+    const double beta = 1.0f / alpha;
+    const double total = std::pow(static_cast<double>(n), beta);
+    for (int i = 0; i < n; ++i) {
+        w[static_cast<std::size_t>(i)] = (std::pow(i + 1.0, beta) - std::pow(static_cast<double>(i), beta)) / total;
+    }
+    return w;
+}
+
+// Formula G: alpha^(n-1-i) (1 - alpha) / (1 - alpha^n).
+std::vector<double> Geometrical(float alpha, int n) {
+    std::vector<double> w(static_cast<std::size_t>(n));
+    const double a = alpha;
+    const double last = (1.0 - a) / (1.0 - std::pow(a, static_cast<double>(n)));
+    for (int i = 0; i < n; ++i) w[static_cast<std::size_t>(i)] = std::pow(a, static_cast<double>(n - 1 - i)) * last;
+    return w;
+}
+
+std::vector<double> Raw(const std::string& kind, float alpha, int n, const std::vector<float>& caller_weights) {
+    if (TakesCallerWeights(kind)) return std::vector<double>(caller_weights.begin(), caller_weights.end());
+    switch (FormulaForKind(kind)) {
+        case WeightFormula::kEch: return Ech(alpha, n);
+        case WeightFormula::kEchStar: return EchStar(alpha, n);
+        case WeightFormula::kGeometrical: return Geometrical(alpha, n);
+        case WeightFormula::kManual: return std::vector<double>(static_cast<std::size_t>(n), 0.0);
+        case WeightFormula::kZonoid: break;
+    }
+    return Zonoid(alpha, n);
+}
+
+// Neumaier's compensated sum: exact to within one rounding of the total for any count.
+double CompensatedSum(const std::vector<double>& values) {
+    double sum = 0.0;
+    double lost = 0.0;
+    for (const double v : values) {
+        const double next = sum + v;
+        lost += std::fabs(sum) >= std::fabs(v) ? (sum - next) + v : (v - next) + sum;
+        sum = next;
+    }
+    return sum + lost;
+}
+
+}  // namespace
+
+std::vector<double> ExactWeights(const std::string& kind, float alpha, int n, const std::vector<float>& caller_weights) {
+    std::vector<double> w = Raw(kind, alpha, n, caller_weights);
+    // The construction's clean-up: weights below 1/(100 n) become 0; when what is left sums to less
+    // than 0.01 the last weight becomes 1, otherwise the rest are scaled to sum 1.
+    const double threshold = 1.0 / (100.0 * static_cast<double>(w.size()));
+    for (double& v : w) {
+        if (threshold > v) v = 0.0;
+    }
+    const double sum = CompensatedSum(w);
+    if (0.01 > sum) {
+        if (!w.empty()) w.back() = 1.0;
+    } else {
+        for (double& v : w) v /= sum;
+    }
+    std::sort(w.begin(), w.end());
+    return w;
+}
+
+}  // namespace kelvani

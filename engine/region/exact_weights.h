@@ -1,0 +1,22 @@
+// The weight vector of a region kind in double precision, for the exact solve.
+//
+// The walk keeps the single-precision weights of the engine's construction, whose clean-up sums n
+// floats and so leaves them summing to 1 only within n times the float rounding (at n = 10^6 the
+// zonoid weights sum to 1 - 6e-3). The exact solve derives the same formulas in double: the discrete
+// choices (the zonoid's count of weighted positions, the ECH order m = trunc(1/alpha), the ECH*
+// exponent 1/alpha) are made exactly as the construction makes them, so both describe the same region
+// kind, and the values, the clean-up threshold and the normalising sum (a compensated one) in double.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvani {
+
+// The cleaned weights of `kind` and `alpha` for n points (the caller's `caller_weights` for
+// "general"), sorted ascending. The region is the hull of the weighted means over every ordering of the
+// points, so the order of the weights does not change it; ascending is the order the support oracle
+// pairs with ascending projections.
+std::vector<double> ExactWeights(const std::string& kind, float alpha, int n, const std::vector<float>& caller_weights);
+
+}  // namespace kelvani

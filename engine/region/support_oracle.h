@@ -1,0 +1,65 @@
+// The region's support function, and a vertex that attains it, by one selection of the projections.
+//
+// D is the hull of the weighted means sum_i w[i] x[pi(i)] over all orderings pi. For a direction y the
+// smallest a . y over D pairs the largest weight with the smallest projection x_j . y, the next largest
+// with the next, and so on (the rearrangement inequality), so one ordering of the projections gives
+// both the minimum and a vertex of D where it is attained. Only the ranks that carry weight need an
+// order, and inside a run of equal weights only which points fall into the run matters: the oracle
+// selects the weighted ranks and orders only across runs.
+//
+// Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
+// whatever the number of threads. Large clouds compute projections, sort and sum side by side, in
+// fixed chunks whose partial sums are added in chunk order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kelvani {
+
+class SupportOracle {
+public:
+    // `coordinates`: n points of d coordinates, point-major, finite. `ascending_weights`: n weights
+    // summing to 1, ascending.
+    SupportOracle(int d, std::vector<double> coordinates, const std::vector<double>& ascending_weights);
+
+    int dimension() const { return d_; }
+    int size() const { return n_; }
+    const double* point(int j) const { return &coordinates_[static_cast<std::size_t>(j) * d_]; }
+    // The largest Euclidean norm of a data point (0 for a cloud at the origin).
+    double radius() const { return radius_; }
+    // Calls of Lowest so far.
+    int calls() const { return calls_; }
+
+    // min over D of a . y for y of d entries; writes a vertex of D that attains it into `vertex` (d
+    // entries). Uses the oracle's own buffers: one caller at a time.
+    double Lowest(const double* y, double* vertex);
+
+    // The same for -y: max over D of a . y, attained at `vertex`.
+    double Highest(const double* y, double* vertex);
+
+private:
+    struct Ranked {
+        double projection;
+        std::uint32_t index;
+    };
+    void Project(const double* y);
+    void Order();
+    double Sum(double* vertex) const;
+
+    int d_;
+    int n_;
+    std::vector<double> coordinates_;
+    double radius_ = 0.0;
+    // The weight of each rank that carries weight, largest first: rank r holds the r-th smallest
+    // projection.
+    std::vector<double> rank_weights_;
+    // The ends of the runs of equal rank weights, ascending; the last is rank_weights_.size().
+    std::vector<std::size_t> run_ends_;
+    std::vector<Ranked> ranked_;
+    std::vector<double> negated_;
+    int calls_ = 0;
+};
+
+}  // namespace kelvani

@@ -1,0 +1,20 @@
+#include "interface/method_choice.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "kelvani/error.h"
+
+namespace kelvani {
+
+SolveMethod SolveMethodFromEnvironment() {
+    const char* text = std::getenv("KELVANI_METHOD");
+    if (text == nullptr || *text == '\0') return SolveMethod::kExact;
+    try {
+        return SolveMethodNamed(text);
+    } catch (const Error& failure) {
+        throw Error(std::string("KELVANI_METHOD: ") + failure.what());
+    }
+}
+
+}  // namespace kelvani
