@@ -14,7 +14,6 @@
 #include "engine/critical_vectors.h"
 #include "engine/face_layout.h"
 #include "engine/face_operations.h"
-#include "engine/line_entry_normal.h"
 #include "engine/pair_ratios.h"
 #include "engine/rotation_step.h"
 #include "geometry/dot.h"
@@ -314,38 +313,6 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
     FacetObserver record;
     if (settings.record_facets) record = [&engine](const Facet& facet) { engine.facets.push_back(facet); };
     return WalkFromVertex(WalkCloud<float>(engine), std::move(identity), direction, c, settings, observe, record);
-}
-
-WalkResultOf<double> RunFacetSearchInDouble(const WalkCloud<double>& cloud, const Point& p1, const Point& p2,
-                                            const WalkSettings& settings, const FacetObserverOf<double>& observe,
-                                            const std::vector<double>* fallback_direction) {
-    const int d = cloud.dimension();
-    DoubleVector c;
-    c.dimension = d;
-    DoubleVector direction;
-    direction.dimension = d;
-    for (int i = 0; i < d; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        c.coordinates.push_back(static_cast<double>(p2.coordinates[at]));
-        direction.coordinates.push_back(static_cast<double>(p1.coordinates[at]) - c.coordinates[at]);
-    }
-    if (std::optional<std::vector<double>> entry = LineEntryNormal(cloud, c.coordinates)) {
-        direction.coordinates = std::move(*entry);
-    } else if (fallback_direction) {
-        direction.coordinates = *fallback_direction;
-    }
-
-    // The vertex: the points by increasing projection on the direction, ties in index order.
-    std::vector<double> projection(static_cast<std::size_t>(cloud.point_count()));
-    for (int i = 0; i < cloud.point_count(); ++i) {
-        projection[static_cast<std::size_t>(i)] = DotN(direction.coordinates.data(), cloud.point(i), d);
-    }
-    std::vector<int> order(projection.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&projection](int a, int b) {
-        return projection[static_cast<std::size_t>(a)] < projection[static_cast<std::size_t>(b)];
-    });
-    return WalkFromVertex(cloud, std::move(order), direction, c, settings, observe, nullptr);
 }
 
 }  // namespace kelvani

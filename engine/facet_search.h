@@ -65,16 +65,4 @@ inline double RayParameterDouble(const Facet& facet, const Vector& c) { return R
 WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, const WalkSettings& settings,
                           const FacetObserver& observe, std::vector<int>* moved_from = nullptr);
 
-// The same walk computed in double precision on `cloud`, which is left as it is. Each facet's normal is
-// recomputed from its defining vectors and ray parameters are compared in double. The start vertex is
-// the points' order, by double-precision projections (ties by index), along the normal of the facet
-// where the line {t * p2} enters the region as the support function gives it (LineEntryNormal), so that
-// the walk starts at or next to its end; when that has no answer, along `fallback_direction` if given,
-// else along p1 - p2. From any start the walk's rules lead to the same end. Records no facet in the
-// engine and reports only through `observe` (not through settings.progress). Throws kelvani::Error as
-// RunFacetSearch.
-WalkResultOf<double> RunFacetSearchInDouble(const WalkCloud<double>& cloud, const Point& p1, const Point& p2,
-                                            const WalkSettings& settings, const FacetObserverOf<double>& observe,
-                                            const std::vector<double>* fallback_direction = nullptr);
-
 }  // namespace kelvani

@@ -124,7 +124,9 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
             outcome.certificate = "the walk's outcome, certified by " + exact.certificate.what;
             return outcome;
         }
-        std::vector<float> x = DecisionFromFacet(walk->facet, rhs);
+        // For b = 0 the optimum is x = 0, written as such rather than as -(0 / h) u's signed zeros.
+        std::vector<float> x = rhs == 0.0f ? std::vector<float>(walk->facet.normal.coordinates.size(), 0.0f)
+                                           : DecisionFromFacet(walk->facet, rhs);
         const Certificate agrees = CertifyAgainst(oracle, c, rhs, Widened(x), exact.answer);
         if (agrees) {
             outcome.facet = walk->facet;

@@ -1,4 +1,4 @@
-// `kelvani solve PROBLEM [--out DIR] [--json] [--view] [--library PATH] [--threads N]`: solves one
+// `kelvani solve PROBLEM [--out DIR] [--json] [--view] [--library PATH] [--threads N] [--method M]`: solves one
 // problem file through the loaded library, from inside DIR so that the report and the visualisation
 // files land there, and prints the outcome.
 #include <unistd.h>
@@ -36,6 +36,7 @@ struct SolveOptions {
     bool json = false;
     bool view = false;
     int threads = 0;  // 0: the library chooses
+    std::string method;  // empty: the library's choice (KELVANI_METHOD, else exact)
 };
 
 // What one solve gave, as printed.
@@ -45,6 +46,7 @@ struct SolveSummary {
     int dimension = 0;
     Report report;
     std::optional<double> objective_value;
+    std::string method;
     int passes = 0;
     std::optional<double> solve_seconds;
     // The views written with --view.
@@ -130,6 +132,8 @@ SolveSummary Solve(const SolveOptions& options) {
     }
 
     summary.dimension = head ? static_cast<int>(head->objective.size()) : 0;
+    const char* method = std::getenv("KELVANI_METHOD");
+    summary.method = method != nullptr && *method != '\0' ? method : "exact";
     summary.passes = library.last_passes();
     if (!library.timestamps->empty()) summary.solve_seconds = library.timestamps->front();
     if (head && summary.report.outcome == Report::Outcome::kOptimal && head->objective.size() == summary.report.x.size()) {
@@ -150,7 +154,8 @@ void PrintText(const SolveSummary& summary) {
         std::cout << '\n';
     }
     if (summary.objective_value) std::cout << "c.x:      " << *summary.objective_value << '\n';
-    std::cout << "passes:   " << summary.passes << '\n';
+    std::cout << "method:   " << summary.method << '\n';
+    if (summary.method == "walk") std::cout << "passes:   " << summary.passes << '\n';
     if (summary.solve_seconds) std::cout << "time:     " << *summary.solve_seconds << " s\n";
     std::cout << "files in: " << summary.folder.string() << '\n';
     for (const fs::path& view : summary.views) std::cout << "view:     " << view.string() << '\n';
@@ -163,6 +168,7 @@ void PrintJson(const SolveSummary& summary) {
     out["outcome"] = OutcomeName(summary.report.outcome);
     out["x"] = summary.report.outcome == Report::Outcome::kOptimal ? nlohmann::json(summary.report.x) : nlohmann::json();
     out["objective_value"] = summary.objective_value ? nlohmann::json(*summary.objective_value) : nlohmann::json();
+    out["method"] = summary.method;
     out["passes"] = summary.passes;
     out["solve_seconds"] = summary.solve_seconds ? nlohmann::json(*summary.solve_seconds) : nlohmann::json();
     out["report"] = summary.report.text;
@@ -184,6 +190,7 @@ void WriteViews(SolveSummary& summary) {
 void RunSolveCommand(const SolveOptions& options) {
     // The library's file entry takes its thread limit from the environment.
     if (options.threads > 0) setenv("KELVANI_THREADS", std::to_string(options.threads).c_str(), 1);
+    if (!options.method.empty()) setenv("KELVANI_METHOD", options.method.c_str(), 1);
     SolveSummary summary = Solve(options);
     if (options.view) WriteViews(summary);
     if (options.json) {
@@ -209,6 +216,10 @@ void AddSolveCommand(CLI::App& app) {
                       "Threads the solve may use (default 0: every core; the outcome is the same for any count)")
         ->check(CLI::Range(0, 4096))
         ->capture_default_str();
+    solve->add_option("--method", options->method,
+                      "exact (the default: the linear program over the region's vertices, certified) or walk (the "
+                      "facet walk in single precision, its answer reported where it certifies)")
+        ->check(CLI::IsMember({"exact", "walk"}));
     solve->callback([options] {
         try {
             RunSolveCommand(*options);

@@ -132,7 +132,7 @@ std::vector<float> Vector(const FloatArray& values, const char* name) {
 }
 
 Result Solve(const FloatArray& points, const FloatArray& c, float b, const std::string& kind, float alpha,
-             const std::optional<FloatArray>& weights, bool keep_facets, bool keep_corners) {
+             const std::optional<FloatArray>& weights, bool keep_facets, bool keep_corners, const std::string& method) {
     const std::vector<float> objective = Vector(c, "c");
     const std::vector<float> rows = Rows(points, static_cast<py::ssize_t>(objective.size()));
     const py::ssize_t n = points.shape(0);
@@ -158,6 +158,11 @@ Result Solve(const FloatArray& points, const FloatArray& c, float b, const std::
     kelvani_options options{};
     options.keep_facets = keep_facets;
     options.keep_corners = keep_corners;
+    if (method == "walk") {
+        options.method = KELVANI_METHOD_WALK;
+    } else if (method != "exact") {
+        throw Error("method must be 'exact' or 'walk', not '" + method + "'");
+    }
 
     OwnedResult owned;
     {
@@ -196,17 +201,20 @@ PYBIND11_MODULE(kelvani, module) {
         .def_readonly("objective_value", &Result::objective_value, "c.x in single precision (float32), or None")
         .def_readonly("normal", &Result::normal, "The deciding facet's unit normal u, or None")
         .def_readonly("h", &Result::h, "The deciding facet's term h (float32), so that x = -(b/h) u; or None")
-        .def_readonly("passes", &Result::passes, "Passes of the facet walks that decided the outcome")
+        .def_readonly("passes", &Result::passes, "Passes of the facet walk (method='walk'); 0 for the exact solve")
         .def_readonly("certificate", &Result::certificate, "The check that decided the outcome")
-        .def_readonly("facets", &Result::facets, "The facets the walk stood on, when kept")
+        .def_readonly("facets", &Result::facets, "The facets kept: around the optimum, or those the walk stood on")
         .def("__repr__", &Result::repr);
 
     module.def("solve", &Solve, py::arg("points"), py::arg("c"), py::arg("b"), py::arg("kind") = "zonoid",
                py::arg("alpha") = 0.5f, py::arg("weights") = py::none(), py::kw_only(),
-               py::arg("keep_facets") = false, py::arg("keep_corners") = false,
+               py::arg("keep_facets") = false, py::arg("keep_corners") = false, py::arg("method") = "exact",
                "Minimises c.x subject to a.x >= b for every a in the trimmed region of `points` (n rows of d\n"
                "numbers). `kind` and `alpha` choose the region; kind='general' takes n `weights`.\n"
-               "keep_facets lists the facets the walk stood on, keep_corners (d = 3) their corners.\n"
+               "method='exact' (the default) solves the linear program over the region's vertices exactly;\n"
+               "method='walk' walks the region's facets in single precision, its answer kept where it certifies.\n"
+               "keep_facets lists facets (the walk's: those it stood on; the exact solve's: those around the\n"
+               "optimum), the deciding facet last; keep_corners (d = 3) gives them their corners.\n"
                "Raises kelvani.Error when the problem is refused or cannot be solved.");
     module.def("region_weights", &RegionWeights, py::arg("kind"), py::arg("alpha"), py::arg("n"),
                "The cleaned weight vector that region `kind` with parameter `alpha` gives n points.");

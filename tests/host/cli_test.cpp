@@ -137,26 +137,43 @@ void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.file; }
 
 class CliExample : public ::testing::TestWithParam<ExampleCase> {};
 
+// Both methods reach the worked-out answer; only the walk walks passes.
 TEST_P(CliExample, SolvesToTheWorkedOutAnswer) {
     const ExampleCase& c = GetParam();
-    TempFolder folder;
-    const CliRun run = Kelvani("solve " + kExamples + c.file + " --out results --json");
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    const nlohmann::json answer = nlohmann::json::parse(run.out);
-    EXPECT_EQ(answer["outcome"], c.outcome);
-    EXPECT_EQ(answer["folder"], (folder.path() / "results").string());
-    EXPECT_EQ(answer["report"], TempFolder::Read("results/slp-WMTR.dat"));
-    EXPECT_GE(answer["passes"].get<int>(), 1);
-    EXPECT_GE(answer["solve_seconds"].get<double>(), 0.0);
-    if (c.x.empty()) {
-        EXPECT_TRUE(answer["x"].is_null());
-        EXPECT_TRUE(answer["objective_value"].is_null());
-        return;
+    for (const std::string method : {"", "exact", "walk"}) {
+        SCOPED_TRACE("--method " + method);
+        TempFolder folder;
+        const CliRun run =
+            Kelvani("solve " + kExamples + c.file + " --out results --json" + (method.empty() ? "" : " --method " + method));
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const nlohmann::json answer = nlohmann::json::parse(run.out);
+        EXPECT_EQ(answer["outcome"], c.outcome);
+        EXPECT_EQ(answer["method"], method.empty() ? "exact" : method);
+        EXPECT_EQ(answer["folder"], (folder.path() / "results").string());
+        EXPECT_EQ(answer["report"], TempFolder::Read("results/slp-WMTR.dat"));
+        if (method == "walk") {
+            EXPECT_GE(answer["passes"].get<int>(), 1);
+        } else {
+            EXPECT_EQ(answer["passes"].get<int>(), 0);
+        }
+        EXPECT_GE(answer["solve_seconds"].get<double>(), 0.0);
+        if (c.x.empty()) {
+            EXPECT_TRUE(answer["x"].is_null());
+            EXPECT_TRUE(answer["objective_value"].is_null());
+            continue;
+        }
+        const std::vector<double> x = answer["x"].get<std::vector<double>>();
+        ASSERT_EQ(x.size(), c.x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.x[i], 1e-4 * (1 + std::abs(c.x[i]))) << "x" << i + 1;
+        EXPECT_NEAR(answer["objective_value"].get<double>(), c.objective_value, 1e-4 * (1 + c.objective_value));
     }
-    const std::vector<double> x = answer["x"].get<std::vector<double>>();
-    ASSERT_EQ(x.size(), c.x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.x[i], 1e-4 * (1 + std::abs(c.x[i]))) << "x" << i + 1;
-    EXPECT_NEAR(answer["objective_value"].get<double>(), c.objective_value, 1e-4 * (1 + c.objective_value));
+}
+
+TEST(Cli, RefusesAnUnknownMethod) {
+    TempFolder folder;
+    const CliRun run = Kelvani("solve " + kExamples + "square-2d.txt --method simplex");
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.err.find("simplex"), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +190,7 @@ TEST(Cli, PrintsTheOutcomeAsText) {
     const CliRun run = Kelvani("solve " + kExamples + "square-2d.txt");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("The optimal solution of the SLP is: \n( ", 0), 0u) << run.out;
-    for (const char* line : {"\noutcome:  optimal\n", "\nx:        0.4 0.8\n", "\nc.x:      1.2\n", "\npasses:   "}) {
+    for (const char* line : {"\noutcome:  optimal\n", "\nx:        0.4 0.8\n", "\nc.x:      1.2\n", "\nmethod:   exact\n"}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
     }
 }

@@ -114,7 +114,7 @@ TEST_F(LoadedLibrary, SolvesAThreeDimensionalProblem) {
         ASSERT_EQ(x.size(), 3u) << Report();
         for (const double entry : x) EXPECT_NEAR(entry, 60.0, 1e-3);
 
-        EXPECT_GT(last_passes_(), 0);
+        EXPECT_EQ(last_passes_(), 0);  // the exact solve walks no pass
         ASSERT_EQ(timestamps_->size(), 4u);
         const std::vector<double> times(timestamps_->begin(), timestamps_->end());
         EXPECT_GE(times[0], times[2]);

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,18 +58,21 @@ TEST(RunDriver, RefusesRecordsWhoseListsDisagreeWithDAndN) {
 TEST(RunDriver, LeavesTheLatestSortDirectionAndTheSearchTimingsInTheExportedState) {
     struct Case {
         const char* name;
+        const char* method;  // KELVANI_METHOD
         std::vector<std::vector<float>> points;
         std::vector<float> direction;  // stat_direction afterwards
         std::size_t timestamp_count;
     };
     const Case cases[] = {
         // The walk sorts along origin - c and marks its start facet: two pairs.
-        {"walked square", {{1, 1}, {3, 1}, {1, 3}, {3, 3}}, {-1, -2}, 4},
-        // One point is a one-point region, decided without a walk: the construction's order, one pair.
-        {"single point", {{1, 2}}, {1, 1}, 2},
+        {"walked square", "walk", {{1, 1}, {3, 1}, {1, 3}, {3, 3}}, {-1, -2}, 4},
+        // The exact solve sorts nothing (the construction's order stays) and marks its answer found.
+        {"exact square", "exact", {{1, 1}, {3, 1}, {1, 3}, {3, 3}}, {1, 1}, 4},
+        {"exact single point", "exact", {{1, 2}}, {1, 1}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        setenv("KELVANI_METHOD", c.method, 1);
         InputAg record = TwoDimensionalRecord();
         record.objective = {1, 2};
         record.point_count = static_cast<int>(c.points.size());
@@ -87,6 +91,7 @@ TEST(RunDriver, LeavesTheLatestSortDirectionAndTheSearchTimingsInTheExportedStat
         EXPECT_EQ(timestamps.back(), 0.0);
         EXPECT_GE(timestamps.front(), 0.0);
     }
+    unsetenv("KELVANI_METHOD");
     stat_direction = Vector(3);
 }
 

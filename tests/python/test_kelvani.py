@@ -63,11 +63,17 @@ def test_an_optimum_comes_with_its_deciding_facet():
     for ci, xi in zip(c, result.x):
         value = np.float32(value + np.float32(ci * xi))  # single precision, from index 0 upward
     assert result.objective_value == value
-    # x = -(b/h) u, in single precision.
-    assert np.array_equal(result.x, -result.normal * (np.float32(b) / result.h))
-    assert result.certificate == "entry facet holds the ray point"
+    # x = -(b/h) u: the optimum and its facet, each rounded to single precision.
+    np.testing.assert_allclose(result.x, -result.normal * (np.float32(b) / result.h), rtol=1e-6)
+    assert result.certificate.startswith("min over the region of a . x is ")
 
-    assert result.facets, "the walk stood on at least one facet"
+    walked = kelvani.solve(points, c, b, kind, alpha, method="walk")
+    assert walked.passes > 0 and result.passes == 0
+    # The walk's own answer, in its single-precision arithmetic: x = -(b/h) u exactly.
+    assert np.array_equal(walked.x, -walked.normal * (np.float32(b) / walked.h))
+    assert walked.certificate.startswith("the walk's optimum: ")
+
+    assert result.facets, "the facet of the optimum and its neighbours"
     last = result.facets[-1]
     assert np.array_equal(last.normal, result.normal) and last.h == result.h
     for facet in result.facets:
@@ -81,10 +87,9 @@ def test_the_result_reads_well():
     points, c, b, kind, alpha = simplex()
     text = repr(kelvani.solve(points, c, b, kind, alpha))
     assert text.startswith("Result(status='optimal', x=array([")
-    assert "certificate='entry facet holds the ray point'" in text
-    assert repr(kelvani.solve(points, c, b, kind, 0.8)) == (
-        "Result(status='unlimited', passes=2, "
-        "certificate='direction between the entry and exit facets, which the ray misses')")
+    assert "certificate='min over the region of a . x is " in text
+    assert repr(kelvani.solve(points, c, b, kind, 0.8)).startswith(
+        "Result(status='unlimited', passes=0, certificate='a direction y with c . y = -")
 
 
 @pytest.mark.parametrize("arguments, message", [

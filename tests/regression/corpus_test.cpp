@@ -1,9 +1,11 @@
-// Every problem of the regression corpus must leave exactly the files it left when it was recorded:
-// the report and, for three-dimensional problems, the visualisation files, byte for byte.
+// Every problem of the regression corpus must leave exactly the files it left when it was recorded
+// by the walk method: the report and, for three-dimensional problems, the visualisation files, byte
+// for byte.
 //
 // tests/regression/corpus holds the problems that solve in a few milliseconds each (d 2-6, n up to a
 // few hundred); tests/regression/corpus-large the slower ones, among them 1000-1047 with n from 500
 // to 2000. CTest gives the large corpus the label "large" (`ctest -LE large` leaves it out).
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -38,7 +40,15 @@ std::vector<fs::path> CorpusProblems(const fs::path& corpus) {
 
 class RegressionCorpus : public ::testing::TestWithParam<Corpus> {};
 
+// The corpus holds the walk's answers: the file entry solves it with KELVANI_METHOD=walk.
+class WalkMethodInEnvironment {
+public:
+    WalkMethodInEnvironment() { setenv("KELVANI_METHOD", "walk", 1); }
+    ~WalkMethodInEnvironment() { unsetenv("KELVANI_METHOD"); }
+};
+
 TEST_P(RegressionCorpus, EveryProblemLeavesItsRecordedBytes) {
+    const WalkMethodInEnvironment walk;
     const fs::path corpus = fs::path(KELVANI_SOURCE_DIR "/tests/regression") / GetParam().folder;
     const std::vector<fs::path> problems = CorpusProblems(corpus);
     ASSERT_GE(problems.size(), GetParam().least_size) << "the corpus in " << corpus << " is missing";

@@ -1,6 +1,6 @@
 // The walk's numeric core in double precision: it takes the same combinatorial steps as the
 // single-precision core where rounding does not matter, its facets' normals are exactly orthogonal to
-// their defining vectors, and it decides long walks that single precision cannot certify.
+// their defining vectors.
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -14,7 +14,6 @@
 #include "engine/candidates.h"
 #include "engine/face_operations.h"
 #include "engine/facet_search.h"
-#include "engine/line_entry_normal.h"
 #include "engine/region_check.h"
 #include "engine/rotation_step.h"
 #include "engine/solve.h"
@@ -81,6 +80,8 @@ protected:
     WalkCloud<float> single;
     WalkCloud<double> exact;
 };
+
+}  // namespace
 
 TEST_F(DoubleKernels, SingleInstancesAreTheExportedOperations) {
     kFace face = Vertex();
@@ -167,77 +168,3 @@ TEST_F(DoubleKernels, RecomputedNormalKeepsTheSideOfTheTurnedNormal) {
     EXPECT_LT(DotOf(kelvani::FacetFromFace(exact, flipped).normal.coordinates, turned), -0.999);
 }
 
-// The support function's minimiser w on the plane c . w = -|c| is a normal of the face where the line
-// {t * c} enters, so the entry t = H(w) / (c . w) gives the optimal value b / t.
-TEST(LineEntryNormalTest, FindsTheEntryFacetsNormalAndNothingWhenTheLineMisses) {
-    const kelvani::testing::Coordinates points = {{3.1f, 2.9f, 3.3f}, {4.2f, 3.4f, 2.7f}, {3.6f, 4.4f, 3.2f},
-                                                  {2.8f, 3.5f, 4.1f}, {4.0f, 4.1f, 4.3f}, {3.3f, 2.6f, 2.4f},
-                                                  {4.5f, 2.8f, 3.9f}, {2.5f, 4.0f, 2.9f}};
-    ProcessAg engine("ECH", 0.3f, 3, 8, kelvani::testing::MakePoints(points), {});
-    const WalkCloud<double> cloud(engine);
-
-    const std::vector<float> c = {1.0f, 0.99f, 0.96f};  // towards the mean, which every such region holds
-    const kelvani::testsupport::LpAnswer truth = kelvani::testsupport::SolveByColumnGeneration(
-        kelvani::testsupport::OracleProblemOf(engine, c, 1.0f));
-    ASSERT_EQ(truth.status, kelvani::testsupport::LpStatus::kOptimal);
-    const std::optional<std::vector<double>> normal = kelvani::LineEntryNormal(cloud, Widened(c));
-    ASSERT_TRUE(normal.has_value());
-    const double entry = kelvani::WeightedCloud(engine).SupportMax(*normal) / DotOf(Widened(c), *normal);
-    EXPECT_NEAR(1.0 / entry, truth.value, 1e-9 * truth.value);
-
-    // A line that passes beside the cloud: the support function falls without bound on the plane.
-    EXPECT_FALSE(kelvani::LineEntryNormal(cloud, {1.0, -1.0, 0.0}).has_value());
-}
-
-// Large clouds with all-distinct weights, where the single-precision walks end on facets that do not
-// certify: a long walk that the double-precision walk decides, and an exit facet (b < 0) that the
-// support function names. Each must give the optimum the LP oracle finds, without a perturbed copy.
-struct FallbackCase {
-    std::uint64_t seed;
-    int index;
-    const char* problem;     // the generator's description, to notice a changed generator
-    const char* decided_by;  // part of the certificate
-};
-
-class DoubleFallback : public ::testing::TestWithParam<FallbackCase> {};
-
-TEST_P(DoubleFallback, DecidesWhatSinglePrecisionCannotCertify) {
-    kelvani::testsupport::GeneratorOptions options;
-    options.large_share = 1.0;
-    options.min_large_points = 100;
-    options.max_large_points = 1000;
-    options.grid_share = 0.1;
-    options.flat_share = 0.02;
-    options.hit_share = 0.4;
-    options.miss_share = 0.2;
-    options.behind_share = 0.2;
-    kelvani::testsupport::ProblemGenerator generator(GetParam().seed, options);
-    kelvani::testsupport::RandomProblem problem;
-    for (int i = 0; i <= GetParam().index; ++i) problem = generator.Next();
-    ASSERT_EQ(problem.Describe(), GetParam().problem);
-
-    const int d = problem.dimension;
-    const int n = static_cast<int>(problem.points.size());
-    kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
-    ProcessAg engine(problem.kind, problem.alpha, d, n, problem.points, {});
-    const kelvani::testsupport::LpAnswer truth = kelvani::testsupport::SolveByColumnGeneration(
-        kelvani::testsupport::OracleProblemOf(engine, problem.objective, problem.rhs));
-    ASSERT_EQ(truth.status, kelvani::testsupport::LpStatus::kOptimal);
-
-    Point objective(d);
-    objective.coordinates = problem.objective;
-    const kelvani::SolveOutcome outcome = kelvani::SolveProblem(engine, Point(d), objective, problem.rhs);
-    EXPECT_EQ(outcome.status, kelvani::kOptimal);
-    EXPECT_NE(outcome.certificate.find(GetParam().decided_by), std::string::npos) << outcome.certificate;
-    EXPECT_EQ(outcome.certificate.find("perturbed"), std::string::npos) << outcome.certificate;
-    double value = 0.0;
-    for (int i = 0; i < d; ++i) value += static_cast<double>(problem.objective[i]) * outcome.x[i];
-    EXPECT_NEAR(value, truth.value, 1e-4 * std::fabs(truth.value));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    LargeClouds, DoubleFallback,
-    ::testing::Values(FallbackCase{7, 14, "#14 d=3 n=427 ECH alpha=0.28 b=2.91 hit spread", "double-precision walk"},
-                      FallbackCase{8, 6, "#6 d=2 n=159 ECH alpha=0.26 b=-3.15 hit spread", "support function"}));
-
-}  // namespace
