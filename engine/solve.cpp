@@ -8,8 +8,7 @@
 #include "engine/candidates.h"
 #include "engine/certificates/exact_certificate.h"
 #include "engine/exact/exact_solve.h"
-#include "engine/region/exact_weights.h"
-#include "engine/region/support_oracle.h"
+#include "engine/region/engine_region.h"
 #include "engine/supporting_face.h"
 #include "engine/weighted_cloud.h"
 #include "kelvani/error.h"
@@ -23,22 +22,36 @@ constexpr double kFaceTieTolerance = 1e-6;
 
 std::vector<double> Widened(const std::vector<float>& values) { return {values.begin(), values.end()}; }
 
-SupportOracle OracleOf(const ProcessAg& engine) {
-    const auto d = static_cast<std::size_t>(engine.dimension);
-    std::vector<double> coordinates;
-    coordinates.reserve(engine.data.size() * d);
-    for (const Point& p : engine.data) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.begin() + static_cast<std::ptrdiff_t>(d));
-    return SupportOracle(engine.dimension, std::move(coordinates),
-                         ExactWeights(engine.region_kind, engine.region_param, engine.point_count, engine.weights));
+// The exact answer of the problem in the region's scaled units, certified there, with its x and
+// hyperplane also in the data's units.
+struct ExactResult {
+    ExactAnswer scaled;
+    Certificate certificate;
+    std::vector<double> x;
+    std::vector<double> hyperplane;
+};
+
+ExactResult SolveCertified(EngineRegion& region, const std::vector<double>& c, double b) {
+    const std::vector<double> scaled_c = region.ScaledPoint(c);
+    ExactResult result{SolveExactly(region.oracle, scaled_c, b), {}, {}, {}};
+    result.certificate = Certify(region.oracle, scaled_c, b, result.scaled);
+    if (!result.certificate) {
+        throw Error("the solve's answer could not be certified: " + result.certificate.what);
+    }
+    result.x = region.GivenMultiplier(result.scaled.x);
+    // A zero entry is written as +0, whatever the sign the arithmetic left it.
+    for (double& entry : result.x) entry += 0.0;
+    result.hyperplane = region.GivenMultiplier(result.scaled.hyperplane);
+    return result;
 }
 
 // The facet the optimum lies on: u = -x / |x| and h = b / |x| when b != 0 (then u . a + h <= 0 on D is
 // a . x >= b), else the master's hyperplane Y . a + Y0 >= 0 made a unit outward normal.
-Facet OptimumFacet(const ExactAnswer& answer, int d, double b) {
-    std::vector<double> u = answer.hyperplane;
-    double h = answer.term;
+Facet OptimumFacet(const ExactResult& exact, int d, double b) {
+    std::vector<double> u = exact.hyperplane;
+    double h = exact.scaled.term;
     if (b != 0.0) {
-        u = answer.x;
+        u = exact.x;
         h = -b;
     }
     double squares = 0.0;
@@ -69,28 +82,14 @@ void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum) {
     engine.facets.push_back(std::move(face));
 }
 
-struct ExactResult {
-    ExactAnswer answer;
-    Certificate certificate;
-};
-
-ExactResult SolveCertified(SupportOracle& oracle, const std::vector<double>& c, double b) {
-    ExactResult result{SolveExactly(oracle, c, b), {}};
-    result.certificate = Certify(oracle, c, b, result.answer);
-    if (!result.certificate) {
-        throw Error("the solve's answer could not be certified: " + result.certificate.what);
-    }
-    return result;
-}
-
 SolveOutcome OutcomeOf(const ExactResult& exact, int d, double b, int oracle_calls) {
     SolveOutcome outcome;
-    outcome.status = exact.answer.status;
+    outcome.status = exact.scaled.status;
     outcome.oracle_calls = oracle_calls;
     outcome.certificate = exact.certificate.what;
     if (outcome.status != kOptimal) return outcome;
-    outcome.facet = OptimumFacet(exact.answer, d, b);
-    outcome.x.assign(exact.answer.x.begin(), exact.answer.x.end());
+    outcome.facet = OptimumFacet(exact, d, b);
+    outcome.x.assign(exact.x.begin(), exact.x.end());
     return outcome;
 }
 
@@ -111,15 +110,15 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
     } catch (const Error& failure) {
         walk_failure = failure.what();
     }
-    SupportOracle oracle = OracleOf(engine);
+    EngineRegion region = RegionOf(engine);
     const std::vector<double> c = Widened(objective.coordinates);
-    const ExactResult exact = SolveCertified(oracle, c, rhs);
+    const ExactResult exact = SolveCertified(region, c, rhs);
 
-    if (walk && walk->status == exact.answer.status) {
+    if (walk && walk->status == exact.scaled.status) {
         SolveOutcome outcome;
-        outcome.status = exact.answer.status;
+        outcome.status = exact.scaled.status;
         outcome.passes = walk->passes;
-        outcome.oracle_calls = oracle.calls();
+        outcome.oracle_calls = region.oracle.calls();
         if (outcome.status != kOptimal) {
             outcome.certificate = "the walk's outcome, certified by " + exact.certificate.what;
             return outcome;
@@ -127,7 +126,8 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
         // For b = 0 the optimum is x = 0, written as such rather than as -(0 / h) u's signed zeros.
         std::vector<float> x = rhs == 0.0f ? std::vector<float>(walk->facet.normal.coordinates.size(), 0.0f)
                                            : DecisionFromFacet(walk->facet, rhs);
-        const Certificate agrees = CertifyAgainst(oracle, c, rhs, Widened(x), exact.answer);
+        const Certificate agrees =
+            CertifyAgainst(region.oracle, region.ScaledPoint(c), rhs, region.ScaledMultiplier(Widened(x)), exact.scaled);
         if (agrees) {
             outcome.facet = walk->facet;
             outcome.x = std::move(x);
@@ -138,7 +138,7 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
     } else if (walk) {
         walk_failure = "it ended in status " + std::to_string(walk->status);
     }
-    SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, oracle.calls());
+    SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, region.oracle.calls());
     outcome.passes = walk ? walk->passes : 0;
     outcome.certificate += " (the exact solve's answer: the walk's did not certify, " + walk_failure + ")";
     if (outcome.status == kOptimal && settings.walk.record_facets) engine.facets.push_back(outcome.facet);
@@ -146,10 +146,10 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
 }
 
 SolveOutcome SolveExact(ProcessAg& engine, const Point& objective, float rhs, const SolveSettings& settings) {
-    SupportOracle oracle = OracleOf(engine);
-    const ExactResult exact = SolveCertified(oracle, Widened(objective.coordinates), rhs);
+    EngineRegion region = RegionOf(engine);
+    const ExactResult exact = SolveCertified(region, Widened(objective.coordinates), rhs);
     if (settings.walk.progress.start_facet_reached) settings.walk.progress.start_facet_reached();
-    SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, oracle.calls());
+    SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, region.oracle.calls());
     if (outcome.status == kOptimal && settings.walk.record_facets) RecordOptimumFacets(engine, outcome.facet);
     return outcome;
 }

@@ -200,11 +200,9 @@ Support MaxOverRegion(const LpProblem& problem, const std::vector<double>& v) {
     return support;
 }
 
-LpAnswer SolveByColumnGeneration(const LpProblem& problem) {
-    if (problem.dimension < 1 || problem.points.empty() || problem.points.size() != problem.weights.size() ||
-        problem.objective.size() != static_cast<std::size_t>(problem.dimension)) {
-        throw std::runtime_error("malformed LP problem");
-    }
+// The column generation on a problem with |c| = 1 and the cloud's radius 1, where GLPK's absolute
+// tolerances and the ones above mean what they say.
+LpAnswer SolveNormalised(const LpProblem& problem) {
     const double b = problem.rhs;
     LpAnswer answer;
 
@@ -244,6 +242,26 @@ LpAnswer SolveByColumnGeneration(const LpProblem& problem) {
         }
     }
     throw std::runtime_error("phase-2 column generation did not converge");
+}
+
+LpAnswer SolveByColumnGeneration(const LpProblem& problem) {
+    if (problem.dimension < 1 || problem.points.empty() || problem.points.size() != problem.weights.size() ||
+        problem.objective.size() != static_cast<std::size_t>(problem.dimension)) {
+        throw std::runtime_error("malformed LP problem");
+    }
+    // With a = R a' and c = |c| c': a . x >= b is a' . (R x) >= b, and c . x = (|c| / R) c' . (R x).
+    const double radius = Radius(problem);
+    const double c_norm = Norm(problem.objective);
+    if (!(radius > 0.0) || !(c_norm > 0.0)) throw std::runtime_error("the LP oracle needs c != 0 and a cloud off the origin");
+    LpProblem normalised = problem;
+    for (double& c : normalised.objective) c /= c_norm;
+    for (std::vector<double>& point : normalised.points) {
+        for (double& v : point) v /= radius;
+    }
+    LpAnswer answer = SolveNormalised(normalised);
+    answer.value *= c_norm / radius;
+    for (double& v : answer.x) v /= radius;
+    return answer;
 }
 
 }  // namespace kelvani::testsupport
