@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "engine/exact/ray_master.h"
@@ -14,18 +15,24 @@ namespace {
 // The scaled problem has |c| = 1 and the region inside the unit ball: a gap between the ray and the
 // hull, or a ray parameter, below this counts as zero.
 constexpr double kZeroGap = 1e-9;
-// The column generation stops once no vertex lies below the master's hyperplane by more than this
-// fraction of the master's objective, or by more than the rounding of the oracle's sums.
-constexpr double kRelativeGap = 1e-11;
-constexpr double kSumRounding = 1e-12;
+// A region whose lowest point along a separating direction clears zero by this much misses the ray.
+constexpr double kMissMargin = 1e-2 * kZeroGap;
+// The column generation stops once the master's objective and the best dual bound agree within this
+// fraction: far inside the certificate's own tolerance, and no tighter (the last digits cost calls).
+constexpr double kRelativeGap = 1e-9;
+// The oracle is asked at this mix of the best dual found so far and the master's duals (in-out
+// separation: the master's duals jump about while far from the optimum; the mix steadies them).
+constexpr double kInOut = 0.5;
 // A safeguard: column generation on these masters settles within a few hundred vertices.
 constexpr int kMaxColumns = 20000;
 
-double Norm(const std::vector<double>& v) {
-    double squares = 0.0;
-    for (double x : v) squares += x * x;
-    return std::sqrt(squares);
+double Dot(const std::vector<double>& a, const double* b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
 }
+
+double Norm(const std::vector<double>& v) { return std::sqrt(Dot(v, v.data())); }
 
 // The region, seen by the master: points divided by the cloud's radius.
 class ScaledRegion {
@@ -55,20 +62,46 @@ bool AlreadyAColumn(const RayMaster& master, const double* vertex) {
     return false;
 }
 
-// Adds the region's lowest vertex under the master's dual hyperplane as a column until `settled` says
-// it lies close enough to the hyperplane (or it is a column already: the LP solver's own tolerance has
-// been reached). Returns how far below the hyperplane that vertex lies at the end.
-template <typename Settled>
-double Generate(RayMaster& master, ScaledRegion& region, const Settled& settled) {
+// A dual direction y of the master and its bound: min over the region of y . v. The master minimises
+// an objective f (the gap between the ray and the hull, t, or -t) whose every dual-feasible y bounds
+// it from below, f* >= min over D of y . v, and mixes of such y stay dual feasible.
+struct DualBound {
+    std::vector<double> y;
+    double bound = -std::numeric_limits<double>::infinity();
+};
+
+// Column generation: solves the master, asks the oracle for the region's lowest vertex along a mix of
+// the best bound's y and the master's duals, keeps the better bound, and adds the vertex when it cuts
+// the master's duals off; until `done(f, bound)` holds for the master's objective and the best bound.
+// A vertex that does not cut is a mis-priced mix: the next one is asked at the master's duals alone,
+// and when even that vertex does not cut (the LP solver's tolerance is reached) the bound is final.
+template <typename Done>
+DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done) {
+    DualBound best;
+    bool at_duals = true;
     for (;;) {
         master.Solve();
-        const double below = -(region.Lowest(master.y()) + master.y0());
-        if (below <= kSumRounding || settled(below) || AlreadyAColumn(master, region.vertex())) return below;
-        if (master.vertices() >= kMaxColumns) {
-            throw Error("the exact solve did not converge: " + std::to_string(master.vertices()) +
-                        " vertices of the region generated");
+        const std::vector<double>& duals = master.y();
+        std::vector<double> asked = duals;
+        if (!at_duals) {
+            for (std::size_t i = 0; i < asked.size(); ++i) asked[i] = kInOut * best.y[i] + (1.0 - kInOut) * duals[i];
         }
-        master.AddVertex(region.vertex());
+        const double bound = region.Lowest(asked);
+        if (bound > best.bound) best = {std::move(asked), bound};
+        if (done(master.objective(), best.bound)) return best;
+        const bool cuts = Dot(duals, region.vertex()) < master.objective() && !AlreadyAColumn(master, region.vertex());
+        if (cuts) {
+            if (master.vertices() >= kMaxColumns) {
+                throw Error("the exact solve did not converge: " + std::to_string(master.vertices()) +
+                            " vertices of the region generated");
+            }
+            master.AddVertex(region.vertex());
+            at_duals = false;
+        } else if (at_duals) {
+            return best;
+        } else {
+            at_duals = true;
+        }
     }
 }
 
@@ -124,47 +157,52 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
         return done;
     };
 
-    // Seek the ray: stop at a zero gap, or when no vertex can close it any further.
-    const double below = Generate(master, region, [&](double below) {
-        return master.objective() <= kZeroGap || below <= kRelativeGap * master.objective();
+    // Seek the ray: the hull of the vertices reaches it, or a dual direction y (with y . c <= 0, as
+    // the t column prices) keeps the whole region on its positive side.
+    const DualBound separating = Generate(master, region, [](double gap, double bound) {
+        return gap <= kZeroGap || bound > kMissMargin;
     });
     if (master.objective() > kZeroGap) {
-        // min over D of y . v >= -y0 - below > 0 while y . c <= 0 (the t column prices at y . c <= 0):
-        // y tilted away from c by half that margin keeps the region on its positive side.
-        const double margin = -master.y0() - below;
+        if (!(separating.bound > 0.0)) {
+            throw Error("the exact solve could not decide whether the ray along c meets the region: the gap " +
+                        std::to_string(master.objective()) + " stays above its zero while no direction separates");
+        }
+        // y tilted away from c by half the margin keeps the region on its positive side.
         answer.status = kUnlimited;
-        answer.direction = master.y();
-        for (std::size_t i = 0; i < d; ++i) answer.direction[i] -= 0.5 * margin * unit_c[i];
+        answer.direction = separating.y;
+        for (std::size_t i = 0; i < d; ++i) answer.direction[i] -= 0.5 * separating.bound * unit_c[i];
         return finish(answer);
     }
 
-    // Follow the ray to its entry point (b > 0) or its exit point (b <= 0).
+    // Follow the ray to its entry point (b > 0: minimise t) or its exit point (b <= 0: maximise t).
+    // f is t or -t; the bound's hyperplane y . v >= bound holds the whole region.
     const bool entry = b > 0.0;
     master.FollowRay(entry);
-    Generate(master, region, [&](double below) {
-        if (entry && master.t() <= kZeroGap) return true;
-        return below <= kRelativeGap * master.t();
+    const DualBound support = Generate(master, region, [&](double f, double bound) {
+        if (entry && f <= kZeroGap) return true;             // the origin is (within the zero) in D
+        if (!entry && -bound <= kZeroGap) return true;       // the exit lies at the origin
+        if (!entry && b == 0.0 && -f > kZeroGap) return true;  // some t > 0 meets D: x = 0 is optimal
+        return f - bound <= kRelativeGap * std::fabs(f);
     });
     const double t_scaled = master.t();
-    answer.t = t_scaled * region.radius() / c_norm;
-    if (t_scaled <= kZeroGap) {
-        if (entry) {
-            answer.status = kNoSolution;
-            answer.t = 0.0;
-            TakeCombination(master, region.radius(), answer);
-        } else {
-            answer.status = kUnlimited;
-            answer.direction = master.y();
-        }
+    if (entry && t_scaled <= kZeroGap) {
+        answer.status = kNoSolution;
+        TakeCombination(master, region.radius(), answer);
+        return finish(answer);
+    }
+    if (!entry && -support.bound <= kZeroGap) {
+        answer.status = kUnlimited;
+        answer.direction = support.y;
         return finish(answer);
     }
 
     answer.status = kOptimal;
+    answer.t = t_scaled * region.radius() / c_norm;
     TakeCombination(master, region.radius(), answer);
-    // The hyperplane in the data's units: y . (a / R) + y0 >= 0.
-    answer.hyperplane = master.y();
+    // The hyperplane in the data's units: y . (a / R) >= bound, that is Y . a + Y0 >= 0.
+    answer.hyperplane = support.y;
     for (double& x : answer.hyperplane) x /= region.radius();
-    answer.term = master.y0();
+    answer.term = -support.bound;
     answer.x.assign(d, 0.0);
     if (b != 0.0) {
         for (std::size_t i = 0; i < d; ++i) answer.x[i] = b * answer.hyperplane[i] / -answer.term;

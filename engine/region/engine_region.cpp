@@ -4,24 +4,36 @@
 #include <cmath>
 #include <cstddef>
 
+#include <tbb/parallel_for.h>
+
 #include "engine/region/exact_weights.h"
 
 namespace kelvani {
 namespace {
 
-// 2^-e for the largest magnitude m = f 2^e (f in [1/2, 1)) of each coordinate; 1 for a column of
-// zeros.
+// Points handled per task of the passes over the engine's data.
+constexpr std::size_t kChunk = 16384;
+
+// 2^e for the largest magnitude m = f 2^e (f in [1/2, 1)) of each coordinate, so that the scaled
+// column's largest magnitude is f; 1 for a column of zeros.
 std::vector<double> ColumnScales(const ProcessAg& engine) {
     const auto d = static_cast<std::size_t>(engine.dimension);
-    std::vector<double> largest(d, 0.0);
-    for (const Point& p : engine.data) {
-        for (std::size_t i = 0; i < d; ++i) largest[i] = std::max(largest[i], std::fabs(static_cast<double>(p.coordinates[i])));
-    }
+    const std::size_t n = engine.data.size();
+    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    std::vector<double> largest(chunks * d, 0.0);
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+        double* out = &largest[chunk * d];
+        for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
+            for (std::size_t i = 0; i < d; ++i) out[i] = std::max(out[i], std::fabs(static_cast<double>(engine.data[j].coordinates[i])));
+        }
+    });
     std::vector<double> scales(d, 1.0);
     for (std::size_t i = 0; i < d; ++i) {
-        if (largest[i] > 0.0) {
+        double column = 0.0;
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) column = std::max(column, largest[chunk * d + i]);
+        if (column > 0.0) {
             int exponent = 0;
-            std::frexp(largest[i], &exponent);
+            std::frexp(column, &exponent);
             scales[i] = std::ldexp(1.0, exponent);
         }
     }
@@ -51,11 +63,13 @@ std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& sca
 EngineRegion RegionOf(const ProcessAg& engine) {
     const auto d = static_cast<std::size_t>(engine.dimension);
     std::vector<double> scales = ColumnScales(engine);
-    std::vector<double> coordinates;
-    coordinates.reserve(engine.data.size() * d);
-    for (const Point& p : engine.data) {
-        for (std::size_t i = 0; i < d; ++i) coordinates.push_back(static_cast<double>(p.coordinates[i]) / scales[i]);
-    }
+    const std::size_t n = engine.data.size();
+    std::vector<double> coordinates(n * d);
+    tbb::parallel_for(std::size_t{0}, (n + kChunk - 1) / kChunk, [&](std::size_t chunk) {
+        for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
+            for (std::size_t i = 0; i < d; ++i) coordinates[j * d + i] = static_cast<double>(engine.data[j].coordinates[i]) / scales[i];
+        }
+    });
     return EngineRegion{SupportOracle(engine.dimension, std::move(coordinates),
                                       ExactWeights(engine.region_kind, engine.region_param, engine.point_count, engine.weights)),
                         std::move(scales)};

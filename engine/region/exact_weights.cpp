@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include <tbb/parallel_for.h>
+
 #include "engine/construction.h"
 
 namespace kelvani {
@@ -43,9 +45,9 @@ std::vector<double> EchStar(float alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n));
     const double beta = 1.0f / alpha;
     const double total = std::pow(static_cast<double>(n), beta);
-    for (int i = 0; i < n; ++i) {
+    tbb::parallel_for(0, n, [&](int i) {
         w[static_cast<std::size_t>(i)] = (std::pow(i + 1.0, beta) - std::pow(static_cast<double>(i), beta)) / total;
-    }
+    });
     return w;
 }
 
@@ -54,7 +56,7 @@ std::vector<double> Geometrical(float alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n));
     const double a = alpha;
     const double last = (1.0 - a) / (1.0 - std::pow(a, static_cast<double>(n)));
-    for (int i = 0; i < n; ++i) w[static_cast<std::size_t>(i)] = std::pow(a, static_cast<double>(n - 1 - i)) * last;
+    tbb::parallel_for(0, n, [&](int i) { w[static_cast<std::size_t>(i)] = std::pow(a, static_cast<double>(n - 1 - i)) * last; });
     return w;
 }
 
@@ -98,7 +100,7 @@ std::vector<double> ExactWeights(const std::string& kind, float alpha, int n, co
     } else {
         for (double& v : w) v /= sum;
     }
-    std::sort(w.begin(), w.end());
+    if (!std::is_sorted(w.begin(), w.end())) std::sort(w.begin(), w.end());
     return w;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <execution>
 #include <utility>
 
 #include <tbb/parallel_for.h>
@@ -21,6 +20,15 @@ constexpr std::size_t kSumChunk = 8192;
 // Past this many runs of equal weights, one sort of the weighted ranks is cheaper than a selection
 // per run.
 constexpr std::size_t kMaxSelectedRuns = 24;
+// From this many points the order is found by buckets (BucketOrder): points per chunk of the
+// bucket passes, points per bucket on average, and a cap on the buckets.
+constexpr int kBucketPoints = 20000;
+constexpr std::size_t kChunk = 16384;
+constexpr std::size_t kPointsPerBucket = 16;
+constexpr std::size_t kMostBuckets = 1 << 13;
+// When at most this share of the points carries weight (geometrical weights, small zonoid and ECH*
+// alphas), each chunk selects its own smallest k and only those are ordered.
+constexpr std::size_t kFewWeightedShare = 64;
 
 template <typename R>
 bool Before(const R& a, const R& b) {
@@ -34,11 +42,17 @@ SupportOracle::SupportOracle(int d, std::vector<double> coordinates, const std::
     if (d < 1 || n_ < 1 || coordinates_.size() != static_cast<std::size_t>(n_) * static_cast<std::size_t>(d)) {
         throw Error("the support oracle needs n >= 1 points of d >= 1 coordinates and one weight per point");
     }
-    for (int j = 0; j < n_; ++j) {
-        double squares = 0.0;
-        for (int i = 0; i < d; ++i) squares += point(j)[i] * point(j)[i];
-        radius_ = std::max(radius_, std::sqrt(squares));
-    }
+    // The largest norm, chunk by chunk side by side: a maximum, so the same for any split.
+    const std::size_t chunks = (static_cast<std::size_t>(n_) + kChunk - 1) / kChunk;
+    std::vector<double> largest(chunks, 0.0);
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+        for (std::size_t j = chunk * kChunk; j < std::min(static_cast<std::size_t>(n_), (chunk + 1) * kChunk); ++j) {
+            double squares = 0.0;
+            for (int i = 0; i < d; ++i) squares += point(static_cast<int>(j))[i] * point(static_cast<int>(j))[i];
+            largest[chunk] = std::max(largest[chunk], squares);
+        }
+    });
+    radius_ = std::sqrt(*std::max_element(largest.begin(), largest.end()));
     for (auto w = ascending_weights.rbegin(); w != ascending_weights.rend() && *w > 0.0; ++w) {
         if (!rank_weights_.empty() && *w != rank_weights_.back()) run_ends_.push_back(rank_weights_.size());
         rank_weights_.push_back(*w);
@@ -69,9 +83,18 @@ void SupportOracle::Project(const double* y) {
     });
 }
 
-// Puts the weighted ranks in place: the k smallest projections first, and every run of equal weights
-// holding exactly the projections of its ranks.
+// Puts the weighted ranks in place, in ranked_ or (large clouds) in bucketed_: the k smallest
+// projections first, every run of equal weights holding exactly the projections of its ranks.
 void SupportOracle::Order() {
+    if (n_ >= kBucketPoints && rank_weights_.size() > 1) {
+        if (rank_weights_.size() * kFewWeightedShare <= ranked_.size()) {
+            ChunkSelectionOrder();
+        } else {
+            BucketOrder();
+        }
+        return;
+    }
+    ordered_ = ranked_.data();
     const auto by_rank = [](const Ranked& a, const Ranked& b) { return Before(a, b); };
     const auto begin = ranked_.begin();
     const std::size_t k = rank_weights_.size();
@@ -84,11 +107,123 @@ void SupportOracle::Order() {
             std::nth_element(from, at, begin + static_cast<std::ptrdiff_t>(k), by_rank);
             start = run_ends_[run];
         }
-    } else if (k >= static_cast<std::size_t>(kParallelPoints)) {
-        std::sort(std::execution::par, begin, begin + static_cast<std::ptrdiff_t>(k), by_rank);
     } else {
         std::sort(begin, begin + static_cast<std::ptrdiff_t>(k), by_rank);
     }
+}
+
+// The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
+// hold the k smallest of all; those candidates alone are ordered.
+void SupportOracle::ChunkSelectionOrder() {
+    const std::size_t n = ranked_.size();
+    const std::size_t k = rank_weights_.size();
+    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    const auto by_rank = [](const Ranked& a, const Ranked& b) { return Before(a, b); };
+    bucketed_.resize(chunks * k);
+    std::vector<std::size_t> kept(chunks);
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+        const auto begin = ranked_.begin() + static_cast<std::ptrdiff_t>(chunk * kChunk);
+        const auto end = ranked_.begin() + static_cast<std::ptrdiff_t>(std::min(n, (chunk + 1) * kChunk));
+        const std::size_t count = std::min<std::size_t>(k, static_cast<std::size_t>(end - begin));
+        if (count < static_cast<std::size_t>(end - begin)) std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(count), end, by_rank);
+        std::copy(begin, begin + static_cast<std::ptrdiff_t>(count), bucketed_.begin() + static_cast<std::ptrdiff_t>(chunk * k));
+        kept[chunk] = count;
+    });
+    // The candidates packed in chunk order, then ordered as a small cloud is.
+    std::size_t packed = 0;
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        std::copy_n(bucketed_.begin() + static_cast<std::ptrdiff_t>(chunk * k), kept[chunk], bucketed_.begin() + static_cast<std::ptrdiff_t>(packed));
+        packed += kept[chunk];
+    }
+    const auto begin = bucketed_.begin();
+    std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(k), begin + static_cast<std::ptrdiff_t>(packed), by_rank);
+    std::sort(begin, begin + static_cast<std::ptrdiff_t>(k), by_rank);
+    ordered_ = bucketed_.data();
+}
+
+// The order of a large cloud by buckets of equal width in the projections' range: the points of the
+// buckets that hold the weighted ranks are gathered in projection order of their buckets (and index
+// order inside each, chunk by chunk, so the result does not depend on the threads), and a bucket is
+// sorted only when its weighted ranks span more than one run of equal weights.
+void SupportOracle::BucketOrder() {
+    const std::size_t n = ranked_.size();
+    const std::size_t k = rank_weights_.size();
+    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    const std::size_t buckets = std::min<std::size_t>(kMostBuckets, n / kPointsPerBucket);
+    const auto chunk_range = [&](std::size_t chunk) {
+        return std::pair<std::size_t, std::size_t>(chunk * kChunk, std::min(n, (chunk + 1) * kChunk));
+    };
+
+    std::vector<double> lows(chunks), highs(chunks);
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+        const auto [begin, end] = chunk_range(chunk);
+        double low = ranked_[begin].projection, high = low;
+        for (std::size_t j = begin; j < end; ++j) {
+            low = std::min(low, ranked_[j].projection);
+            high = std::max(high, ranked_[j].projection);
+        }
+        lows[chunk] = low;
+        highs[chunk] = high;
+    });
+    const double low = *std::min_element(lows.begin(), lows.end());
+    const double high = *std::max_element(highs.begin(), highs.end());
+    // Monotone in the projection, so the buckets follow the projections' order.
+    const double scale = high > low ? static_cast<double>(buckets) / (high - low) : 0.0;
+    const auto bucket_of = [&](double p) {
+        return std::min(buckets - 1, static_cast<std::size_t>((p - low) * scale));
+    };
+
+    counts_.assign(chunks * buckets, 0);
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+        const auto [begin, end] = chunk_range(chunk);
+        std::uint32_t* count = &counts_[chunk * buckets];
+        for (std::size_t j = begin; j < end; ++j) ++count[bucket_of(ranked_[j].projection)];
+    });
+    // Bucket sizes, the starts up to the bucket that holds rank k - 1, then each chunk's place in
+    // each of those buckets.
+    bucket_starts_.assign(buckets + 1, 0);
+    tbb::parallel_for(std::size_t{0}, buckets, [&](std::size_t bucket) {
+        std::size_t total = 0;
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) total += counts_[chunk * buckets + bucket];
+        bucket_starts_[bucket + 1] = total;
+    });
+    std::size_t last = 0;
+    for (; last < buckets; ++last) {
+        bucket_starts_[last + 1] += bucket_starts_[last];
+        if (bucket_starts_[last + 1] >= k) break;
+    }
+    bucket_starts_.resize(last + 2);
+    tbb::parallel_for(std::size_t{0}, last + 1, [&](std::size_t bucket) {
+        std::size_t place = bucket_starts_[bucket];
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            const std::size_t count = counts_[chunk * buckets + bucket];
+            counts_[chunk * buckets + bucket] = static_cast<std::uint32_t>(place);
+            place += count;
+        }
+    });
+    bucketed_.resize(bucket_starts_.back());
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+        const auto [begin, end] = chunk_range(chunk);
+        std::uint32_t* place = &counts_[chunk * buckets];
+        for (std::size_t j = begin; j < end; ++j) {
+            const std::size_t bucket = bucket_of(ranked_[j].projection);
+            if (bucket <= last) bucketed_[place[bucket]++] = ranked_[j];
+        }
+    });
+
+    const auto run_of = [&](std::size_t rank) {
+        return std::upper_bound(run_ends_.begin(), run_ends_.end(), rank) - run_ends_.begin();
+    };
+    tbb::parallel_for(std::size_t{0}, last + 1, [&](std::size_t bucket) {
+        const std::size_t begin = bucket_starts_[bucket];
+        const std::size_t end = bucket_starts_[bucket + 1];
+        if (begin == end) return;
+        const bool inside_a_run = end <= k && run_of(begin) == run_of(end - 1);
+        if (inside_a_run) return;
+        std::sort(bucketed_.begin() + static_cast<std::ptrdiff_t>(begin), bucketed_.begin() + static_cast<std::ptrdiff_t>(end),
+                  [](const Ranked& a, const Ranked& b) { return Before(a, b); });
+    });
+    ordered_ = bucketed_.data();
 }
 
 // sum_r w[r] p[r] and sum_r w[r] x[r] over the weighted ranks, chunk by chunk.
@@ -105,8 +240,8 @@ double SupportOracle::Sum(double* vertex) const {
             const std::size_t end = std::min(k, (chunk + 1) * kSumChunk);
             for (std::size_t r = chunk * kSumChunk; r < end; ++r) {
                 const double w = rank_weights_[r];
-                const double* x = point(static_cast<int>(ranked_[r].index));
-                out[0] += w * ranked_[r].projection;
+                const double* x = point(static_cast<int>(ordered_[r].index));
+                out[0] += w * ordered_[r].projection;
                 for (int i = 0; i < d; ++i) out[i + 1] += w * x[i];
             }
         };

@@ -8,8 +8,9 @@
 // selects the weighted ranks and orders only across runs.
 //
 // Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
-// whatever the number of threads. Large clouds compute projections, sort and sum side by side, in
-// fixed chunks whose partial sums are added in chunk order.
+// whatever the number of threads. Large clouds are ordered by buckets of the projections' range, and
+// compute projections, buckets and sums side by side, in fixed chunks whose partial results are
+// combined in chunk order.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +47,8 @@ private:
     };
     void Project(const double* y);
     void Order();
+    void BucketOrder();
+    void ChunkSelectionOrder();
     double Sum(double* vertex) const;
 
     int d_;
@@ -58,6 +61,12 @@ private:
     // The ends of the runs of equal rank weights, ascending; the last is rank_weights_.size().
     std::vector<std::size_t> run_ends_;
     std::vector<Ranked> ranked_;
+    // The order of a large cloud: the points of the buckets that hold weighted ranks, and per chunk
+    // and bucket the counts, then the places, of the bucket passes.
+    std::vector<Ranked> bucketed_;
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::size_t> bucket_starts_;
+    const Ranked* ordered_ = nullptr;
     std::vector<double> negated_;
     int calls_ = 0;
 };
