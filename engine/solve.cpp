@@ -66,12 +66,19 @@ Facet OptimumFacet(const ExactResult& exact, int d, double b) {
     return facet;
 }
 
-// Records the face the optimum lies on, read off the data along its normal, and the neighbours one
-// pass of the walk would build from it: what a picture of the answer needs around it.
-void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum) {
+// The face the optimum lies on, read off the data along its normal: its ordering and blocks, with
+// the optimum's normal and term.
+Facet OptimumFace(const ProcessAg& engine, const Facet& optimum) {
     Facet face = SupportingFace(WeightedCloud(engine), optimum.normal.coordinates, kFaceTieTolerance);
     face.normal = optimum.normal;
     face.member_h = optimum.member_h;
+    return face;
+}
+
+// Records the face the optimum lies on and the neighbours one pass of the walk would build from it:
+// what a picture of the answer needs around it.
+void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum) {
+    Facet face = OptimumFace(engine, optimum);
     try {
         ForEachCandidate(engine, face, SplitBlockVectors::kIncluded, [&](const Facet& neighbour) {
             engine.facets.push_back(neighbour);
@@ -141,7 +148,7 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
     SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, region.oracle.calls());
     outcome.passes = walk ? walk->passes : 0;
     outcome.certificate += " (the exact solve's answer: the walk's did not certify, " + walk_failure + ")";
-    if (outcome.status == kOptimal && settings.walk.record_facets) engine.facets.push_back(outcome.facet);
+    if (outcome.status == kOptimal && settings.walk.record_facets) engine.facets.push_back(OptimumFace(engine, outcome.facet));
     return outcome;
 }
 

@@ -1,15 +1,19 @@
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <locale>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <type_traits>
 #include <utility>
 
+#include "interface/text_buffer.h"
 #include "kelvani/input_ag.h"
 
 namespace {
@@ -40,8 +44,8 @@ bool IsRangeFailure(const std::string&) { return false; }
 // stream stays failed, and later reads leave their targets as they are.
 class TokenReader {
 public:
-    TokenReader(std::istream& in, InputAg::ReadStop& stop)
-        : in_(in), stop_(stop), ctype_(std::use_facet<std::ctype<char>>(in.getloc())) {}
+    TokenReader(std::istream& in, kelvani::TextBuffer& text, InputAg::ReadStop& stop)
+        : in_(in), text_(text), stop_(stop), ctype_(std::use_facet<std::ctype<char>>(in.getloc())) {}
 
     bool Failed() const { return in_.fail(); }
 
@@ -56,6 +60,9 @@ public:
         if (field_line == 0) field_line = line_;
 
         const bool at_end = in_.peek() == std::istream::traits_type::eof();
+        if constexpr (std::is_same_v<T, float>) {
+            if (!at_end && ReadPlainNumber(target)) return;
+        }
         const std::streampos start = at_end ? std::streampos(-1) : in_.tellg();
         in_ >> target;
         if (!in_.fail()) {
@@ -78,6 +85,25 @@ public:
 
 private:
     bool IsBlank(int c) const { return ctype_.is(std::ctype_base::space, static_cast<char>(c)); }
+
+    // A token of digits, '-', '.', 'e' and 'E' that std::from_chars reads whole to zero or a normal
+    // float: formatted extraction gives that token the same value (both round correctly) and ends at
+    // the same place, so it is taken without it. Any other token (a sign '+', a subnormal or out of
+    // range value, a malformed or partly numeric token) is left to formatted extraction.
+    bool ReadPlainNumber(float& target) {
+        const char* begin = text_.next();
+        const char* end = begin;
+        for (; end != text_.end() && !IsBlank(*end); ++end) {
+            const char c = *end;
+            if (!((c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e' || c == 'E')) return false;
+        }
+        float value = 0.0f;
+        const std::from_chars_result read = std::from_chars(begin, end, value);
+        if (read.ec != std::errc() || read.ptr != end || !(value == 0.0f || std::isnormal(value))) return false;
+        target = value;
+        text_.Advance(end - begin);
+        return true;
+    }
 
     // Whether the last extraction ended where its token ends: at the end of the file or at a blank.
     bool AtTokenEnd() { return in_.eof() || IsBlank(in_.peek()); }
@@ -127,6 +153,7 @@ private:
     }
 
     std::istream& in_;
+    kelvani::TextBuffer& text_;
     InputAg::ReadStop& stop_;
     const std::ctype<char>& ctype_;
     long long token_ = 0;
@@ -157,10 +184,17 @@ int InputAg::Receive(char* file_name, char* folder) {
     read_stop = ReadStop{};
     read_stop.path = folder;
 
+    // The file is read whole and parsed from memory: the reader asks for its place before every token,
+    // which on a file stream is a system call each.
     std::ifstream file;
-    file.imbue(std::locale::classic());
     OpenProblemFile(file, read_stop);
-    TokenReader reader(file, read_stop);
+    std::ostringstream content;
+    if (file.is_open()) content << file.rdbuf();
+    kelvani::TextBuffer buffer(content.str());
+    std::istream text(&buffer);
+    if (!file.is_open()) text.setstate(std::ios::failbit);
+    text.imbue(std::locale::classic());
+    TokenReader reader(text, buffer, read_stop);
 
     long long placeholder_room = kPlaceholderBudget;
     auto take_placeholders = [&placeholder_room](long long count) {
@@ -195,6 +229,5 @@ int InputAg::Receive(char* file_name, char* folder) {
         for (int k = 0; k < dimension; ++k) reader.Read(point.coordinates[static_cast<std::size_t>(k)], Field::kData, j, k);
         data.push_back(std::move(point));
     }
-    file.close();
     return 0;
 }

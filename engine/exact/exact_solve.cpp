@@ -175,13 +175,13 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
     }
 
     // Follow the ray to its entry point (b > 0: minimise t) or its exit point (b <= 0: maximise t).
-    // f is t or -t; the bound's hyperplane y . v >= bound holds the whole region.
+    // f is t or -t; the bound's hyperplane y . v >= bound holds the whole region. For b = 0 any exit
+    // beyond the origin makes x = 0 optimal; the exit is followed all the same, for the facet there.
     const bool entry = b > 0.0;
     master.FollowRay(entry);
     const DualBound support = Generate(master, region, [&](double f, double bound) {
         if (entry && f <= kZeroGap) return true;             // the origin is (within the zero) in D
         if (!entry && -bound <= kZeroGap) return true;       // the exit lies at the origin
-        if (!entry && b == 0.0 && -f > kZeroGap) return true;  // some t > 0 meets D: x = 0 is optimal
         return f - bound <= kRelativeGap * std::fabs(f);
     });
     const double t_scaled = master.t();

@@ -86,7 +86,11 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
     options.large_share = 0;
     options.grid_share = 0;
     options.flat_share = 0;
+  for (const kelvani::SolveMethod method : {kelvani::SolveMethod::kExact, kelvani::SolveMethod::kWalk}) {
+    SCOPED_TRACE(method == kelvani::SolveMethod::kExact ? "exact: the optimum's facet and its neighbours" : "walk: the facets stood on");
     ProblemGenerator generator(20261222, options);
+    kelvani::SolveSettings settings;
+    settings.method = method;
 
     int facets_checked = 0;
     int optimal_solves = 0;
@@ -100,7 +104,7 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
         objective.coordinates = problem.objective;
         kelvani::SolveOutcome outcome;
         try {
-            outcome = kelvani::SolveProblem(engine, Point(3), objective, problem.rhs);
+            outcome = kelvani::SolveProblem(engine, Point(3), objective, problem.rhs, settings);
         } catch (const kelvani::Error&) {
             continue;  // no certified outcome: the run writes an error report and draws nothing
         }
@@ -124,4 +128,5 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
     }
     EXPECT_GE(optimal_solves, 10);
     EXPECT_GE(facets_checked, 20);
+  }
 }

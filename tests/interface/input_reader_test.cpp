@@ -1,7 +1,10 @@
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,3 +242,24 @@ TEST(Reader, DimensionBeyondIntIsOutOfRange) {
 }
 
 }  // namespace
+
+// Plain decimal coordinates are read without formatted extraction; every token must still end as
+// formatted extraction leaves it: the same value, and the same fault where there is one.
+TEST(Reader, EveryCoordinateTokenReadsAsFormattedExtractionReadsIt) {
+    const char* tokens[] = {"1.5",  "-0",      ".5",       "5.",     "+1.5",   "1e-45",  "1.17549435e-38", "3.4e38",
+                            "1e39", "-3.5e39", "0.1e-1",   "1e",     "1.5.2",  "-",      "12345678901234", "7e-3",
+                            "0x10", "2,5",     "1e+5",     "1E5",    "-1e-40", "inf",    "nan",            "00012"};
+    for (const char* token : tokens) {
+        SCOPED_TRACE(token);
+        const InputAg record = ReceiveText(std::string("1\n1\n1\nzonoid 0.5\n2\n") + token + " 4\n");
+        std::istringstream in(std::string(token) + " 4");
+        in.imbue(std::locale::classic());
+        float expected = 0.0f;
+        in >> expected;
+        const bool malformed = in.fail() || !(in.eof() || std::isspace(in.peek()));
+        ASSERT_FALSE(record.data.empty());
+        EXPECT_EQ(std::memcmp(&record.data[0].coordinates[0], &expected, sizeof expected), 0)
+            << record.data[0].coordinates[0] << " against " << expected;
+        EXPECT_EQ(record.read_stop.end != InputAg::ReadEnd::kComplete, malformed);
+    }
+}
