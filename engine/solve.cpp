@@ -75,8 +75,10 @@ Facet OptimumFace(const ProcessAg& engine, const Facet& optimum) {
     return face;
 }
 
-// Records the face the optimum lies on and the neighbours one pass of the walk would build from it:
-// what a picture of the answer needs around it.
+}  // namespace
+
+// The face the optimum lies on and the neighbours one pass of the walk would build from it: what a
+// picture of the answer needs around it.
 void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum) {
     Facet face = OptimumFace(engine, optimum);
     try {
@@ -88,6 +90,8 @@ void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum) {
     }
     engine.facets.push_back(std::move(face));
 }
+
+namespace {
 
 SolveOutcome OutcomeOf(const ExactResult& exact, int d, double b, int oracle_calls) {
     SolveOutcome outcome;
@@ -154,14 +158,18 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
 
 SolveOutcome SolveExact(ProcessAg& engine, const Point& objective, float rhs, const SolveSettings& settings) {
     EngineRegion region = RegionOf(engine);
-    const ExactResult exact = SolveCertified(region, Widened(objective.coordinates), rhs);
+    SolveOutcome outcome = SolveOnRegion(region, objective.coordinates, rhs);
     if (settings.walk.progress.start_facet_reached) settings.walk.progress.start_facet_reached();
-    SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, region.oracle.calls());
     if (outcome.status == kOptimal && settings.walk.record_facets) RecordOptimumFacets(engine, outcome.facet);
     return outcome;
 }
 
 }  // namespace
+
+SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<float>& objective, float rhs) {
+    const ExactResult exact = SolveCertified(region, Widened(objective), rhs);
+    return OutcomeOf(exact, region.oracle.dimension(), rhs, region.oracle.calls());
+}
 
 SolveMethod SolveMethodNamed(const std::string& name) {
     if (name == "exact") return SolveMethod::kExact;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/facet_search.h"
+#include "engine/region/engine_region.h"
 #include "engine/solve_status.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
@@ -49,5 +50,13 @@ struct SolveOutcome {
 // cannot be certified.
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
                           const SolveSettings& settings = {});
+
+// The exact solve on a region built from the caller's data, with no engine: the outcome's facet
+// carries the optimum's normal and term only. `objective` has d entries, not all zero.
+SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<float>& objective, float rhs);
+
+// Appends to engine.facets the face of the engine's region that `optimum`'s normal supports, with
+// the neighbours one pass of the walk builds from it, the face last.
+void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum);
 
 }  // namespace kelvani

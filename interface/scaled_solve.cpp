@@ -32,16 +32,36 @@ std::vector<float> UnscaledOptimum(const std::vector<float>& scaled, int exponen
 ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, int n, const std::vector<Point>& data,
                          const std::vector<float>& weights, const std::vector<float>& objective, float rhs)
     : scale_(ProblemScale::For(objective, data, rhs)),
-      engine_(kind, alpha, d, n, TimesPowerOfTwo(data, scale_.data), weights),
+      kind_(kind),
+      alpha_(alpha),
+      d_(d),
+      data_(TimesPowerOfTwo(data, scale_.data)),
+      weights_(weights),
       objective_(TimesPowerOfTwo(objective, scale_.objective)),
-      rhs_(std::ldexp(rhs, scale_.rhs)) {}
+      rhs_(std::ldexp(rhs, scale_.rhs)) {
+    if (data_.size() != static_cast<std::size_t>(n)) {
+        throw Error("the solve needs n = " + std::to_string(n) + " data points but was given " +
+                    std::to_string(data_.size()));
+    }
+}
 
-std::vector<Point> ScaledSolve::Data() const { return TimesPowerOfTwo(engine_.data, -scale_.data); }
+ProcessAg& ScaledSolve::Engine() {
+    if (!engine_) engine_.emplace(kind_, alpha_, d_, static_cast<int>(data_.size()), data_, weights_);
+    return *engine_;
+}
 
-Point ScaledSolve::Centre() const { return TimesPowerOfTwo(engine_.centre, -scale_.data); }
+std::vector<Point> ScaledSolve::Data() { return TimesPowerOfTwo(Engine().data, -scale_.data); }
+
+Point ScaledSolve::Centre() { return TimesPowerOfTwo(Engine().centre, -scale_.data); }
 
 SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext& context) {
-    SolveOutcome outcome = SolveRecorded(engine_, objective_, rhs_, method, keep_facets, context);
+    SolveOutcome outcome;
+    if (method == SolveMethod::kWalk) {
+        outcome = SolveRecorded(Engine(), objective_, rhs_, method, keep_facets, context);
+    } else {
+        outcome = SolveRecordedOnRegion(d_, data_, kind_, alpha_, weights_, objective_, rhs_, context);
+        if (outcome.status == kOptimal && keep_facets) RecordOptimumFacets(Engine(), outcome.facet);
+    }
     if (outcome.status == kOptimal) {
         outcome.x = UnscaledOptimum(outcome.x, scale_.data - scale_.rhs);
         outcome.facet = FacetsOfUnscaledData({outcome.facet}, scale_.data).front();
@@ -50,8 +70,9 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
 }
 
 std::list<Facet> ScaledSolve::Facets(bool with_corners) {
-    if (with_corners) engine_.CalculateAllVertices3d();
-    return FacetsOfUnscaledData(engine_.facets, scale_.data);
+    if (!engine_) return {};
+    if (with_corners) engine_->CalculateAllVertices3d();
+    return FacetsOfUnscaledData(engine_->facets, scale_.data);
 }
 
 }  // namespace kelvani

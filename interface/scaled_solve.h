@@ -1,9 +1,13 @@
 // One solve of a problem given in memory, as both entries run it: the problem scaled into the range
-// of single precision (no change for a problem that lies in it already), the engine built on it, the
-// solve recorded in a per-solve context, and everything handed out unscaled.
+// of single precision (no change for a problem that lies in it already), solved, and everything handed
+// out unscaled. The engine (whose construction sorts the data and derives the single-precision
+// weights) is built only when something needs it: the walk, the facets to keep, or the engine's data.
+// The exact solve works on the scaled data as given, so its answer is the same with or without
+// facets.
 #pragma once
 
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,16 +22,15 @@ namespace kelvani {
 
 class ScaledSolve {
 public:
-    // Scales the problem and builds the engine on it (the constructor's checks and throws). The
-    // caller has checked the region and the sizes of the lists.
+    // Scales the problem. The caller has checked the region and the sizes of the lists.
     ScaledSolve(const std::string& kind, float alpha, int d, int n, const std::vector<Point>& data,
                 const std::vector<float>& weights, const std::vector<float>& objective, float rhs);
 
-    // The data in the order the engine's construction left them, and their centre.
-    std::vector<Point> Data() const;
-    Point Centre() const;
+    // The data in the order the engine's construction leaves them, and their centre.
+    std::vector<Point> Data();
+    Point Centre();
 
-    // Solves by `method`, recording into `context` as it goes; with `keep_facets` false only the deciding facet is
+    // Solves by `method`, recording into `context` as it goes; with `keep_facets` false no facet is
     // kept for Facets. The optimum's x and deciding facet are those of the given problem. Throws
     // kelvani::Error when no outcome can be certified or an entry of the optimal x lies beyond the
     // range of single precision.
@@ -37,10 +40,17 @@ public:
     std::list<Facet> Facets(bool with_corners);
 
 private:
+    ProcessAg& Engine();
+
     ProblemScale scale_;
-    ProcessAg engine_;
+    std::string kind_;
+    float alpha_;
+    int d_;
+    std::vector<Point> data_;
+    std::vector<float> weights_;
     std::vector<float> objective_;
     float rhs_;
+    std::optional<ProcessAg> engine_;
 };
 
 }  // namespace kelvani

@@ -27,6 +27,19 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     return outcome;
 }
 
+SolveOutcome SolveRecordedOnRegion(int d, const std::vector<Point>& data, const std::string& kind, float alpha,
+                                   const std::vector<float>& caller_weights, const std::vector<float>& objective,
+                                   float rhs, SolveContext& context) {
+    context.sort_direction = Vector(d);
+    context.search_marks.clear();
+    context.search_start = ClockTicks();
+    EngineRegion region = RegionOf(d, data, kind, alpha, caller_weights);
+    SolveOutcome outcome = SolveOnRegion(region, objective, rhs);
+    context.search_marks.push_back(ClockTicks());
+    context.search_marks.push_back(ClockTicks());
+    return outcome;
+}
+
 void PublishContext(const SolveContext& context) {
     stat_direction = context.sort_direction;
     StartTimingAt(context.search_start);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/solve.h"
@@ -27,6 +28,12 @@ struct SolveContext {
 // the deciding one.
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
                            bool keep_facets, SolveContext& context);
+
+// The exact solve of the data as given, timed as SolveRecorded times a solve, with no engine: the
+// data stay as they are, so the sort direction is the construction's (1, ..., 1).
+SolveOutcome SolveRecordedOnRegion(int d, const std::vector<Point>& data, const std::string& kind, float alpha,
+                                   const std::vector<float>& caller_weights, const std::vector<float>& objective,
+                                   float rhs, SolveContext& context);
 
 // Sets stat_direction and the timing variables as the sorts, StartTiming and RecordTime of the solve
 // would have left them: after a complete walk, four timestamps.

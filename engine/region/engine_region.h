@@ -10,6 +10,7 @@
 // D of a . x on the scaled data is that check on the data as given.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/region/support_oracle.h"
@@ -30,7 +31,12 @@ struct EngineRegion {
     std::vector<double> GivenMultiplier(const std::vector<double>& scaled_multiplier) const;
 };
 
-// The region of the engine's data and weights (ExactWeights of its kind and parameter).
+// The region of n = data.size() points of d coordinates (at least) and the weights of `kind` and
+// `alpha` (ExactWeights; `caller_weights` for "general"). The order of the points does not matter.
+EngineRegion RegionOf(int d, const std::vector<Point>& data, const std::string& kind, float alpha,
+                      const std::vector<float>& caller_weights);
+
+// The region of the engine's data and weights.
 EngineRegion RegionOf(const ProcessAg& engine);
 
 }  // namespace kelvani
