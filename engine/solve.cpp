@@ -164,9 +164,16 @@ SolveOutcome SolveExact(ProcessAg& engine, const Point& objective, float rhs, co
     return outcome;
 }
 
+void RequireObjective(const std::vector<float>& objective, std::size_t d) {
+    bool zero = true;
+    for (std::size_t i = 0; i < d && i < objective.size(); ++i) zero = zero && objective[i] == 0.0f;
+    if (zero) throw Error("the objective vector c is zero, so there is no ray to follow");
+}
+
 }  // namespace
 
 SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<float>& objective, float rhs) {
+    RequireObjective(objective, static_cast<std::size_t>(region.oracle.dimension()));
     const ExactResult exact = SolveCertified(region, Widened(objective), rhs);
     return OutcomeOf(exact, region.oracle.dimension(), rhs, region.oracle.calls());
 }
@@ -179,10 +186,7 @@ SolveMethod SolveMethodNamed(const std::string& name) {
 
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
                           const SolveSettings& settings) {
-    const std::size_t d = static_cast<std::size_t>(engine.dimension);
-    bool zero = true;
-    for (std::size_t i = 0; i < d && i < objective.coordinates.size(); ++i) zero = zero && objective.coordinates[i] == 0.0f;
-    if (zero) throw Error("the objective vector c is zero, so there is no ray to follow");
+    RequireObjective(objective.coordinates, static_cast<std::size_t>(engine.dimension));
     if (settings.method == SolveMethod::kWalk) return SolveByWalk(engine, origin, objective, rhs, settings);
     return SolveExact(engine, objective, rhs, settings);
 }

@@ -38,7 +38,7 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     const int d = given.dimension;
     const int n = given.point_count();
     kelvani::CheckRegion(given.region_kind, given.region_param, d, n, given.weights.size());
-    kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, n, given.points, given.weights,
+    kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, std::move(given.coordinates), given.weights,
                                given.objective, given.rhs);
 
     // The context stays with this solve: nothing is published into the process-wide variables.

@@ -49,13 +49,11 @@ MemoryProblem CopyMemoryProblem(const kelvani_problem* problem) {
     copy.rhs = given.rhs;
 
     if (given.points == nullptr) throw Error("no data points given: points is NULL");
-    copy.points.assign(n, Point(given.dimension));
+    copy.coordinates.assign(given.points, given.points + n * d);
     for (std::size_t j = 0; j < n; ++j) {
-        const float* row = given.points + j * d;
         for (std::size_t i = 0; i < d; ++i) {
-            RequireFinite(row[i], "points[" + std::to_string(j) + ", " + std::to_string(i) + "]");
+            RequireFinite(copy.coordinates[j * d + i], "points[" + std::to_string(j) + ", " + std::to_string(i) + "]");
         }
-        copy.points[j].coordinates.assign(row, row + d);
     }
 
     if (general) {

@@ -1,6 +1,7 @@
 // The problem of the in-memory entry, checked and copied out of the caller's arrays.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,12 @@ struct MemoryProblem {
     float rhs = 0.0f;
     std::string region_kind;
     float region_param = 0.0f;
-    std::vector<Point> points;
+    // n points of d coordinates, point after point.
+    std::vector<float> coordinates;
     // The caller's weights for "general", rising; empty for every other kind.
     std::vector<float> weights;
 
-    int point_count() const { return static_cast<int>(points.size()); }
+    int point_count() const { return static_cast<int>(coordinates.size() / static_cast<std::size_t>(dimension)); }
 };
 
 // Copies `problem` out of the caller's arrays. Throws kelvani::Error naming the field (and the entry,

@@ -31,6 +31,12 @@ int RangeExponent(float largest) {
 ProblemScale ProblemScale::For(const std::vector<float>& objective, const std::vector<Point>& data, float rhs) {
     float largest_coordinate = 0.0f;
     for (const Point& p : data) largest_coordinate = LargestFiniteMagnitude(p.coordinates, largest_coordinate);
+    std::vector<float> largest(1, largest_coordinate);
+    return For(objective, largest, rhs);
+}
+
+ProblemScale ProblemScale::For(const std::vector<float>& objective, const std::vector<float>& coordinates, float rhs) {
+    const float largest_coordinate = LargestFiniteMagnitude(coordinates);
     ProblemScale scale;
     scale.objective = RangeExponent(LargestFiniteMagnitude(objective));
     scale.data = RangeExponent(largest_coordinate);

@@ -24,7 +24,9 @@ struct ProblemScale {
     int data = 0;       // every data point a as 2^data * a
     int rhs = 0;        // b as 2^rhs * b
 
+    // The scale of a problem whose data are given as points, or as their coordinates one after another.
     static ProblemScale For(const std::vector<float>& objective, const std::vector<Point>& data, float rhs);
+    static ProblemScale For(const std::vector<float>& objective, const std::vector<float>& coordinates, float rhs);
 };
 
 // `values`, or every coordinate of `points`, times 2^exponent.

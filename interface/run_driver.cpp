@@ -43,7 +43,7 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     RequireListsOfRecordSize(*this);
 
     const kelvani::SolveMethod method = kelvani::SolveMethodFromEnvironment();
-    kelvani::ScaledSolve solve(region_kind, region_param, dimension, point_count, data, weights, objective, rhs);
+    kelvani::ScaledSolve solve(region_kind, region_param, dimension, data, weights, objective, rhs);
     data = solve.Data();
     centre = solve.Centre();
 

@@ -1,5 +1,6 @@
 #include "interface/scaled_solve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
@@ -27,26 +28,40 @@ std::vector<float> UnscaledOptimum(const std::vector<float>& scaled, int exponen
     return x;
 }
 
+// The first d coordinates of each point, one point after another.
+std::vector<float> Coordinates(const std::vector<Point>& data, int d) {
+    std::vector<float> coordinates;
+    coordinates.reserve(data.size() * static_cast<std::size_t>(d));
+    for (const Point& p : data) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.begin() + d);
+    return coordinates;
+}
+
 }  // namespace
 
-ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, int n, const std::vector<Point>& data,
+ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, std::vector<float> coordinates,
                          const std::vector<float>& weights, const std::vector<float>& objective, float rhs)
-    : scale_(ProblemScale::For(objective, data, rhs)),
+    : scale_(ProblemScale::For(objective, coordinates, rhs)),
       kind_(kind),
       alpha_(alpha),
       d_(d),
-      data_(TimesPowerOfTwo(data, scale_.data)),
+      coordinates_(TimesPowerOfTwo(std::move(coordinates), scale_.data)),
       weights_(weights),
       objective_(TimesPowerOfTwo(objective, scale_.objective)),
-      rhs_(std::ldexp(rhs, scale_.rhs)) {
-    if (data_.size() != static_cast<std::size_t>(n)) {
-        throw Error("the solve needs n = " + std::to_string(n) + " data points but was given " +
-                    std::to_string(data_.size()));
-    }
-}
+      rhs_(std::ldexp(rhs, scale_.rhs)) {}
+
+ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, const std::vector<Point>& data,
+                         const std::vector<float>& weights, const std::vector<float>& objective, float rhs)
+    : ScaledSolve(kind, alpha, d, Coordinates(data, d), weights, objective, rhs) {}
 
 ProcessAg& ScaledSolve::Engine() {
-    if (!engine_) engine_.emplace(kind_, alpha_, d_, static_cast<int>(data_.size()), data_, weights_);
+    if (!engine_) {
+        const auto d = static_cast<std::size_t>(d_);
+        std::vector<Point> points(coordinates_.size() / d, Point(d_));
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            std::copy_n(coordinates_.begin() + static_cast<std::ptrdiff_t>(j * d), d, points[j].coordinates.begin());
+        }
+        engine_.emplace(kind_, alpha_, d_, static_cast<int>(points.size()), std::move(points), weights_);
+    }
     return *engine_;
 }
 
@@ -59,7 +74,7 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
     if (method == SolveMethod::kWalk) {
         outcome = SolveRecorded(Engine(), objective_, rhs_, method, keep_facets, context);
     } else {
-        outcome = SolveRecordedOnRegion(d_, data_, kind_, alpha_, weights_, objective_, rhs_, context);
+        outcome = SolveRecordedOnRegion(d_, coordinates_, kind_, alpha_, weights_, objective_, rhs_, context);
         if (outcome.status == kOptimal && keep_facets) RecordOptimumFacets(Engine(), outcome.facet);
     }
     if (outcome.status == kOptimal) {

@@ -22,8 +22,13 @@ namespace kelvani {
 
 class ScaledSolve {
 public:
-    // Scales the problem. The caller has checked the region and the sizes of the lists.
-    ScaledSolve(const std::string& kind, float alpha, int d, int n, const std::vector<Point>& data,
+    // Scales the problem, whose n points of d coordinates are given one after another. The caller has
+    // checked the region and the sizes of the lists.
+    ScaledSolve(const std::string& kind, float alpha, int d, std::vector<float> coordinates,
+                const std::vector<float>& weights, const std::vector<float>& objective, float rhs);
+
+    // The same for points of at least d coordinates each (the first d are the point's).
+    ScaledSolve(const std::string& kind, float alpha, int d, const std::vector<Point>& data,
                 const std::vector<float>& weights, const std::vector<float>& objective, float rhs);
 
     // The data in the order the engine's construction leaves them, and their centre.
@@ -46,7 +51,7 @@ private:
     std::string kind_;
     float alpha_;
     int d_;
-    std::vector<Point> data_;
+    std::vector<float> coordinates_;
     std::vector<float> weights_;
     std::vector<float> objective_;
     float rhs_;

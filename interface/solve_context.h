@@ -29,9 +29,9 @@ struct SolveContext {
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
                            bool keep_facets, SolveContext& context);
 
-// The exact solve of the data as given, timed as SolveRecorded times a solve, with no engine: the
+// The exact solve of n points of d coordinates given one after another, timed as SolveRecorded times a solve, with no engine: the
 // data stay as they are, so the sort direction is the construction's (1, ..., 1).
-SolveOutcome SolveRecordedOnRegion(int d, const std::vector<Point>& data, const std::string& kind, float alpha,
+SolveOutcome SolveRecordedOnRegion(int d, const std::vector<float>& coordinates, const std::string& kind, float alpha,
                                    const std::vector<float>& caller_weights, const std::vector<float>& objective,
                                    float rhs, SolveContext& context);
 

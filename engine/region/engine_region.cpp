@@ -16,14 +16,14 @@ constexpr std::size_t kChunk = 16384;
 
 // 2^e for the largest magnitude m = f 2^e (f in [1/2, 1)) of each coordinate, so that the scaled
 // column's largest magnitude is f; 1 for a column of zeros.
-std::vector<double> ColumnScales(std::size_t d, const std::vector<Point>& data) {
-    const std::size_t n = data.size();
+std::vector<double> ColumnScales(std::size_t d, const std::vector<float>& data) {
+    const std::size_t n = data.size() / d;
     const std::size_t chunks = (n + kChunk - 1) / kChunk;
     std::vector<double> largest(chunks * d, 0.0);
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
         double* out = &largest[chunk * d];
         for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
-            for (std::size_t i = 0; i < d; ++i) out[i] = std::max(out[i], std::fabs(static_cast<double>(data[j].coordinates[i])));
+            for (std::size_t i = 0; i < d; ++i) out[i] = std::max(out[i], std::fabs(static_cast<double>(data[j * d + i])));
         }
     });
     std::vector<double> scales(d, 1.0);
@@ -59,15 +59,15 @@ std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& sca
     return given;
 }
 
-EngineRegion RegionOf(int dimension, const std::vector<Point>& data, const std::string& kind, float alpha,
+EngineRegion RegionOf(int dimension, const std::vector<float>& data, const std::string& kind, float alpha,
                       const std::vector<float>& caller_weights) {
     const auto d = static_cast<std::size_t>(dimension);
     std::vector<double> scales = ColumnScales(d, data);
-    const std::size_t n = data.size();
+    const std::size_t n = data.size() / d;
     std::vector<double> coordinates(n * d);
     tbb::parallel_for(std::size_t{0}, (n + kChunk - 1) / kChunk, [&](std::size_t chunk) {
         for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
-            for (std::size_t i = 0; i < d; ++i) coordinates[j * d + i] = static_cast<double>(data[j].coordinates[i]) / scales[i];
+            for (std::size_t i = 0; i < d; ++i) coordinates[j * d + i] = static_cast<double>(data[j * d + i]) / scales[i];
         }
     });
     return EngineRegion{SupportOracle(dimension, std::move(coordinates),
@@ -76,7 +76,13 @@ EngineRegion RegionOf(int dimension, const std::vector<Point>& data, const std::
 }
 
 EngineRegion RegionOf(const ProcessAg& engine) {
-    return RegionOf(engine.dimension, engine.data, engine.region_kind, engine.region_param, engine.weights);
+    const auto d = static_cast<std::size_t>(engine.dimension);
+    std::vector<float> coordinates;
+    coordinates.reserve(engine.data.size() * d);
+    for (const Point& p : engine.data) {
+        coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.begin() + static_cast<std::ptrdiff_t>(d));
+    }
+    return RegionOf(engine.dimension, coordinates, engine.region_kind, engine.region_param, engine.weights);
 }
 
 }  // namespace kelvani

@@ -31,9 +31,10 @@ struct EngineRegion {
     std::vector<double> GivenMultiplier(const std::vector<double>& scaled_multiplier) const;
 };
 
-// The region of n = data.size() points of d coordinates (at least) and the weights of `kind` and
-// `alpha` (ExactWeights; `caller_weights` for "general"). The order of the points does not matter.
-EngineRegion RegionOf(int d, const std::vector<Point>& data, const std::string& kind, float alpha,
+// The region of the n points of d coordinates in `coordinates` (one point after another) and the
+// weights of `kind` and `alpha` (ExactWeights; `caller_weights` for "general"). The order of the
+// points does not matter.
+EngineRegion RegionOf(int d, const std::vector<float>& coordinates, const std::string& kind, float alpha,
                       const std::vector<float>& caller_weights);
 
 // The region of the engine's data and weights.
