@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,9 +38,7 @@ void AssignReusingNodes(std::list<int>& list, const SmallArray<int, N>& values, 
 
 }  // namespace
 
-template <typename FacetT>
-void SplitBlockInto(const FacetT& facet, std::size_t index, int a, int b, unsigned long code,
-                    FaceOf<typename ScalarOf<FacetT>::type>& ridge) {
+void SplitBlockInto(const Facet& facet, std::size_t index, int a, int b, unsigned long code, kFace& ridge) {
     ridge.dimension = facet.dimension;
     ridge.normal = facet.normal;
     ridge.k = facet.k > 0 ? facet.k - 1 : 0;
@@ -82,19 +79,11 @@ void SplitBlockInto(const FacetT& facet, std::size_t index, int a, int b, unsign
     }
 }
 
-template void SplitBlockInto(const Facet&, std::size_t, int, int, unsigned long, kFace&);
-template void SplitBlockInto(const DoubleFacet&, std::size_t, int, int, unsigned long, DoubleFace&);
-
-template <typename FacetT>
-FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::size_t index, int a, int b,
-                                                   const boost::dynamic_bitset<>& code) {
-    FaceOf<typename ScalarOf<FacetT>::type> ridge;
+kFace SplitBlock(const Facet& facet, std::size_t index, int a, int b, const boost::dynamic_bitset<>& code) {
+    kFace ridge;
     SplitBlockInto(facet, index, a, b, code.to_ulong(), ridge);
     return ridge;
 }
-
-template kFace SplitBlock(const Facet&, std::size_t, int, int, const boost::dynamic_bitset<>&);
-template DoubleFace SplitBlock(const DoubleFacet&, std::size_t, int, int, const boost::dynamic_bitset<>&);
 
 bool SplitIsAdmissible(const std::vector<float>& weights, int a, int b, int m) {
     const auto at = [&weights](int position) { return weights[static_cast<std::size_t>(position)]; };
@@ -147,11 +136,9 @@ void BuildNeighbourAcross(const WalkCloud<S>& cloud, const FacetOf<S>& facet, co
     if (!TryRemoveOneDoFInPlace(cloud, ridge, rotation, excluded, &chosen, slot.groups)) return;
     const auto inside = [&block](int position) { return block.first <= position && position <= block.last; };
     slot.turned_inside_block = inside(chosen.first_position) && inside(chosen.second_position);
-    if constexpr (std::is_same_v<S, float>) {
-        // What a visitor may have added to the slot's last neighbour.
-        neighbour.vertices.clear();
-        neighbour.non_triangular = false;
-    }
+    // What a visitor may have added to the slot's last neighbour.
+    neighbour.vertices.clear();
+    neighbour.non_triangular = false;
     CompleteFacet(cloud, neighbour);
     slot.has_neighbour = true;
 }
@@ -251,8 +238,6 @@ void ForEachCandidate(const WalkCloud<S>& cloud, const FacetOf<S>& facet, SplitB
 
 template void ForEachCandidate(const WalkCloud<float>&, const Facet&, SplitBlockVectors,
                                const std::function<void(Facet&)>&, IncludedPassMemo*);
-template void ForEachCandidate(const WalkCloud<double>&, const DoubleFacet&, SplitBlockVectors,
-                               const std::function<void(DoubleFacet&)>&, IncludedPassMemo*);
 
 void ForEachCandidate(const ProcessAg& engine, const Facet& facet, SplitBlockVectors split_block_vectors,
                       const std::function<void(const Facet&)>& visit) {

@@ -33,15 +33,11 @@ enum class SplitBlockVectors {
 // subset `code` of its members (bit i: the member at position a + i): the set members go to positions
 // a, a+1, ... in bit order, the clear ones to a+b-1, a+b-2, ... in bit order, and the block is replaced
 // by its two parts (a part of one position is not listed).
-template <typename FacetT>
-FaceOf<typename ScalarOf<FacetT>::type> SplitBlock(const FacetT& facet, std::size_t index, int a, int b,
-                                                   const boost::dynamic_bitset<>& code);
+kFace SplitBlock(const Facet& facet, std::size_t index, int a, int b, const boost::dynamic_bitset<>& code);
 
 // The same ridge written into `ridge`, whose vectors and list nodes are reused, for a code of at most
 // kMaxBlockSize bits given as a number.
-template <typename FacetT>
-void SplitBlockInto(const FacetT& facet, std::size_t index, int a, int b, unsigned long code,
-                    FaceOf<typename ScalarOf<FacetT>::type>& ridge);
+void SplitBlockInto(const Facet& facet, std::size_t index, int a, int b, unsigned long code, kFace& ridge);
 
 // Whether the split of the block (a, b) at m leaves acceptable parts: each has one position or its last
 // weight is greater than its first.

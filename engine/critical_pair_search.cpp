@@ -7,7 +7,6 @@
 #include <limits>
 #include <numeric>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -62,17 +61,6 @@ bool ForEachPointRange(std::size_t count, Fill&& fill) {
     return whole.load();
 }
 
-template <typename S>
-S Dot(const S* u, const S* v, int m) {
-    if constexpr (std::is_same_v<S, float>) {
-        return DotN(u, v, m);
-    } else {
-        S sum = 0;
-        for (int i = 0; i < m; ++i) sum = sum + u[i] * v[i];
-        return sum;
-    }
-}
-
 // Keeps `candidate` in `best` when it precedes best in the first pass's order: a smaller ratio, or the
 // same ratio earlier in visiting order (by first position, then by second).
 template <typename S>
@@ -91,19 +79,19 @@ void KeepPreceding(const RatedPair<S>& candidate, std::optional<RatedPair<S>>& b
 }
 
 // Rates pairs with the scan's own arithmetic in S.
-template <typename S, typename C>
+template <typename S>
 class PairRater {
 public:
-    explicit PairRater(const TurnGeometry<S, C>& geometry)
+    explicit PairRater(const TurnGeometry<S>& geometry)
         : geometry_(geometry), difference_(static_cast<std::size_t>(geometry.dimension)) {}
 
     S Ratio(int first, int second) {
         const int d = geometry_.dimension;
-        const C* from = geometry_.rows[geometry_.permutation[first]];
-        const C* to = geometry_.rows[geometry_.permutation[second]];
-        for (int j = 0; j < d; ++j) difference_[j] = static_cast<S>(to[j]) - static_cast<S>(from[j]);
-        const S numerator = -Dot(geometry_.normal, difference_.data(), d);
-        const S denominator = Dot(difference_.data(), geometry_.rotation, d);
+        const S* from = geometry_.rows[geometry_.permutation[first]];
+        const S* to = geometry_.rows[geometry_.permutation[second]];
+        for (int j = 0; j < d; ++j) difference_[j] = to[j] - from[j];
+        const S numerator = -DotN(geometry_.normal, difference_.data(), d);
+        const S denominator = DotN(difference_.data(), geometry_.rotation, d);
         return numerator / denominator;
     }
 
@@ -116,7 +104,7 @@ public:
     }
 
 private:
-    const TurnGeometry<S, C>& geometry_;
+    const TurnGeometry<S>& geometry_;
     std::vector<S> difference_;
 };
 
@@ -127,8 +115,8 @@ struct Side {
     bool is_block;
 };
 
-template <typename S, typename C>
-void ScanSides(PairRater<S, C>& rater, const Side& earlier, const Side& later, std::optional<RatedPair<S>>& best) {
+template <typename S>
+void ScanSides(PairRater<S>& rater, const Side& earlier, const Side& later, std::optional<RatedPair<S>>& best) {
     for (const int a : earlier.positions) {
         for (const int b : later.positions) rater.Consider(CriticalPair{a, b, earlier.is_block, later.is_block}, best);
     }
@@ -195,10 +183,10 @@ private:
 
 // The search over all pairs of two sides. Returns false when it gives up (data its error bound does
 // not cover, or too many pairs to evaluate); the caller then scans.
-template <typename S, typename C>
+template <typename S>
 class SideSearch {
 public:
-    SideSearch(const TurnGeometry<S, C>& geometry, PairRater<S, C>& rater, const Side& earlier, const Side& later)
+    SideSearch(const TurnGeometry<S>& geometry, PairRater<S>& rater, const Side& earlier, const Side& later)
         : geometry_(geometry),
           rater_(rater),
           earlier_(earlier),
@@ -251,7 +239,7 @@ private:
                 if (point + kRowLookAhead < end) {
                     __builtin_prefetch(geometry_.rows[geometry_.permutation[PositionOf(point + kRowLookAhead)]]);
                 }
-                const C* x = geometry_.rows[geometry_.permutation[PositionOf(point)]];
+                const S* x = geometry_.rows[geometry_.permutation[PositionOf(point)]];
                 PointProjection p{0, 0, 0, 0};
                 for (int k = 0; k < d; ++k) {
                     const double xk = static_cast<double>(x[k]);
@@ -498,8 +486,8 @@ private:
         return true;
     }
 
-    const TurnGeometry<S, C>& geometry_;
-    PairRater<S, C>& rater_;
+    const TurnGeometry<S>& geometry_;
+    PairRater<S>& rater_;
     const Side& earlier_;
     const Side& later_;
     PairSearchBuffers own_buffers_;  // used only when the geometry brings none
@@ -539,20 +527,20 @@ std::vector<std::pair<Side, Side>> ParticipatingSides(const PositionGroup& earli
 
 // The two choices below with the caller's rater, so that a rotation step over many small groups
 // allocates its difference buffer once.
-template <typename S, typename C>
-std::optional<RatedPair<S>> SearchGroupPair(const TurnGeometry<S, C>& geometry, PairRater<S, C>& rater,
+template <typename S>
+std::optional<RatedPair<S>> SearchGroupPair(const TurnGeometry<S>& geometry, PairRater<S>& rater,
                                             const PositionGroup& earlier, const PositionGroup& later,
                                             const std::optional<PositionRange>& excluded) {
     std::optional<RatedPair<S>> best;
     for (const auto& [from, to] : ParticipatingSides(earlier, later, excluded)) {
         if (from.positions.empty() || to.positions.empty()) continue;
-        if (!SideSearch<S, C>(geometry, rater, from, to).Run(best)) ScanSides(rater, from, to, best);
+        if (!SideSearch<S>(geometry, rater, from, to).Run(best)) ScanSides(rater, from, to, best);
     }
     return best;
 }
 
-template <typename S, typename C>
-std::optional<RatedPair<S>> ScanGroupPair(const TurnGeometry<S, C>& geometry, PairRater<S, C>& rater,
+template <typename S>
+std::optional<RatedPair<S>> ScanGroupPair(const TurnGeometry<S>& geometry, PairRater<S>& rater,
                                           const PositionGroup& earlier, const PositionGroup& later,
                                           const std::optional<PositionRange>& excluded) {
     std::optional<RatedPair<S>> best;
@@ -579,30 +567,30 @@ bool HasLargeGroupPair(const std::vector<PositionGroup>& groups) {
     return false;
 }
 
-template <typename S, typename C>
-std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
+template <typename S>
+std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S>& geometry, const PositionGroup& earlier,
                                                 const PositionGroup& later,
                                                 const std::optional<PositionRange>& excluded) {
-    PairRater<S, C> rater(geometry);
+    PairRater<S> rater(geometry);
     return SearchGroupPair(geometry, rater, earlier, later, excluded);
 }
 
-template <typename S, typename C>
-std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
+template <typename S>
+std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S>& geometry, const PositionGroup& earlier,
                                               const PositionGroup& later,
                                               const std::optional<PositionRange>& excluded) {
-    PairRater<S, C> rater(geometry);
+    PairRater<S> rater(geometry);
     return ScanGroupPair(geometry, rater, earlier, later, excluded);
 }
 
 namespace {
 
 // The pairs of small group pairs, rated a chunk at a time with the rotation step's chunked arithmetic
-// (for coordinates of the ratios' own type) and kept in `best` when they precede it.
+// and kept in `best` when they precede it.
 template <typename S>
 class ChunkedFirstPass {
 public:
-    ChunkedFirstPass(const TurnGeometry<S, S>& geometry, const std::optional<PositionRange>& excluded,
+    ChunkedFirstPass(const TurnGeometry<S>& geometry, const std::optional<PositionRange>& excluded,
                      std::optional<RatedPair<S>>& best)
         : geometry_(geometry), excluded_(excluded), best_(best) {}
 
@@ -629,7 +617,7 @@ public:
     }
 
 private:
-    const TurnGeometry<S, S>& geometry_;
+    const TurnGeometry<S>& geometry_;
     const std::optional<PositionRange>& excluded_;
     std::optional<RatedPair<S>>& best_;
     CriticalPair pairs_[kCriticalPairChunk];
@@ -640,50 +628,36 @@ private:
 
 }  // namespace
 
-template <typename S, typename C>
-std::optional<RatedPair<S>> FirstPassCriticalPair(const TurnGeometry<S, C>& geometry,
+template <typename S>
+std::optional<RatedPair<S>> FirstPassCriticalPair(const TurnGeometry<S>& geometry,
                                                   const std::vector<PositionGroup>& groups,
                                                   const std::optional<PositionRange>& excluded) {
-    PairRater<S, C> rater(geometry);
+    PairRater<S> rater(geometry);
     std::optional<RatedPair<S>> best;
     // Later group pairs come later in visiting order: only a strictly smaller ratio wins.
     const auto keep = [&best](const std::optional<RatedPair<S>>& found) {
         if (found && (!best || found->ratio < best->ratio)) best = found;
     };
     const auto large = WorthSearching;
-    if constexpr (std::is_same_v<S, C>) {
-        ChunkedFirstPass<S> small(geometry, excluded, best);
-        for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-            if (large(groups[g], groups[g + 1])) {
-                small.Flush();
-                keep(SearchGroupPair(geometry, rater, groups[g], groups[g + 1], excluded));
-            } else {
-                small.Add(groups[g], groups[g + 1]);
-            }
-        }
-        small.Flush();
-    } else {
-        for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-            keep(large(groups[g], groups[g + 1]) ? SearchGroupPair(geometry, rater, groups[g], groups[g + 1], excluded)
-                                                 : ScanGroupPair(geometry, rater, groups[g], groups[g + 1], excluded));
+    ChunkedFirstPass<S> small(geometry, excluded, best);
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+        if (large(groups[g], groups[g + 1])) {
+            small.Flush();
+            keep(SearchGroupPair(geometry, rater, groups[g], groups[g + 1], excluded));
+        } else {
+            small.Add(groups[g], groups[g + 1]);
         }
     }
+    small.Flush();
     return best;
 }
 
-#define KELVANI_INSTANTIATE_PAIR_SEARCH(S, C)                                                                      \
-    template std::optional<RatedPair<S>> FirstPassCriticalPair(                                                    \
-        const TurnGeometry<S, C>&, const std::vector<PositionGroup>&, const std::optional<PositionRange>&);        \
-    template std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S, C>&, const PositionGroup&,     \
-                                                             const PositionGroup&,                                 \
-                                                             const std::optional<PositionRange>&);                 \
-    template std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S, C>&, const PositionGroup&,       \
+template std::optional<RatedPair<float>> FirstPassCriticalPair(const TurnGeometry<float>&,
+                                                               const std::vector<PositionGroup>&,
+                                                               const std::optional<PositionRange>&);
+template std::optional<RatedPair<float>> SearchFirstPassPair(const TurnGeometry<float>&, const PositionGroup&,
+                                                             const PositionGroup&, const std::optional<PositionRange>&);
+template std::optional<RatedPair<float>> ScanFirstPassPair(const TurnGeometry<float>&, const PositionGroup&,
                                                            const PositionGroup&, const std::optional<PositionRange>&);
-
-KELVANI_INSTANTIATE_PAIR_SEARCH(float, float)
-KELVANI_INSTANTIATE_PAIR_SEARCH(double, float)
-KELVANI_INSTANTIATE_PAIR_SEARCH(double, double)
-
-#undef KELVANI_INSTANTIATE_PAIR_SEARCH
 
 }  // namespace kelvani

@@ -23,16 +23,16 @@
 
 namespace kelvani {
 
-// The ratio arithmetic of one rotation step in the scalar S, on data coordinates of type C. For the
-// pair of positions (first, second): difference[j] := S(x[second][j]) - S(x[first][j]), ratio :=
+// The ratio arithmetic of one rotation step in the scalar S of the data coordinates. For the pair of
+// positions (first, second): difference[j] := x[second][j] - x[first][j], ratio :=
 // -(normal . difference) / (difference . rotation), each dot product summed in S from index 0 upward.
 // The first pass takes the smallest ratio with low < ratio < high.
-template <typename S, typename C>
+template <typename S>
 struct TurnGeometry {
     int dimension;
     const S* normal;
     const S* rotation;
-    const C* const* rows;    // rows[i]: the coordinates of data point i
+    const S* const* rows;    // rows[i]: the coordinates of data point i
     const int* permutation;  // the data index of the point at each position
     S low;
     S high;
@@ -54,21 +54,21 @@ bool HasLargeGroupPair(const std::vector<PositionGroup>& groups);
 // The first-pass choice over all critical pairs of `groups` (pairs with both positions in `excluded`
 // take no part): the smallest ratio in the window, of equal ratios the first pair in visiting order;
 // std::nullopt when no pair qualifies. Large group pairs are searched, small ones scanned.
-template <typename S, typename C>
-std::optional<RatedPair<S>> FirstPassCriticalPair(const TurnGeometry<S, C>& geometry,
+template <typename S>
+std::optional<RatedPair<S>> FirstPassCriticalPair(const TurnGeometry<S>& geometry,
                                                   const std::vector<PositionGroup>& groups,
                                                   const std::optional<PositionRange>& excluded);
 
 // The first-pass choice among the pairs of one pair of neighbouring groups by the search, whatever
 // their sizes (data that its rounding bound cannot cover are scanned).
-template <typename S, typename C>
-std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
+template <typename S>
+std::optional<RatedPair<S>> SearchFirstPassPair(const TurnGeometry<S>& geometry, const PositionGroup& earlier,
                                                 const PositionGroup& later,
                                                 const std::optional<PositionRange>& excluded);
 
 // The same choice by visiting every pair of the two groups in order: the reference of the search.
-template <typename S, typename C>
-std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S, C>& geometry, const PositionGroup& earlier,
+template <typename S>
+std::optional<RatedPair<S>> ScanFirstPassPair(const TurnGeometry<S>& geometry, const PositionGroup& earlier,
                                               const PositionGroup& later,
                                               const std::optional<PositionRange>& excluded);
 

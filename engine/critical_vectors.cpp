@@ -45,7 +45,6 @@ void WriteCriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face, std::
 }
 
 template void WriteCriticalGroups(const WalkCloud<float>&, const FaceOf<float>&, std::vector<PositionGroup>&);
-template void WriteCriticalGroups(const WalkCloud<double>&, const FaceOf<double>&, std::vector<PositionGroup>&);
 
 template <typename S>
 std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
@@ -55,7 +54,6 @@ std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceO
 }
 
 template std::vector<PositionGroup> CriticalGroups(const WalkCloud<float>&, const FaceOf<float>&);
-template std::vector<PositionGroup> CriticalGroups(const WalkCloud<double>&, const FaceOf<double>&);
 
 long long CriticalPairCount(const std::vector<PositionGroup>& groups) {
     long long count = 0;

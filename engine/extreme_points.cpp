@@ -110,11 +110,8 @@ std::vector<std::vector<S>> DefiningVectors(const WalkCloud<S>& cloud, const Fac
 }
 
 template std::vector<float> ExtremePoint(const WalkCloud<float>&, const std::vector<int>&);
-template std::vector<double> ExtremePoint(const WalkCloud<double>&, const std::vector<int>&);
 template int WriteDefiningVectors(const WalkCloud<float>&, const FaceOf<float>&, float*);
-template int WriteDefiningVectors(const WalkCloud<double>&, const FaceOf<double>&, double*);
 template std::vector<std::vector<float>> DefiningVectors(const WalkCloud<float>&, const FaceOf<float>&);
-template std::vector<std::vector<double>> DefiningVectors(const WalkCloud<double>&, const FaceOf<double>&);
 
 }  // namespace kelvani
 

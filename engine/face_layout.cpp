@@ -27,10 +27,7 @@ void CheckPermutation(const ProcessAg& engine, const std::vector<int>& permutati
     }
 }
 
-namespace {
-
-template <typename Face>
-void CheckLayout(const ProcessAg& engine, const Face& face) {
+void CheckFaceLayout(const ProcessAg& engine, const kFace& face) {
     CheckPermutation(engine, face.permutation);
     if (face.block_starts.size() != face.block_sizes.size()) {
         throw Error("a face lists " + std::to_string(face.block_starts.size()) + " block starts but " +
@@ -49,11 +46,5 @@ void CheckLayout(const ProcessAg& engine, const Face& face) {
         ++size;
     }
 }
-
-}  // namespace
-
-void CheckFaceLayout(const ProcessAg& engine, const kFace& face) { CheckLayout(engine, face); }
-
-void CheckFaceLayout(const ProcessAg& engine, const DoubleFace& face) { CheckLayout(engine, face); }
 
 }  // namespace kelvani

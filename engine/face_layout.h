@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "engine/walk_types.h"
 #include "kelvani/kface.h"
 #include "kelvani/process_ag.h"
 
@@ -16,6 +15,5 @@ void CheckPermutation(const ProcessAg& engine, const std::vector<int>& permutati
 // CheckPermutation on the face's permutation, and its block lists are parallel and describe ascending,
 // disjoint runs of positions inside 0 ... n-1.
 void CheckFaceLayout(const ProcessAg& engine, const kFace& face);
-void CheckFaceLayout(const ProcessAg& engine, const DoubleFace& face);
 
 }  // namespace kelvani

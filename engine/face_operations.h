@@ -37,16 +37,11 @@ template <typename S>
 void WriteRotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face, VectorOf<S>& direction);
 
 // The facet of a face with d - 1 defining vectors, its member_h := -(normal . E) for its extreme
-// point E. In single precision the face's normal is kept as the rotation left it. In double
-// precision the normal is recomputed as the unit vector orthogonal to the defining vectors, on the
-// side of the rotated normal, so that no rounding carries over from facet to facet; a face whose
-// defining vectors do not span a hyperplane keeps its rotated normal.
+// point E; the face's normal is kept as the rotation left it.
 Facet FacetFromFace(const WalkCloud<float>& cloud, kFace face);
-DoubleFacet FacetFromFace(const WalkCloud<double>& cloud, DoubleFace face);
 
-// The same for a face already held in `facet`: its member_h (and in double precision its normal) is
-// set; its other members are left as they are.
+// The same for a face already held in `facet`: its member_h is set; its other members are left as
+// they are.
 void CompleteFacet(const WalkCloud<float>& cloud, Facet& facet);
-void CompleteFacet(const WalkCloud<double>& cloud, DoubleFacet& facet);
 
 }  // namespace kelvani

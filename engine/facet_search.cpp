@@ -7,7 +7,6 @@
 #include <numeric>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "engine/candidates.h"
@@ -119,7 +118,7 @@ public:
     PassJudge(const FacetOf<S>& current, const VectorOf<S>& c, WalkState<S>& state, RayComparison comparison)
         : c_(&c), state_(&state), exact_(comparison == RayComparison::kDoublePrecision),
           facing_origin_(current.member_h >= S(0)) {
-        const double t_current = exact_ ? RayParameterDouble<S>(current, c) : RayParameter<S>(current, c);
+        const double t_current = exact_ ? RayParameterDouble(current, c) : RayParameter<S>(current, c);
         best_ = exact_ ? t_current : state.t_high;
         magnitude_bound_ = std::fabs(t_current);
     }
@@ -127,7 +126,7 @@ public:
     // Judges the candidate; a pick is taken from it.
     void Judge(FacetOf<S>& candidate) {
         const S t = RayParameter<S>(candidate, *c_);
-        const double key = exact_ ? RayParameterDouble<S>(candidate, *c_) : t;
+        const double key = exact_ ? RayParameterDouble(candidate, *c_) : t;
         if (facing_origin_) {
             if (candidate.member_h < S(0)) {
                 if (t < state_->t_low && t >= S(0)) state_->t_low = t;
@@ -168,30 +167,25 @@ template <>
 const char* PrecisionName<float>() {
     return "single precision";
 }
-template <>
-const char* PrecisionName<double>() {
-    return "double precision";
-}
 
 // The candidates of one pass, judged; the pick, if any. The critical vectors inside the block that a
 // ridge split are orthogonal to the facet's normal, so their turn is zero: they stop the rotation at
 // the facet itself. In single precision rounding can give them a small positive ratio, and neighbours
-// whose ray parameters tie hide their order; the single-precision walk keeps its first pass as it is
-// and, when that pass picks nothing, builds the neighbours once more without those vectors and compares
-// ray parameters in double. The double-precision walk leaves them out from the start.
+// whose ray parameters tie hide their order; the walk keeps its first pass as it is and, when that pass
+// picks nothing, builds the neighbours once more without those vectors and compares ray parameters in
+// double.
 template <typename S>
 std::optional<FacetOf<S>> RunPass(const WalkCloud<S>& cloud, const FacetOf<S>& current, const VectorOf<S>& c,
                                   WalkState<S>& state, const FacetObserverOf<S>& observe) {
     if (current.block_starts.empty()) return std::nullopt;
-    constexpr bool kSingle = std::is_same_v<S, float>;
-    PassJudge<S> judge(current, c, state, kSingle ? RayComparison::kOwnPrecision : RayComparison::kDoublePrecision);
+    PassJudge<S> judge(current, c, state, RayComparison::kOwnPrecision);
     const std::function<void(FacetOf<S>&)> visit = [&](FacetOf<S>& candidate) {
         if (observe) observe(candidate);
         judge.Judge(candidate);
     };
-    ForEachCandidate(cloud, current, kSingle ? SplitBlockVectors::kIncluded : SplitBlockVectors::kExcluded, visit);
+    ForEachCandidate(cloud, current, SplitBlockVectors::kIncluded, visit);
     std::optional<FacetOf<S>> pick = judge.TakePick();
-    if (pick || !kSingle) return pick;
+    if (pick) return pick;
     judge = PassJudge<S>(current, c, state, RayComparison::kDoublePrecision);
     ForEachCandidate(cloud, current, SplitBlockVectors::kExcluded, visit);
     return judge.TakePick();
@@ -276,8 +270,7 @@ S RayParameter(const FacetOf<S>& facet, const VectorOf<S>& c) {
     return RayParameter<S>(facet.normal, facet.member_h, c);
 }
 
-template <typename S>
-double RayParameterDouble(const FacetOf<S>& facet, const VectorOf<S>& c) {
+double RayParameterDouble(const Facet& facet, const Vector& c) {
     const int m = std::min(facet.normal.dimension, c.dimension);
     double denominator = 0.0;
     for (int i = 0; i < m; ++i) {
@@ -289,9 +282,6 @@ double RayParameterDouble(const FacetOf<S>& facet, const VectorOf<S>& c) {
 
 template float RayParameter<float>(const Vector&, float, const Vector&);
 template float RayParameter<float>(const Facet&, const Vector&);
-template double RayParameter<double>(const DoubleFacet&, const DoubleVector&);
-template double RayParameterDouble<float>(const Facet&, const Vector&);
-template double RayParameterDouble<double>(const DoubleFacet&, const DoubleVector&);
 
 WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, const WalkSettings& settings,
                           const FacetObserver& observe, std::vector<int>* moved_from) {

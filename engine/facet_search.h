@@ -52,9 +52,7 @@ S RayParameter(const VectorOf<S>& normal, S member_h, const VectorOf<S>& c);
 inline float RayParameter(const Facet& facet, const Vector& c) { return RayParameter<float>(facet, c); }
 
 // The same in double precision: -h / sum_i u_i c_i.
-template <typename S>
-double RayParameterDouble(const FacetOf<S>& facet, const VectorOf<S>& c);
-inline double RayParameterDouble(const Facet& facet, const Vector& c) { return RayParameterDouble<float>(facet, c); }
+double RayParameterDouble(const Facet& facet, const Vector& c);
 
 // Sorts the engine's data along p1 - p2, raises the vertex of that order to a start facet and walks
 // from facet to facet until a stopping rule holds; every facet stood on is appended to engine.facets

@@ -41,9 +41,9 @@ void Rate(int d, const S* const* rows, const S* normal, const S* rotation, const
     }
 }
 
-// The pairs' arithmetic in SSE registers, one pair a lane: four single-precision pairs or two
-// double-precision ones at a time. Each lane takes the operations of Rate, in the same order and on
-// the same operands, and SSE arithmetic rounds each lane as the scalar instruction does.
+// The pairs' arithmetic in SSE registers, one pair a lane: four single-precision pairs at a time. Each
+// lane takes the operations of Rate, in the same order and on the same operands, and SSE arithmetic
+// rounds each lane as the scalar instruction does.
 template <typename S>
 struct Lanes;
 
@@ -69,27 +69,6 @@ struct Lanes<float> {
                                    _mm_cmpord_ps(numerator, numerator));
         const V infinite = _mm_cmpeq_ps(ratio, Broadcast(std::numeric_limits<float>::infinity()));
         return _mm_movemask_ps(_mm_or_ps(right, infinite));
-    }
-};
-
-template <>
-struct Lanes<double> {
-    using V = __m128d;
-    static constexpr int kCount = 2;
-    static V Zero() { return _mm_setzero_pd(); }
-    static V Broadcast(double x) { return _mm_set1_pd(x); }
-    static V Gather(const double* const* rows, int j) { return _mm_setr_pd(rows[0][j], rows[1][j]); }
-    static V Add(V a, V b) { return _mm_add_pd(a, b); }
-    static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
-    static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
-    static V Div(V a, V b) { return _mm_div_pd(a, b); }
-    static V Negated(V a) { return _mm_xor_pd(a, _mm_set1_pd(-0.0)); }
-    static void Store(double* out, V a) { _mm_storeu_pd(out, a); }
-    static int Orthogonal(V numerator, V denominator, V ratio) {
-        const V right = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(denominator, Zero()), _mm_cmpneq_pd(numerator, Zero())),
-                                   _mm_cmpord_pd(numerator, numerator));
-        const V infinite = _mm_cmpeq_pd(ratio, Broadcast(std::numeric_limits<double>::infinity()));
-        return _mm_movemask_pd(_mm_or_pd(right, infinite));
     }
 };
 
@@ -166,7 +145,5 @@ void RateCriticalPairs(int d, const S* const* rows, const S* normal, const S* ro
 
 template void RateCriticalPairs(int, const float* const*, const float*, const float*, const int*, const CriticalPair*,
                                 int, const std::optional<PositionRange>&, float*, bool*);
-template void RateCriticalPairs(int, const double* const*, const double*, const double*, const int*,
-                                const CriticalPair*, int, const std::optional<PositionRange>&, double*, bool*);
 
 }  // namespace kelvani

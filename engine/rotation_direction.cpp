@@ -181,7 +181,6 @@ void WriteRotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face, Ve
 }
 
 template void WriteRotationDirection(const WalkCloud<float>&, const FaceOf<float>&, Vector&);
-template void WriteRotationDirection(const WalkCloud<double>&, const FaceOf<double>&, DoubleVector&);
 
 template <typename S>
 VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) {
@@ -191,7 +190,6 @@ VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) 
 }
 
 template Vector RotationDirection(const WalkCloud<float>&, const FaceOf<float>&);
-template DoubleVector RotationDirection(const WalkCloud<double>&, const FaceOf<double>&);
 
 }  // namespace kelvani
 

@@ -115,7 +115,7 @@ std::optional<Choice<S>> ChooseCriticalPair(const WalkCloud<S>& cloud, const Fac
     // every pair; the scan below then runs only when the first pass chooses nothing.
     if (HasLargeGroupPair(groups)) {
         const S smallest = TurnRatioBounds<S>::smallest;
-        const TurnGeometry<S, S> geometry{d, normal, direction, rows, face.permutation.data(), smallest,
+        const TurnGeometry<S> geometry{d, normal, direction, rows, face.permutation.data(), smallest,
                                           kFirstPassBound<S>, &cloud.workspace().LocalPairSearchBuffers()};
         if (const auto first_pass = FirstPassCriticalPair(geometry, groups, excluded)) {
             return Choice<S>{first_pass->pair, first_pass->ratio, Turn::kBelowRightAngle};
@@ -275,8 +275,6 @@ bool TryRemoveOneDoFInPlace(const WalkCloud<S>& cloud, FaceOf<S>& face, const Ve
 
 template bool TryRemoveOneDoFInPlace(const WalkCloud<float>&, kFace&, const Vector&,
                                      const std::optional<PositionRange>&, CriticalPair*, std::vector<PositionGroup>&);
-template bool TryRemoveOneDoFInPlace(const WalkCloud<double>&, DoubleFace&, const DoubleVector&,
-                                     const std::optional<PositionRange>&, CriticalPair*, std::vector<PositionGroup>&);
 
 template <typename S>
 std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf<S>& rotation,
@@ -288,8 +286,6 @@ std::optional<FaceOf<S>> TryRemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> fa
 
 template std::optional<kFace> TryRemoveOneDoF(const WalkCloud<float>&, kFace, const Vector&,
                                               std::optional<PositionRange>, CriticalPair*);
-template std::optional<DoubleFace> TryRemoveOneDoF(const WalkCloud<double>&, DoubleFace, const DoubleVector&,
-                                                   std::optional<PositionRange>, CriticalPair*);
 
 std::optional<kFace> TryRemoveOneDoF(const ProcessAg& engine, const kFace& face, const Vector& rotation,
                                      std::optional<PositionRange> excluded) {
@@ -305,7 +301,6 @@ FaceOf<S> RemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf
 }
 
 template kFace RemoveOneDoF(const WalkCloud<float>&, kFace, const Vector&);
-template DoubleFace RemoveOneDoF(const WalkCloud<double>&, DoubleFace, const DoubleVector&);
 
 }  // namespace kelvani
 

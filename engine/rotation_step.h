@@ -26,12 +26,6 @@ struct TurnRatioBounds<float> {
     static constexpr float square_overflow = 1e18f;
 };
 
-template <>
-struct TurnRatioBounds<double> {
-    static constexpr double smallest = 1e-12;
-    static constexpr double square_overflow = 1e150;
-};
-
 struct PositionRange {
     int first;
     int last;

@@ -138,20 +138,4 @@ Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& norm
     return face;
 }
 
-
-std::optional<Facet> SupportingFaceOfBlocks(const WeightedCloud& region, const Facet& facet, double tie_tolerance) {
-    const int d = region.dimension();
-    Blocks blocks;
-    auto size = facet.block_sizes.begin();
-    for (auto start = facet.block_starts.begin(); start != facet.block_starts.end(); ++start, ++size) {
-        blocks.emplace_back(*start, *size);
-    }
-    const std::optional<std::vector<double>> normal =
-        SpreadOfBlocks(region, facet.permutation, blocks, Widened(facet.normal.coordinates, static_cast<std::size_t>(d)))
-            .normal;
-    if (!normal) return std::nullopt;
-    std::vector<float> rounded(normal->begin(), normal->end());
-    return SupportingFace(region, rounded, tie_tolerance);
-}
-
 }  // namespace kelvani

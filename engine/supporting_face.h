@@ -23,11 +23,4 @@ namespace kelvani {
 // spans d - 1 dimensions) and its member_h (minus the region's support in that normal).
 Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& normal, double tie_tolerance);
 
-// The face supported along the normal that `facet`'s own blocks define on `region` (the unit vector
-// orthogonal to the differences of each block's points, oriented like the facet's normal), when those
-// differences span d - 1 dimensions. A facet found on a slightly perturbed copy of the cloud carries
-// the perturbed normal; its blocks name the same points, and on the unperturbed data they give the
-// unperturbed facet's normal.
-std::optional<Facet> SupportingFaceOfBlocks(const WeightedCloud& region, const Facet& facet, double tie_tolerance);
-
 }  // namespace kelvani

@@ -32,13 +32,12 @@ struct WeightTies {
     }
 };
 
-template <typename S>
 class WalkWorkspace {
 public:
     // The coordinates of each data point by index, listed at the first call: `point(i)` gives row i.
     // The rows stay valid while the cloud's data are neither moved nor re-sorted.
     template <typename PointOf>
-    const S* const* Rows(int point_count, const PointOf& point) {
+    const float* const* Rows(int point_count, const PointOf& point) {
         std::call_once(rows_listed_, [&] {
             rows_.resize(static_cast<std::size_t>(point_count));
             for (int i = 0; i < point_count; ++i) rows_[static_cast<std::size_t>(i)] = point(i);
@@ -80,7 +79,7 @@ public:
     bool AllCoordinatesFinite(int point_count, int dimension, const PointOf& point) {
         std::call_once(finiteness_found_, [&] {
             for (int i = 0; i < point_count && all_finite_; ++i) {
-                const S* x = point(i);
+                const float* x = point(i);
                 for (int j = 0; j < dimension; ++j) all_finite_ = all_finite_ && std::isfinite(x[j]);
             }
         });
@@ -93,11 +92,11 @@ public:
     PairSearchBuffers& LocalPairSearchBuffers() { return pair_search_.local(); }
 
     // The candidate slot sets that the passes over this cloud take and give back.
-    CandidateSlotPool<S>& CandidateSlotSets() { return candidate_slots_; }
+    CandidateSlotPool<float>& CandidateSlotSets() { return candidate_slots_; }
 
 private:
     std::once_flag rows_listed_;
-    std::vector<const S*> rows_;
+    std::vector<const float*> rows_;
     std::once_flag weights_listed_;
     std::vector<int> nonzero_weight_positions_;
     std::once_flag ties_listed_;
@@ -105,7 +104,7 @@ private:
     std::once_flag finiteness_found_;
     bool all_finite_ = true;
     tbb::enumerable_thread_specific<PairSearchBuffers> pair_search_;
-    CandidateSlotPool<S> candidate_slots_;
+    CandidateSlotPool<float> candidate_slots_;
 };
 
 }  // namespace kelvani

@@ -60,52 +60,8 @@ double WeightedCloud::SupportMax(const std::vector<double>& v) const {
     return support;
 }
 
-std::vector<int> WeightedCloud::SupportOrder(const std::vector<double>& v) const {
-    const int m = std::min(dimension_, static_cast<int>(v.size()));
-    std::vector<std::pair<double, int>> ranked(weights_.size());
-    for (int j = 0; j < size(); ++j) ranked[static_cast<std::size_t>(j)] = {DotDouble(point(j), v.data(), m), j};
-    // Positions of zero weight add nothing to the vertex: they only need to hold the lowest points.
-    const auto zero_weights = static_cast<std::ptrdiff_t>(
-        std::lower_bound(ascending_weights_.begin(), ascending_weights_.end(), 0.0, std::less_equal<double>()) -
-        ascending_weights_.begin());
-    if (zero_weights > 0 && zero_weights < size()) {
-        std::nth_element(ranked.begin(), ranked.begin() + zero_weights, ranked.end());
-    }
-    std::sort(ranked.begin() + std::min<std::ptrdiff_t>(zero_weights, size()), ranked.end());
-    std::vector<int> order(ranked.size());
-    for (std::size_t i = 0; i < ranked.size(); ++i) order[i] = ranked[i].second;
-    return order;
-}
 
-std::vector<double> WeightedCloud::VertexOf(const std::vector<int>& order) const {
-    std::vector<double> vertex(static_cast<std::size_t>(dimension_), 0.0);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const double w = ascending_weights_[i];
-        if (w == 0.0) continue;
-        const double* x = point(order[i]);
-        for (int k = 0; k < dimension_; ++k) vertex[static_cast<std::size_t>(k)] += w * x[k];
-    }
-    return vertex;
-}
 
-WeightedCloud WeightedCloud::ProjectedAlong(const std::vector<double>& c) const {
-    WeightedCloud projected = *this;
-    const double squared = DotDouble(c.data(), c.data(), dimension_);
-    if (!(squared > 0)) return projected;
-    projected.radius_ = 0.0;
-    for (int j = 0; j < size(); ++j) {
-        double* x = &projected.coordinates_[static_cast<std::size_t>(j) * dimension_];
-        const double along = DotDouble(x, c.data(), dimension_) / squared;
-        for (int k = 0; k < dimension_; ++k) x[k] -= along * c[static_cast<std::size_t>(k)];
-        projected.radius_ = std::max(projected.radius_, std::sqrt(DotDouble(x, x, dimension_)));
-    }
-    return projected;
-}
 
-double WeightedCloud::SupportMin(const std::vector<double>& v) const {
-    std::vector<double> negated(v.size());
-    std::transform(v.begin(), v.end(), negated.begin(), [](double x) { return -x; });
-    return -SupportMax(negated);
-}
 
 }  // namespace kelvani

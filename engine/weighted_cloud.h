@@ -37,21 +37,6 @@ public:
     // the projections gives it exactly, up to the rounding of double sums.
     double SupportMax(const std::vector<double>& v) const;
 
-    // min over D of a . v = -max over D of a . (-v).
-    double SupportMin(const std::vector<double>& v) const;
-
-    // An ordering of the points by ascending projection on v: with the ascending weights it gives a
-    // vertex of D where a . v attains its maximum. The positions of zero weight hold the lowest points
-    // in no particular order.
-    std::vector<int> SupportOrder(const std::vector<double>& v) const;
-
-    // The vertex sum_i w_ascending[i] * x[order[i]] of an ordering of the points.
-    std::vector<double> VertexOf(const std::vector<int>& order) const;
-
-    // The same cloud projected along `c` onto the hyperplane orthogonal to it: each point less its
-    // component along c. Its region is the projection of D, since projection commutes with weighted means.
-    WeightedCloud ProjectedAlong(const std::vector<double>& c) const;
-
 private:
     int dimension_;
     std::vector<double> coordinates_;  // point-major, dimension_ per point

@@ -23,6 +23,8 @@ constexpr double kRelativeGap = 1e-9;
 // The oracle is asked at this mix of the best dual found so far and the master's duals (in-out
 // separation: the master's duals jump about while far from the optimum; the mix steadies them).
 constexpr double kInOut = 0.5;
+// Clouds of at most this many coordinates are ordered in a fraction of a solve of the master.
+constexpr long long kCheapOracle = 1000;
 // A safeguard: column generation on these masters settles within a few hundred vertices.
 constexpr int kMaxColumns = 20000;
 
@@ -48,6 +50,8 @@ public:
     }
     const double* vertex() const { return vertex_.data(); }
     double radius() const { return radius_; }
+    // Whether a call costs less than a solve of the master (tens of microseconds).
+    bool cheap() const { return static_cast<long long>(oracle_.size()) * oracle_.dimension() <= kCheapOracle; }
 
 private:
     SupportOracle& oracle_;
@@ -60,6 +64,12 @@ bool AlreadyAColumn(const RayMaster& master, const double* vertex) {
         if (std::equal(master.vertex(k).begin(), master.vertex(k).end(), vertex)) return true;
     }
     return false;
+}
+
+// Whether `vertex` lies below the master's dual hyperplane (its column would improve the master) and
+// is not a column already.
+bool Cuts(const RayMaster& master, const double* vertex) {
+    return Dot(master.y(), vertex) < master.objective() && !AlreadyAColumn(master, vertex);
 }
 
 // A dual direction y of the master and its bound: min over the region of y . v. The master minimises
@@ -89,13 +99,20 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done) {
         const double bound = region.Lowest(asked);
         if (bound > best.bound) best = {std::move(asked), bound};
         if (done(master.objective(), best.bound)) return best;
-        const bool cuts = Dot(duals, region.vertex()) < master.objective() && !AlreadyAColumn(master, region.vertex());
+        const bool cuts = Cuts(master, region.vertex());
         if (cuts) {
+            master.AddVertex(region.vertex());
+            // On a small cloud a call of the oracle costs less than a solve of the master: the
+            // vertex at the master's own duals goes in beside the mix's.
+            if (!at_duals && region.cheap()) {
+                const double at_duals_bound = region.Lowest(duals);
+                if (at_duals_bound > best.bound) best = {duals, at_duals_bound};
+                if (Cuts(master, region.vertex())) master.AddVertex(region.vertex());
+            }
             if (master.vertices() >= kMaxColumns) {
                 throw Error("the exact solve did not converge: " + std::to_string(master.vertices()) +
                             " vertices of the region generated");
             }
-            master.AddVertex(region.vertex());
             at_duals = false;
         } else if (at_duals) {
             return best;

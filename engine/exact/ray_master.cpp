@@ -1,5 +1,6 @@
 #include "engine/exact/ray_master.h"
 
+#include <ClpPrimalColumnDantzig.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinFinite.hpp>
 
@@ -16,6 +17,10 @@ constexpr int kRayColumn = 0;
 constexpr int kFirstGapColumn = 1;
 // Clp's tolerances on the scaled master, whose entries are at most 1 in magnitude.
 constexpr double kLpTolerance = 1e-10;
+constexpr int kFactorizationFrequency = 16;
+// Clp's start and finish options.
+constexpr int kKeepWorkAreas = 1;
+constexpr int kReuseFactorization = 2;
 
 }  // namespace
 
@@ -27,6 +32,14 @@ RayMaster::RayMaster(const std::vector<double>& unit_objective)
     lp_->scaling(0);
     lp_->setPrimalTolerance(kLpTolerance);
     lp_->setDualTolerance(kLpTolerance);
+    // Dantzig's rule: the master is a few rows and columns, where steepest edge's bookkeeping costs
+    // more than it saves.
+    ClpPrimalColumnDantzig dantzig;
+    lp_->setPrimalColumnPivotAlgorithm(dantzig);
+    // A factorization's work areas are sized by how many updates it may take before refactorizing; the
+    // master takes a few pivots a solve, and areas sized for the default are allocated and freed (with
+    // their pages) at every factorization.
+    lp_->setFactorizationFrequency(kFactorizationFrequency);
     lp_->resize(d_ + 1, 0);
     for (int i = 0; i < d_; ++i) lp_->setRowBounds(i, 0.0, 0.0);
     lp_->setRowBounds(d_, 1.0, 1.0);
@@ -57,7 +70,9 @@ void RayMaster::FollowRay(bool minimise) {
 }
 
 void RayMaster::Solve() {
-    lp_->primal();
+    // Work areas and the factorization are kept from solve to solve: the rows never change, and the
+    // columns added since are nonbasic, so the last basis is a feasible start.
+    lp_->primal(0, kKeepWorkAreas | kReuseFactorization);
     if (!lp_->isProvenOptimal()) {
         throw Error("the LP solver ended the master problem without an optimum (Clp status " +
                     std::to_string(lp_->status()) + ", " + std::to_string(vertices()) + " vertices)");

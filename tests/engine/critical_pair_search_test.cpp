@@ -1,6 +1,6 @@
 // The first-pass search against the scan of every pair: random clouds, integer clouds with exact ties,
 // planted near-ties a few ulps apart, duplicated points and excluded ranges, for groups of 1 to a few
-// hundred positions, in single and double precision.
+// hundred positions.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -40,11 +40,11 @@ std::string KindName(CloudKind kind) {
 }
 
 // Two neighbouring groups of positions over a shuffled cloud, with the directions of one step.
-template <typename S, typename C>
+template <typename S>
 struct GroupPairProblem {
     int d = 0;
-    std::vector<std::vector<C>> points;  // by data index
-    std::vector<const C*> rows;
+    std::vector<std::vector<S>> points;  // by data index
+    std::vector<const S*> rows;
     std::vector<int> permutation;
     std::vector<S> normal;
     std::vector<S> rotation;
@@ -52,10 +52,10 @@ struct GroupPairProblem {
     PositionGroup later{};
     std::optional<PositionRange> excluded;
 
-    TurnGeometry<S, C> Geometry() const {
+    TurnGeometry<S> Geometry() const {
         return {d, normal.data(), rotation.data(), rows.data(), permutation.data(), S(1e-7f), S(1000001.0f)};
     }
-    std::vector<C>& At(int position) { return points[static_cast<std::size_t>(permutation[position])]; }
+    std::vector<S>& At(int position) { return points[static_cast<std::size_t>(permutation[position])]; }
 };
 
 // A unit vector of random direction, and one orthogonal to it.
@@ -86,10 +86,10 @@ void RandomDirections(std::mt19937& random, int d, std::vector<S>& normal, std::
 
 // With `large_earlier`, the earlier group holds that many positions and the later one a few: a side
 // long enough for the search to compute its per-point values side by side.
-template <typename S, typename C>
-GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed, int large_earlier = 0) {
+template <typename S>
+GroupPairProblem<S> MakeProblem(CloudKind kind, std::uint32_t seed, int large_earlier = 0) {
     std::mt19937 random(seed);
-    GroupPairProblem<S, C> problem;
+    GroupPairProblem<S> problem;
     const auto uniform_int = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     problem.d = uniform_int(2, 5);
     const int d = problem.d;
@@ -111,15 +111,15 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed, int large
         }
         return p;
     }();
-    problem.points.assign(static_cast<std::size_t>(n), std::vector<C>(d));
-    for (std::vector<C>& x : problem.points) {
+    problem.points.assign(static_cast<std::size_t>(n), std::vector<S>(d));
+    for (std::vector<S>& x : problem.points) {
         const int pooled_index = uniform_int(0, static_cast<int>(pool.size()) - 1);
         const std::vector<double>& pooled = pool[static_cast<std::size_t>(pooled_index)];
         for (int k = 0; k < d; ++k) {
             switch (kind) {
-                case CloudKind::kInteger: x[k] = static_cast<C>(uniform_int(-3, 3)); break;
-                case CloudKind::kDuplicates: x[k] = static_cast<C>(pooled[k]); break;
-                default: x[k] = static_cast<C>(gauss(random) * 10); break;
+                case CloudKind::kInteger: x[k] = static_cast<S>(uniform_int(-3, 3)); break;
+                case CloudKind::kDuplicates: x[k] = static_cast<S>(pooled[k]); break;
+                default: x[k] = static_cast<S>(gauss(random) * 10); break;
             }
         }
     }
@@ -140,7 +140,7 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed, int large
         const double side = uniform_int(0, 1) == 1 ? 1.0 : -1.0;
         const auto projection = [&](int index) {
             double sum = 0;
-            const std::vector<C>& x = problem.points[static_cast<std::size_t>(index)];
+            const std::vector<S>& x = problem.points[static_cast<std::size_t>(index)];
             for (int k = 0; k < d; ++k) sum += double{problem.normal[k]} * x[k];
             return side * sum;
         };
@@ -151,7 +151,7 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed, int large
         // A range across the end of the earlier group and the start of the later one.
         problem.excluded = PositionRange{uniform_int(0, problem.earlier.last), uniform_int(problem.later.first, n - 1)};
     }
-    for (const std::vector<C>& x : problem.points) problem.rows.push_back(x.data());
+    for (const std::vector<S>& x : problem.points) problem.rows.push_back(x.data());
 
     if (kind == CloudKind::kNearTies) {
         // Plant points around the best pair (p, q) of the scan: further along the line through p and q,
@@ -159,22 +159,22 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed, int large
         const std::optional<RatedPair<S>> best =
             kelvani::ScanFirstPassPair(problem.Geometry(), problem.earlier, problem.later, std::nullopt);
         if (best) {
-            const std::vector<C> p = problem.At(best->pair.first_position);
-            const std::vector<C> q = problem.At(best->pair.second_position);
-            const auto plant = [&](const PositionGroup& group, const std::vector<C>& base, double direction) {
+            const std::vector<S> p = problem.At(best->pair.first_position);
+            const std::vector<S> q = problem.At(best->pair.second_position);
+            const auto plant = [&](const PositionGroup& group, const std::vector<S>& base, double direction) {
                 for (int position = group.first; position <= group.last; ++position) {
                     if (position == best->pair.first_position || position == best->pair.second_position ||
                         uniform_int(0, 3) != 0) {
                         continue;
                     }
-                    std::vector<C>& x = problem.At(position);
+                    std::vector<S>& x = problem.At(position);
                     const double lambda = std::uniform_real_distribution<double>(0, 0.5)(random);
-                    for (int k = 0; k < d; ++k) x[k] = static_cast<C>(base[k] + direction * lambda * (q[k] - p[k]));
+                    for (int k = 0; k < d; ++k) x[k] = static_cast<S>(base[k] + direction * lambda * (q[k] - p[k]));
                     if (uniform_int(0, 1) == 1) {
                         x = base;
-                        C& nudged = x[static_cast<std::size_t>(uniform_int(0, d - 1))];
-                        nudged = std::nextafter(nudged, uniform_int(0, 1) == 1 ? std::numeric_limits<C>::max()
-                                                                               : std::numeric_limits<C>::lowest());
+                        S& nudged = x[static_cast<std::size_t>(uniform_int(0, d - 1))];
+                        nudged = std::nextafter(nudged, uniform_int(0, 1) == 1 ? std::numeric_limits<S>::max()
+                                                                               : std::numeric_limits<S>::lowest());
                     }
                 }
             };
@@ -185,20 +185,8 @@ GroupPairProblem<S, C> MakeProblem(CloudKind kind, std::uint32_t seed, int large
     return problem;
 }
 
-template <typename Scalars>
-class FirstPassSearch : public ::testing::Test {};
-
-template <typename SType, typename CType>
-struct Scalars {
-    using S = SType;
-    using C = CType;
-};
-using ScalarKinds = ::testing::Types<Scalars<float, float>, Scalars<double, float>, Scalars<double, double>>;
-TYPED_TEST_SUITE(FirstPassSearch, ScalarKinds);
-
-TYPED_TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
-    using S = typename TypeParam::S;
-    using C = typename TypeParam::C;
+TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
+    using S = float;
     int chosen = 0;
     // Arrays carried from problem to problem, of every size, as a walk's steps carry them.
     kelvani::PairSearchBuffers carried;
@@ -206,8 +194,8 @@ TYPED_TEST(FirstPassSearch, ChoosesTheScansPairAndRatio) {
          {CloudKind::kRandom, CloudKind::kInteger, CloudKind::kNearTies, CloudKind::kDuplicates}) {
         for (std::uint32_t seed = 1; seed <= 88; ++seed) {
             // The last few with a side of 40000 points.
-            const GroupPairProblem<S, C> problem = MakeProblem<S, C>(kind, seed, seed > 80 ? 40000 : 0);
-            TurnGeometry<S, C> geometry = problem.Geometry();
+            const GroupPairProblem<S> problem = MakeProblem<S>(kind, seed, seed > 80 ? 40000 : 0);
+            TurnGeometry<S> geometry = problem.Geometry();
             const std::optional<RatedPair<S>> scanned =
                 kelvani::ScanFirstPassPair(geometry, problem.earlier, problem.later, problem.excluded);
             const std::optional<RatedPair<S>> searched =
@@ -243,14 +231,13 @@ std::vector<PositionGroup> Runs(int first, int last, int run) {
 // ones searched, against the scan of every group pair in visiting order: single positions around the
 // two groups, and the two groups whole (a pair the search takes) or cut into runs of a few positions
 // (hundreds of small group pairs, many chunks).
-TYPED_TEST(FirstPassSearch, ChoosesTheScansPairOverAListOfGroups) {
-    using S = typename TypeParam::S;
-    using C = typename TypeParam::C;
+TEST(FirstPassSearch, ChoosesTheScansPairOverAListOfGroups) {
+    using S = float;
     int chosen = 0;
     for (const CloudKind kind : {CloudKind::kRandom, CloudKind::kInteger, CloudKind::kNearTies}) {
         for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-            const GroupPairProblem<S, C> problem = MakeProblem<S, C>(kind, seed);
-            const TurnGeometry<S, C> geometry = problem.Geometry();
+            const GroupPairProblem<S> problem = MakeProblem<S>(kind, seed);
+            const TurnGeometry<S> geometry = problem.Geometry();
             const int n = static_cast<int>(problem.permutation.size());
             for (const int run : {0, 3}) {
                 std::vector<PositionGroup> groups = Runs(0, problem.earlier.first - 1, 1);
@@ -284,15 +271,14 @@ TYPED_TEST(FirstPassSearch, ChoosesTheScansPairOverAListOfGroups) {
 }
 
 // Ties the scan breaks by visiting order: the same smallest ratio at several pairs, exactly.
-TYPED_TEST(FirstPassSearch, BreaksExactTiesByVisitingOrder) {
-    using S = typename TypeParam::S;
-    using C = typename TypeParam::C;
+TEST(FirstPassSearch, BreaksExactTiesByVisitingOrder) {
+    using S = float;
     // Normal e0, rotation e1: the ratio of a pair is -(x0 difference) / (x1 difference). Earlier points
     // (0, 0), later points (-1, 2): every pair has the ratio 1/2, and the excluded range removes the
     // pairs whose both positions lie in 2 ... 5.
-    GroupPairProblem<S, C> problem;
+    GroupPairProblem<S> problem;
     problem.d = 2;
-    for (int i = 0; i < 8; ++i) problem.points.push_back(i < 4 ? std::vector<C>{0, 0} : std::vector<C>{-1, 2});
+    for (int i = 0; i < 8; ++i) problem.points.push_back(i < 4 ? std::vector<S>{0, 0} : std::vector<S>{-1, 2});
     problem.permutation = kelvani::testing::Identity(8);
     for (const auto& x : problem.points) problem.rows.push_back(x.data());
     problem.normal = {1, 0};
@@ -311,12 +297,11 @@ TYPED_TEST(FirstPassSearch, BreaksExactTiesByVisitingOrder) {
 }
 
 // Data the rounding bound cannot cover fall back to the scan, which still decides.
-TYPED_TEST(FirstPassSearch, NonFiniteDataGiveTheScansChoice) {
-    using S = typename TypeParam::S;
-    using C = typename TypeParam::C;
-    GroupPairProblem<S, C> problem = MakeProblem<S, C>(CloudKind::kRandom, 7);
-    problem.At(problem.earlier.first)[0] = std::numeric_limits<C>::infinity();
-    problem.At(problem.later.last)[0] = std::numeric_limits<C>::quiet_NaN();
+TEST(FirstPassSearch, NonFiniteDataGiveTheScansChoice) {
+    using S = float;
+    GroupPairProblem<S> problem = MakeProblem<S>(CloudKind::kRandom, 7);
+    problem.At(problem.earlier.first)[0] = std::numeric_limits<S>::infinity();
+    problem.At(problem.later.last)[0] = std::numeric_limits<S>::quiet_NaN();
     const std::optional<RatedPair<S>> scanned =
         kelvani::ScanFirstPassPair(problem.Geometry(), problem.earlier, problem.later, problem.excluded);
     const std::optional<RatedPair<S>> searched =

@@ -115,6 +115,5 @@ void ExpectTheSameBitsAsOneByOne(int d, std::uint32_t seed) {
 TEST(RateCriticalPairsTest, GivesTheOnePairAtATimeBits) {
     for (int d = 2; d <= 7; ++d) {
         ExpectTheSameBitsAsOneByOne<float>(d, 100 + d);
-        ExpectTheSameBitsAsOneByOne<double>(d, 200 + d);
     }
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixture.h"
+#include "engine/face_operations.h"
 #include "engine/rotation_step.h"
+#include "engine/walk_cloud.h"
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"
 
@@ -273,4 +275,32 @@ TEST(RotationStepTest, RejectsDirectionsOfTheWrongDimension) {
     EXPECT_THROW(engine.RemoveOneDoF(vertex, MakeVector({0.8f, -0.6f, 0})), kelvani::Error);
     const kFace short_normal = MakeFace(2, 0, {1}, {}, {}, Identity(2));
     EXPECT_THROW(engine.RemoveOneDoF(short_normal, MakeVector({0.8f, -0.6f})), kelvani::Error);
+}
+
+// The walk's operations on a cloud of the engine's points are the exported operations: seven points in
+// general position in three dimensions with strictly increasing weights, the vertex of their order
+// along (-1, -1, -1) raised to a facet step by step.
+TEST(WalkCloudOperations, AreTheExportedOperations) {
+    const ProcessAg engine = MakeEngine({{0.1f, 0.3f, 0.2f},
+                                         {1.2f, 0.2f, 0.5f},
+                                         {0.4f, 1.5f, 0.3f},
+                                         {0.3f, 0.6f, 1.7f},
+                                         {1.6f, 1.1f, 0.4f},
+                                         {0.9f, 1.8f, 1.3f},
+                                         {1.7f, 0.8f, 1.9f}},
+                                        {0.02f, 0.05f, 0.09f, 0.14f, 0.19f, 0.23f, 0.28f});
+    const kelvani::WalkCloud<float> cloud(engine);
+    const float s = -1.0f / std::sqrt(3.0f);
+    kFace face = MakeFace(3, 0, {s, s, s}, {}, {}, Identity(7));
+    for (int step = 1; step < 3; ++step) {
+        const Vector rotation = engine.FindRotDirection(face);
+        EXPECT_EQ(kelvani::RotationDirection(cloud, face).coordinates, rotation.coordinates);
+        EXPECT_EQ(kelvani::DefiningVectors(cloud, face), engine.GetDefVectors_kFace(face));
+        const kFace turned = engine.RemoveOneDoF(face, rotation);
+        const kFace generic = kelvani::RemoveOneDoF(cloud, face, rotation);
+        EXPECT_EQ(generic.normal.coordinates, turned.normal.coordinates);
+        EXPECT_EQ(generic.permutation, turned.permutation);
+        face = turned;
+    }
+    EXPECT_EQ(kelvani::ExtremePoint(cloud, face.permutation), engine.CurrentExtremePoint(face.permutation));
 }

@@ -1,0 +1,113 @@
+// The support oracle against the definition: min over D of a . y is the smallest weighted mean of the
+// projections, the largest weight on the smallest projection, and the vertex is that weighted mean
+// of the points. Each way of ordering the oracle takes (a selection per run of equal weights, one sort,
+// buckets, per-chunk selection) is held to a plain sort of every projection.
+#include "engine/region/support_oracle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/region/exact_weights.h"
+
+namespace {
+
+struct Reference {
+    long double value = 0.0L;
+    std::vector<long double> vertex;
+};
+
+// Every projection sorted (ties by index), weights from the largest down, sums in long double.
+Reference Lowest(int d, const std::vector<double>& points, const std::vector<double>& ascending_weights,
+                 const std::vector<double>& y) {
+    const std::size_t n = ascending_weights.size();
+    std::vector<std::pair<double, std::size_t>> keyed(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        double p = 0.0;
+        for (int i = 0; i < d; ++i) p += points[j * d + static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
+        keyed[j] = {p, j};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    Reference reference;
+    reference.vertex.assign(static_cast<std::size_t>(d), 0.0L);
+    for (std::size_t r = 0; r < n; ++r) {
+        const long double w = ascending_weights[n - 1 - r];
+        reference.value += w * keyed[r].first;
+        for (int i = 0; i < d; ++i) reference.vertex[static_cast<std::size_t>(i)] += w * points[keyed[r].second * d + i];
+    }
+    return reference;
+}
+
+struct OracleCase {
+    const char* name;
+    const char* kind;
+    float alpha;
+    int n;
+    int d;
+    bool integer_grid;  // many equal projections
+};
+
+void PrintTo(const OracleCase& c, std::ostream* out) { *out << c.name; }
+
+class SupportOracleTest : public ::testing::TestWithParam<OracleCase> {};
+
+}  // namespace
+
+TEST_P(SupportOracleTest, GivesTheSmallestWeightedMeanAndItsVertex) {
+    const OracleCase& c = GetParam();
+    std::mt19937_64 bits(static_cast<std::uint64_t>(c.n) * 31 + static_cast<std::uint64_t>(c.d));
+    std::normal_distribution<double> normal;
+    std::uniform_int_distribution<int> grid(-3, 3);
+    std::vector<double> points(static_cast<std::size_t>(c.n * c.d));
+    for (double& x : points) x = c.integer_grid ? grid(bits) : normal(bits) + 2.0;
+    const std::vector<double> weights = kelvani::ExactWeights(c.kind, c.alpha, c.n, {});
+    kelvani::SupportOracle oracle(c.d, points, weights);
+
+    for (int trial = 0; trial < 4; ++trial) {
+        std::vector<double> y(static_cast<std::size_t>(c.d));
+        for (double& v : y) v = c.integer_grid && trial % 2 == 0 ? grid(bits) : normal(bits);
+        std::vector<double> vertex(static_cast<std::size_t>(c.d));
+        const double value = oracle.Lowest(y.data(), vertex.data());
+        const Reference expected = Lowest(c.d, points, weights, y);
+        const double scale = 1.0 + std::fabs(static_cast<double>(expected.value));
+        EXPECT_NEAR(value, static_cast<double>(expected.value), 1e-12 * scale) << "trial " << trial;
+        // With tied projections several vertices attain the minimum: the vertex must attain it.
+        double at_vertex = 0.0;
+        for (int i = 0; i < c.d; ++i) at_vertex += vertex[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(at_vertex, static_cast<double>(expected.value), 1e-11 * scale) << "trial " << trial;
+        if (!c.integer_grid) {
+            for (int i = 0; i < c.d; ++i) {
+                EXPECT_NEAR(vertex[static_cast<std::size_t>(i)], static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]), 1e-11 * scale);
+            }
+        }
+        std::vector<double> highest(static_cast<std::size_t>(c.d));
+        std::vector<double> negated = y;
+        for (double& v : negated) v = -v;
+        EXPECT_DOUBLE_EQ(oracle.Highest(negated.data(), highest.data()), -value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SupportOracleTest,
+    ::testing::Values(
+        OracleCase{"selection per run, zonoid", "zonoid", 0.37f, 500, 3, false},
+        OracleCase{"one sort, ECH", "ECH", 0.1f, 3000, 4, false},
+        OracleCase{"one sort, tied grid", "ECH*", 0.5f, 3000, 2, true},
+        OracleCase{"buckets, ECH", "ECH", 0.2f, 60000, 3, false},
+        OracleCase{"buckets, zonoid runs", "zonoid", 0.3f, 50000, 2, false},
+        OracleCase{"buckets, tied grid", "ECH", 0.25f, 40000, 3, true},
+        OracleCase{"chunk selection, geometrical", "geometrical", 0.9f, 80000, 3, false},
+        OracleCase{"chunk selection, tied grid", "geometrical", 0.95f, 40000, 2, true},
+        OracleCase{"one point of weight", "manual", 0.5f, 30000, 5, false}),
+    [](const ::testing::TestParamInfo<OracleCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
