@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "kelvani/error.h"
+#include "kelvani/kelvani.h"
 #include "kelvani/point.h"
 #include "support/oracle_problem.h"
 
@@ -22,7 +25,8 @@ private:
 
 }  // namespace
 
-RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n, std::uint64_t seed) {
+RandomProblem PlacedProblem(const std::string& kind, float alpha, int d, int n, Placement placement,
+                            std::uint64_t seed) {
     Uniform uniform(seed * 1000003u + static_cast<std::uint64_t>(d) * 1009u + static_cast<std::uint64_t>(n));
     const auto size = static_cast<std::size_t>(d);
     RandomProblem problem;
@@ -30,6 +34,7 @@ RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n
     problem.kind = kind;
     problem.alpha = alpha;
     problem.rhs = 1.0f;
+    problem.placement = placement;
 
     std::vector<double> c(size);
     double length = 0.0;
@@ -48,15 +53,46 @@ RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n
         for (std::size_t j = 0; j < size; ++j) shear[i][j] = (i == j ? 1.5 : 0.0) + uniform(-0.5, 0.5);
     }
     // Each coordinate of the bell lies in [-3, 3] and each row of the shear sums to at most
-    // 2 + (d - 1) / 2 in magnitude, which bounds the cloud's radius; its centre one and a half such
-    // radii out along c keeps the origin outside the region and puts the region on the ray.
+    // 2 + (d - 1) / 2 in magnitude, which bounds the cloud's radius; a centre one and a half such
+    // radii from the origin keeps the origin outside the region, and the cone the cloud spans from
+    // the origin within asin(1 / 1.5), about 42 degrees, of the centre's direction. Along c the ray
+    // enters the region; 107 degrees away from c (beside and a little behind) or 180 degrees away,
+    // c lies outside that cone and the objective is unlimited.
     const double radius = 3.0 * (2.0 + 0.5 * (d - 1)) * std::sqrt(static_cast<double>(d));
+    std::vector<double> centre(size, 0.0);
+    if (placement == Placement::kHit || placement == Placement::kBehind) {
+        const double side = placement == Placement::kHit ? 1.5 : -1.5;
+        for (std::size_t i = 0; i < size; ++i) centre[i] = side * radius * c[i] / length;
+    } else if (placement == Placement::kMiss) {
+        // A unit vector across c, drawn only here so that the other placements keep their clouds.
+        std::vector<double> across(size);
+        double along = 0.0;
+        double norm = 0.0;
+        do {
+            along = 0.0;
+            for (std::size_t i = 0; i < size; ++i) {
+                across[i] = uniform(-1, 1);
+                along += across[i] * c[i] / length;
+            }
+            norm = 0.0;
+            for (std::size_t i = 0; i < size; ++i) {
+                across[i] -= along * c[i] / length;
+                norm += across[i] * across[i];
+            }
+            norm = std::sqrt(norm);
+        } while (norm < 0.2);
+        const double back = -0.3;
+        const double aside = std::sqrt(1.0 - back * back);
+        for (std::size_t i = 0; i < size; ++i) {
+            centre[i] = 1.5 * radius * (back * c[i] / length + aside * across[i] / norm);
+        }
+    }
     for (int j = 0; j < n; ++j) {
         std::vector<double> u(size);
         for (double& x : u) x = uniform(-1, 1) + uniform(-1, 1) + uniform(-1, 1);
         Point p(d);
         for (std::size_t i = 0; i < size; ++i) {
-            double coordinate = 1.5 * radius * c[i] / length;
+            double coordinate = centre[i];
             for (std::size_t k = 0; k < size; ++k) coordinate += shear[i][k] * u[k];
             p.coordinates[i] = static_cast<float>(coordinate);
         }
@@ -65,20 +101,48 @@ RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n
     return problem;
 }
 
+RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n, std::uint64_t seed) {
+    return PlacedProblem(kind, alpha, d, n, Placement::kHit, seed);
+}
+
 ProcessAg BuildEngine(const RandomProblem& problem) {
     return ProcessAg(problem.kind, problem.alpha, problem.dimension, static_cast<int>(problem.points.size()),
                      problem.points, {});
 }
 
 SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
-    ProcessAg engine = BuildEngine(problem);
-    Point objective(problem.dimension);
-    objective.coordinates = problem.objective;
-    // As kelvani_solve without keep_facets: no facets kept but the deciding one.
-    SolveSettings settings;
-    settings.method = method;
-    settings.walk.record_facets = false;
-    return SolveProblem(engine, Point(problem.dimension), objective, problem.rhs, settings);
+    std::vector<float> points;
+    points.reserve(problem.points.size() * static_cast<std::size_t>(problem.dimension));
+    for (const Point& p : problem.points) points.insert(points.end(), p.coordinates.begin(), p.coordinates.end());
+    kelvani_problem given{};
+    given.dimension = problem.dimension;
+    given.objective = problem.objective.data();
+    given.rhs = problem.rhs;
+    given.region_kind = problem.kind.c_str();
+    given.region_param = problem.alpha;
+    given.point_count = static_cast<int>(problem.points.size());
+    given.points = points.data();
+    kelvani_options options{};
+    options.method = method == SolveMethod::kWalk ? KELVANI_METHOD_WALK : KELVANI_METHOD_EXACT;
+    kelvani_result result;
+    kelvani_solve(&given, &options, &result);
+    SolveOutcome outcome;
+    switch (result.status) {
+        case KELVANI_OPTIMAL: outcome.status = kOptimal; break;
+        case KELVANI_UNLIMITED: outcome.status = kUnlimited; break;
+        case KELVANI_NO_SOLUTION: outcome.status = kNoSolution; break;
+        default: {
+            const std::string error = result.error;
+            kelvani_result_free(&result);
+            throw Error("the benchmark's solve failed: " + error);
+        }
+    }
+    if (result.x != nullptr) outcome.x.assign(result.x, result.x + result.dimension);
+    outcome.passes = result.passes;
+    outcome.oracle_calls = result.oracle_calls;
+    outcome.certificate = result.certificate;
+    kelvani_result_free(&result);
+    return outcome;
 }
 
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem) {

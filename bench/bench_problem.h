@@ -1,6 +1,8 @@
-// The problems the benchmarks solve: one cloud per (kind, alpha, d, n, seed), placed so that the
-// objective ray enters its region, so every solve ends with an optimum. The same cell always gives the
-// same problem.
+// The problems the benchmarks solve: one cloud per (kind, alpha, d, n, placement, seed). A cloud placed
+// as a hit lies so that the objective ray enters its region, so the solve ends with an optimum; one
+// that misses lies beside the ray (no optimum: the objective is unlimited); one behind lies opposite
+// the objective (unlimited too); one around the origin holds the origin in its region, so with b = 1
+// no x is feasible. The same arguments always give the same problem.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +15,24 @@
 
 namespace kelvani::bench {
 
+using testsupport::Placement;
 using testsupport::RandomProblem;
 
 // A sheared bell-shaped cloud of n points in d dimensions (single-precision coordinates in general
-// position), its centre out along a random objective c, and b = 1.
+// position), a random objective c and b = 1. Its centre lies one and a half cloud radii from the
+// origin: along c (kHit), beside c, a little behind the origin (kMiss), against c (kBehind); or it
+// lies at the origin (kAround).
+RandomProblem PlacedProblem(const std::string& kind, float alpha, int d, int n, Placement placement,
+                            std::uint64_t seed = 1);
+
+// The cloud placed as a hit: every solve of it ends with an optimum.
 RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n, std::uint64_t seed = 1);
 
 // The engine a solve of the problem works on: the data sorted and the region's weights derived.
 ProcessAg BuildEngine(const RandomProblem& problem);
 
-// Builds the engine and solves the problem as kelvani_solve does without keep_facets (no scaling,
-// no copies of the problem).
+// Solves the problem through kelvani_solve without keep_facets, its points handed over as one array of
+// floats the way a caller holds them; the thread limit is the caller's task arena.
 SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
 
 // The same problem for the LP peer: the engine's data and weights in double precision.

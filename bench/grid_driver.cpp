@@ -1,25 +1,49 @@
-// Whole solves side by side with an LP peer over a grid of region kinds, dimensions and cloud sizes.
+// Whole solves side by side with an LP peer over a grid of region kinds, dimensions, cloud sizes and
+// placements of the cloud.
 //
-//   kelvani_grid_driver [--budget SECONDS] [--repeats R] [--dims 2,3,5] [--sizes 100,1000,...]
-//                       [--kinds zonoid,ECH,ECH*,geometrical]
+//   kelvani_grid_driver [--budget SECONDS] [--repeats R] [--dims 2,3,5]
+//                       [--sizes 100,1000,10000,100000,1000000] [--large-dims 3]
+//                       [--kinds zonoid,ECH,ECH*,geometrical] [--cases hit,miss,inside]
+//                       [--walk-max-n N]
 //
-// Every cell is one generated problem whose objective ray enters the region. Kelvani builds its engine
-// and solves it in memory; the peer solves the same data and weights as a linear program: GLPK on the
-// dual over the region's vertices by column generation, each pricing step one sort of the projections
-// (tests/support/lp_oracle.h). Each prints the median of up to R runs; a side whose first run does not
-// finish within the budget is capped. The table is Markdown, one row per cell as it finishes.
+// A cell is one region kind, d and n; sizes of 10^6 points and more run only at the dimensions
+// --large-dims names. Each cell has up to three cases, one generated problem each (bench_problem.h):
+// a cloud the objective ray enters (hit: an optimum), one beside the ray (miss: unlimited) and one
+// around the origin (inside: no solution, as b = 1). Every case is timed for
+//
+//   - Kelvani's exact method on all cores and on one thread (engine built and problem solved in
+//     memory), with its support-oracle calls and, from one further metered run, its peak memory;
+//   - Kelvani's walk method on all cores, up to n = --walk-max-n (the walk is slow on large clouds);
+//   - the peer: GLPK on the dual over the region's vertices by column generation, each pricing step
+//     one sort of the projections (tests/support/lp_oracle.h), single-threaded, on the engine's data
+//     and weights.
+//
+// Each side prints the median of up to R samples; a sample shorter than 20 ms is the mean of as many
+// warm runs as fill 20 ms. A side whose first sample does not finish within the budget is capped
+// (budgeted_run.h). The peer's status must be the one the placement makes, and every
+// Kelvani side must agree with the peer: the same status, and c . x within 1e-6 relative when optimal;
+// a row that does not is marked and listed at the end. So are the cells that miss their speed targets:
+// all cores at most 1, 0.5, 0.2 and 0.1 times the peer at n = 10^2, 10^3, 10^4 and 10^5 and more, and
+// one thread at most 0.2 times the peer from n = 10^5 up. The output is Markdown: one table row per
+// case as it finishes, then the geometric means of the ratios per n, then the lists.
+#include <sched.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "bench/allocation_meter.h"
 #include "bench/bench_problem.h"
 #include "bench/budgeted_run.h"
+#include "interface/thread_limit.h"
 #include "support/lp_oracle.h"
 
 namespace {
@@ -34,21 +58,85 @@ struct Region {
 
 const std::vector<Region> kRegions = {{"zonoid", 0.5f}, {"ECH", 0.1f}, {"ECH*", 0.5f}, {"geometrical", 0.9f}};
 
-// The target: Kelvani's median at most this share of the peer's.
-constexpr double kTargetRatio = 0.1;
+struct Case {
+    std::string name;
+    Placement placement;
+    int expected;  // the status the placement makes
+};
+
+const std::vector<Case> kCases = {{"hit", Placement::kHit, kelvani::kOptimal},
+                                  {"miss", Placement::kMiss, kelvani::kUnlimited},
+                                  {"inside", Placement::kAround, kelvani::kNoSolution}};
+
+// Clouds of this many points and more run only at the dimensions --large-dims names.
+constexpr int kLargeSize = 1000000;
+
+// The most Kelvani's median on all cores may be as a share of the peer's, by cloud size.
+double TargetRatio(int n) {
+    if (n >= 100000) return 0.1;
+    if (n >= 10000) return 0.2;
+    if (n >= 1000) return 0.5;
+    return 1.0;
+}
+
+// The same for one thread, which has a target from this size up.
+constexpr int kOneThreadTargetSize = 100000;
+constexpr double kOneThreadTarget = 0.2;
+
+// Optimal values agree when within this share of the peer's.
+constexpr double kValueTolerance = 1e-6;
+
+const char* StatusName(int status) {
+    switch (status) {
+        case kelvani::kOptimal:
+            return "optimal";
+        case kelvani::kUnlimited:
+            return "unlimited";
+        case kelvani::kNoSolution:
+            return "no solution";
+    }
+    return "?";
+}
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// One solve; with `metered`, its peak memory too (counting slows a solve down, so timed runs do
-// without it).
-Sample MeasureKelvani(const RandomProblem& problem, bool metered) {
+// The cores this process may run on, which is what the library's threads use by default.
+int Cores() {
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// Runs shorter than this are timed as the mean of enough further runs to fill it: the clock cannot
+// time one solve of a small cloud well, and the first run in a fresh measuring process pays for
+// starting the library's threads.
+constexpr double kShortRun = 0.02;
+
+// One sample of `once`: its first run's answer, timed as above.
+Sample Timed(const std::function<Sample()>& once) {
+    Sample sample = once();
+    if (sample.seconds >= kShortRun) return sample;
+    const Clock::time_point start = Clock::now();
+    int runs = 0;
+    do {
+        once();
+        ++runs;
+    } while (Seconds(start) < kShortRun);
+    sample.seconds = Seconds(start) / runs;
+    return sample;
+}
+
+// One solve by `method` on at most `threads` threads (0: all cores); with `metered`, its peak memory
+// too (counting slows a solve down, so timed runs do without it).
+Sample MeasureKelvani(const RandomProblem& problem, kelvani::SolveMethod method, int threads, bool metered) {
     if (metered) StartAllocationMetering();
     const Clock::time_point start = Clock::now();
-    const kelvani::SolveOutcome outcome = SolveInMemory(problem);
+    const kelvani::SolveOutcome outcome =
+        kelvani::WithThreadLimit(threads, [&] { return SolveInMemory(problem, method); });
     Sample sample;
     sample.seconds = Seconds(start);
     if (metered) sample.peak_bytes = StopAllocationMetering();
     sample.passes = outcome.passes;
+    sample.oracle_calls = outcome.oracle_calls;
     sample.status = outcome.status;
     for (std::size_t i = 0; i < outcome.x.size(); ++i) sample.value += double{problem.objective[i]} * outcome.x[i];
     return sample;
@@ -59,32 +147,159 @@ Sample MeasurePeer(const kelvani::testsupport::LpProblem& lp) {
     const kelvani::testsupport::LpAnswer answer = kelvani::testsupport::SolveByColumnGeneration(lp);
     Sample sample;
     sample.seconds = Seconds(start);
-    sample.status = answer.status == kelvani::testsupport::LpStatus::kOptimal ? kelvani::kOptimal
+    sample.status = answer.status == kelvani::testsupport::LpStatus::kOptimal     ? kelvani::kOptimal
                     : answer.status == kelvani::testsupport::LpStatus::kUnlimited ? kelvani::kUnlimited
-                                                                                   : kelvani::kNoSolution;
+                                                                                  : kelvani::kNoSolution;
     sample.value = answer.value;
     return sample;
 }
 
-std::string Cell(const BudgetedRuns& runs, double budget) {
+// One timed side of a case; not run when skipped.
+struct Side {
+    std::string name;
+    bool run = false;
+    BudgetedRuns runs;
+
+    bool timed() const { return run && !runs.samples.empty(); }
+    double median() const { return MedianSeconds(runs.samples); }
+};
+
+Side Measure(const std::string& name, int repeats, double budget, const std::function<Sample()>& measure) {
+    return Side{name, true, RunWithBudget(repeats, budget, measure)};
+}
+
+std::string SecondsText(const Side& side, double budget) {
     char text[64];
-    if (runs.capped) {
+    if (!side.run) {
+        std::snprintf(text, sizeof text, "-");
+    } else if (side.runs.capped) {
         std::snprintf(text, sizeof text, "> %g (capped)", budget);
-    } else if (!runs.failure.empty()) {
+    } else if (side.runs.samples.empty()) {
         std::snprintf(text, sizeof text, "failed");
     } else {
-        std::snprintf(text, sizeof text, "%.4g", MedianSeconds(runs.samples));
+        std::snprintf(text, sizeof text, "%.3g", side.median());
     }
     return text;
 }
 
-// Whether both sides found the same optimum (objective values within 1e-4, relative).
-bool Agree(const BudgetedRuns& kelvani_runs, const BudgetedRuns& peer_runs) {
-    if (kelvani_runs.samples.empty() || peer_runs.samples.empty()) return true;
-    const Sample& ours = kelvani_runs.samples.front();
-    const Sample& theirs = peer_runs.samples.front();
-    return ours.status == theirs.status &&
-           std::fabs(ours.value - theirs.value) <= 1e-4 * std::max(1.0, std::fabs(theirs.value));
+// The ratio of two sides' medians: exact when both were timed, else a bound from the budget when one
+// of them was capped.
+struct Ratio {
+    enum Kind { kNone, kExact, kAtLeast, kAtMost } kind = kNone;
+    double value = 0.0;
+
+    std::string Text() const {
+        char text[32];
+        switch (kind) {
+            case kNone:
+                return "-";
+            case kExact:
+                std::snprintf(text, sizeof text, "%.3g", value);
+                return text;
+            case kAtLeast:
+                std::snprintf(text, sizeof text, "> %.3g", value);
+                return text;
+            case kAtMost:
+                std::snprintf(text, sizeof text, "< %.3g", value);
+                return text;
+        }
+        return "-";
+    }
+
+    // Whether the ratio is not shown to be within `target`: a capped Kelvani side always misses (the
+    // peer finished within the budget, so the ratio exceeds 1), a capped peer only when its bound
+    // does not show the target met.
+    bool Misses(double target) const {
+        return kind == kAtLeast || ((kind == kExact || kind == kAtMost) && value > target);
+    }
+};
+
+Ratio RatioOf(const Side& ours, const Side& peer, double budget) {
+    Ratio ratio;
+    if (ours.timed() && peer.timed()) {
+        ratio = {Ratio::kExact, ours.median() / peer.median()};
+    } else if (ours.run && ours.runs.capped && peer.timed()) {
+        ratio = {Ratio::kAtLeast, budget / peer.median()};
+    } else if (ours.timed() && peer.run && peer.runs.capped) {
+        ratio = {Ratio::kAtMost, ours.median() / budget};
+    }
+    return ratio;
+}
+
+// What is wrong with a case's answers, one line each: the peer's status against the placement's, and
+// every run of every Kelvani side against the peer (against the placement when the peer has no
+// answer). Failed runs are listed too.
+std::vector<std::string> Disagreements(const Case& c, const Side& peer, const std::vector<const Side*>& ours) {
+    std::vector<std::string> lines;
+    const auto failure = [&](const Side& side) {
+        if (side.run && !side.runs.failure.empty()) lines.push_back(side.name + " failed: " + side.runs.failure);
+    };
+    failure(peer);
+    int reference = c.expected;
+    double value = 0.0;
+    if (peer.timed()) {
+        const Sample& answer = peer.runs.samples.front();
+        reference = answer.status;
+        value = answer.value;
+        if (answer.status != c.expected) {
+            lines.push_back(std::string("peer: ") + StatusName(answer.status) + ", the placement makes " +
+                            StatusName(c.expected));
+        }
+    }
+    for (const Side* side : ours) {
+        failure(*side);
+        for (const Sample& sample : side->runs.samples) {
+            char text[160];
+            if (sample.status != reference) {
+                std::snprintf(text, sizeof text, "%s: %s, %s %s", side->name.c_str(), StatusName(sample.status),
+                              peer.timed() ? "the peer" : "the placement (no peer answer)", StatusName(reference));
+            } else if (reference == kelvani::kOptimal && peer.timed() &&
+                       !(std::fabs(sample.value - value) <= kValueTolerance * std::fabs(value))) {
+                std::snprintf(text, sizeof text, "%s: c . x = %.12g, the peer %.12g (relative %.2g)",
+                              side->name.c_str(), sample.value, value,
+                              std::fabs(sample.value - value) / std::fabs(value));
+            } else {
+                continue;
+            }
+            lines.push_back(text);
+            break;  // one line per side
+        }
+    }
+    return lines;
+}
+
+// The ratios one size gathered, by case, for the geometric means.
+struct RatioLog {
+    std::vector<double> all_cores;
+    std::vector<double> one_thread;
+    int bounded = 0;  // ratios left out as only bounds (a side capped) or missing (a side failed)
+};
+
+std::string GeometricMean(const std::vector<double>& values) {
+    if (values.empty()) return "-";
+    double logs = 0.0;
+    for (double v : values) logs += std::log(v);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", std::exp(logs / static_cast<double>(values.size())));
+    return text;
+}
+
+template <typename Named>
+std::vector<Named> Selected(const std::vector<Named>& all, const std::vector<std::string>& names, const char* what) {
+    if (names.empty()) return all;
+    std::vector<Named> chosen;
+    for (const std::string& name : names) {
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Named& item) {
+            if constexpr (std::is_same_v<Named, Region>) {
+                return item.kind == name;
+            } else {
+                return item.name == name;
+            }
+        });
+        if (found == all.end()) throw CLI::ValidationError(std::string("unknown ") + what + " '" + name + "'");
+        chosen.push_back(*found);
+    }
+    return chosen;
 }
 
 }  // namespace
@@ -94,69 +309,148 @@ int main(int argc, char** argv) {
     double budget = 30.0;
     int repeats = 5;
     std::vector<int> dims = {2, 3, 5};
-    std::vector<int> sizes = {100, 1000, 10000, 100000};
-    std::vector<std::string> kinds;
-    app.add_option("--budget", budget, "seconds each side may spend on one cell")->check(CLI::PositiveNumber);
-    app.add_option("--repeats", repeats, "runs per side and cell; the median is printed")->check(CLI::PositiveNumber);
+    std::vector<int> sizes = {100, 1000, 10000, 100000, 1000000};
+    std::vector<int> large_dims = {3};
+    std::vector<std::string> kind_names;
+    std::vector<std::string> case_names;
+    int walk_max_n = 10000;
+    app.add_option("--budget", budget, "seconds each side may spend on one case")->check(CLI::PositiveNumber);
+    app.add_option("--repeats", repeats, "runs per side and case; the median is printed")->check(CLI::PositiveNumber);
     app.add_option("--dims", dims, "dimensions d")->delimiter(',');
     app.add_option("--sizes", sizes, "cloud sizes n")->delimiter(',');
-    app.add_option("--kinds", kinds, "region kinds (of zonoid, ECH, ECH*, geometrical)")->delimiter(',');
+    app.add_option("--large-dims", large_dims, "the dimensions at which sizes of 10^6 points and more run")
+        ->delimiter(',');
+    app.add_option("--kinds", kind_names, "region kinds (of zonoid, ECH, ECH*, geometrical)")->delimiter(',');
+    app.add_option("--cases", case_names, "cases (of hit, miss, inside)")->delimiter(',');
+    app.add_option("--walk-max-n", walk_max_n, "the largest n the walk method is timed at");
     CLI11_PARSE(app, argc, argv);
+    std::vector<Region> regions;
+    std::vector<Case> cases;
+    try {
+        regions = Selected(kRegions, kind_names, "region kind");
+        cases = Selected(kCases, case_names, "case");
+    } catch (const CLI::Error& error) {
+        return app.exit(error);
+    }
+    std::sort(sizes.begin(), sizes.end());
 
-    std::cout << "| kind | α | d | n | Kelvani median (s) | passes | peak memory (MiB) | LP peer median (s) | "
-                 "Kelvani / LP |\n|---|---|---|---|---|---|---|---|---|\n";
-    std::vector<std::string> capped, missed, failures;
-    for (const Region& region : kRegions) {
-        if (!kinds.empty() && std::find(kinds.begin(), kinds.end(), region.kind) == kinds.end()) continue;
+    std::cout << "Medians of up to " << repeats << " samples, at most " << budget
+              << " s per side and case; all cores = " << Cores() << ".\n\n"
+              << "| kind | α | d | n | case | status | exact, all cores (s) | exact, 1 thread (s) | oracle calls | "
+                 "peak memory (MiB) | walk, all cores (s) | LP peer (s) | all cores / peer | 1 thread / peer | "
+                 "targets | agrees |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    std::map<int, std::map<std::string, RatioLog>> ratios;  // by n, then case
+    std::vector<std::string> missed, capped, failures;
+    for (const Region& region : regions) {
         for (int d : dims) {
             for (int n : sizes) {
-                const RandomProblem problem = FeasibleProblem(region.kind, region.alpha, d, n);
-                const kelvani::testsupport::LpProblem lp = LpPeerProblem(problem);
-                const BudgetedRuns ours =
-                    RunWithBudget(repeats, budget, [&] { return MeasureKelvani(problem, false); });
-                const BudgetedRuns theirs = RunWithBudget(repeats, budget, [&] { return MeasurePeer(lp); });
-
-                char name[96];
-                std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d", region.kind.c_str(), region.alpha, d, n);
-                char passes[32] = "-";
-                char memory[32] = "-";
-                if (!ours.samples.empty()) {
-                    std::snprintf(passes, sizeof passes, "%d", ours.samples.front().passes);
-                    const BudgetedRuns metered =
-                        RunWithBudget(1, 2 * budget, [&] { return MeasureKelvani(problem, true); });
-                    if (!metered.samples.empty()) {
-                        std::snprintf(memory, sizeof memory, "%.2f", metered.samples.front().peak_bytes / 1048576.0);
+                if (n >= kLargeSize && std::find(large_dims.begin(), large_dims.end(), d) == large_dims.end()) continue;
+                for (const Case& c : cases) {
+                    const RandomProblem problem = PlacedProblem(region.kind, region.alpha, d, n, c.placement);
+                    const kelvani::testsupport::LpProblem lp = LpPeerProblem(problem);
+                    using kelvani::SolveMethod;
+                    const Side all_cores = Measure("exact, all cores", repeats, budget, [&] {
+                        return Timed([&] { return MeasureKelvani(problem, SolveMethod::kExact, 0, false); });
+                    });
+                    const Side one_thread = Measure("exact, 1 thread", repeats, budget, [&] {
+                        return Timed([&] { return MeasureKelvani(problem, SolveMethod::kExact, 1, false); });
+                    });
+                    Side metered{"exact, metered", false, {}};
+                    if (all_cores.timed()) {
+                        metered = Measure("exact, metered", 1, 2 * budget,
+                                          [&] { return MeasureKelvani(problem, SolveMethod::kExact, 0, true); });
                     }
-                }
-                char ratio[48] = "-";
-                const bool both = !ours.samples.empty() && !theirs.samples.empty();
-                if (both) {
-                    const double share = MedianSeconds(ours.samples) / MedianSeconds(theirs.samples);
-                    std::snprintf(ratio, sizeof ratio, "%.3g", share);
-                    if (share > kTargetRatio) missed.push_back(std::string(name) + " (" + ratio + ")");
-                } else if (ours.capped && !theirs.capped) {
-                    std::snprintf(ratio, sizeof ratio, "> %.3g", budget / MedianSeconds(theirs.samples));
-                    missed.push_back(std::string(name) + " (" + ratio + ", Kelvani capped)");
-                }
-                if (ours.capped) capped.push_back(std::string(name) + ": Kelvani");
-                if (theirs.capped) capped.push_back(std::string(name) + ": LP peer");
-                if (!ours.failure.empty()) failures.push_back(std::string(name) + ": Kelvani: " + ours.failure);
-                if (!theirs.failure.empty()) failures.push_back(std::string(name) + ": LP peer: " + theirs.failure);
-                if (!Agree(ours, theirs)) failures.push_back(std::string(name) + ": the two optima differ");
+                    Side walk{"walk, all cores", false, {}};
+                    if (n <= walk_max_n) {
+                        walk = Measure("walk, all cores", repeats, budget, [&] {
+                            return Timed([&] { return MeasureKelvani(problem, SolveMethod::kWalk, 0, false); });
+                        });
+                    }
+                    const Side peer =
+                        Measure("peer", repeats, budget, [&] { return Timed([&] { return MeasurePeer(lp); }); });
 
-                std::cout << "| " << region.kind << " | " << region.alpha << " | " << d << " | " << n << " | "
-                          << Cell(ours, budget) << " | " << passes << " | " << memory << " | " << Cell(theirs, budget)
-                          << " | " << ratio << " |" << std::endl;
+                    char name[112];
+                    std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d, %s", region.kind.c_str(), region.alpha, d,
+                                  n, c.name.c_str());
+                    char calls[32] = "-";
+                    if (all_cores.timed())
+                        std::snprintf(calls, sizeof calls, "%d", all_cores.runs.samples.front().oracle_calls);
+                    char memory[32] = "-";
+                    if (metered.timed()) {
+                        std::snprintf(memory, sizeof memory, "%.2f",
+                                      metered.runs.samples.front().peak_bytes / 1048576.0);
+                    }
+
+                    const Ratio all_ratio = RatioOf(all_cores, peer, budget);
+                    const Ratio one_ratio = RatioOf(one_thread, peer, budget);
+                    RatioLog& log = ratios[n][c.name];
+                    if (all_ratio.kind == Ratio::kExact) log.all_cores.push_back(all_ratio.value);
+                    if (one_ratio.kind == Ratio::kExact) log.one_thread.push_back(one_ratio.value);
+                    if (all_ratio.kind != Ratio::kExact || one_ratio.kind != Ratio::kExact) ++log.bounded;
+
+                    std::vector<std::string> misses;
+                    char target[32];
+                    if (all_ratio.Misses(TargetRatio(n))) {
+                        std::snprintf(target, sizeof target, " (target %g)", TargetRatio(n));
+                        misses.push_back("all cores / peer " + all_ratio.Text() + target);
+                    }
+                    if (n >= kOneThreadTargetSize && one_ratio.Misses(kOneThreadTarget)) {
+                        std::snprintf(target, sizeof target, " (target %g)", kOneThreadTarget);
+                        misses.push_back("1 thread / peer " + one_ratio.Text() + target);
+                    }
+                    const bool judged = all_ratio.kind != Ratio::kNone;
+                    for (const std::string& miss : misses) missed.push_back(std::string(name) + ": " + miss);
+
+                    const std::vector<const Side*> kelvani_sides = {&all_cores, &one_thread, &metered, &walk};
+                    for (const Side* side : kelvani_sides) {
+                        if (side->run && side->runs.capped) capped.push_back(std::string(name) + ": " + side->name);
+                    }
+                    if (peer.runs.capped) capped.push_back(std::string(name) + ": " + peer.name);
+                    const std::vector<std::string> wrong = Disagreements(c, peer, kelvani_sides);
+                    for (const std::string& line : wrong) failures.push_back(std::string(name) + ": " + line);
+
+                    const std::string status = peer.timed() ? StatusName(peer.runs.samples.front().status) : "?";
+                    const char* targets = !misses.empty() ? "✗ missed" : judged ? "met" : "-";
+                    const char* agrees = !wrong.empty() ? "✗" : peer.timed() ? "yes" : "(no peer answer)";
+                    std::cout << "| " << region.kind << " | " << region.alpha << " | " << d << " | " << n << " | "
+                              << c.name << " | " << status << " | " << SecondsText(all_cores, budget) << " | "
+                              << SecondsText(one_thread, budget) << " | " << calls << " | " << memory << " | "
+                              << SecondsText(walk, budget) << " | " << SecondsText(peer, budget) << " | "
+                              << all_ratio.Text() << " | " << one_ratio.Text() << " | " << targets << " | " << agrees
+                              << " |" << std::endl;
+                }
             }
         }
     }
 
+    std::cout << "\nGeometric means of the ratios to the peer (over the cases timed on both sides):\n\n"
+                 "| n | case | all cores / peer | 1 thread / peer | left out (a side capped or failed) |\n"
+                 "|---|---|---|---|---|\n";
+    for (const auto& [n, by_case] : ratios) {
+        RatioLog every;
+        for (const Case& c : cases) {
+            const auto found = by_case.find(c.name);
+            if (found == by_case.end()) continue;
+            const RatioLog& log = found->second;
+            std::cout << "| " << n << " | " << c.name << " | " << GeometricMean(log.all_cores) << " | "
+                      << GeometricMean(log.one_thread) << " | " << log.bounded << " |\n";
+            every.all_cores.insert(every.all_cores.end(), log.all_cores.begin(), log.all_cores.end());
+            every.one_thread.insert(every.one_thread.end(), log.one_thread.begin(), log.one_thread.end());
+            every.bounded += log.bounded;
+        }
+        if (cases.size() > 1) {
+            std::cout << "| " << n << " | all | " << GeometricMean(every.all_cores) << " | "
+                      << GeometricMean(every.one_thread) << " | " << every.bounded << " |\n";
+        }
+    }
+
     const auto list = [](const char* title, const std::vector<std::string>& lines) {
-        std::cout << "\n" << title << (lines.empty() ? " none\n" : "\n");
+        std::cout << "\n" << title << (lines.empty() ? " none\n" : "\n\n");
         for (const std::string& line : lines) std::cout << "- " << line << "\n";
     };
-    list("Cells where Kelvani is slower than 0.1 x the LP peer:", missed);
-    list("Capped cells:", capped);
+    list("Cases that miss a speed target:", missed);
+    list("Capped sides:", capped);
     list("Failed runs and disagreements:", failures);
     return failures.empty() ? 0 : 1;
 }
