@@ -1,93 +1,165 @@
 #include "engine/exact/ray_master.h"
 
-#include <ClpPrimalColumnDantzig.hpp>
-#include <ClpSimplex.hpp>
-#include <CoinFinite.hpp>
-
-#include <numeric>
+#include <algorithm>
+#include <cmath>
 #include <string>
+
+#include <Eigen/Dense>
 
 #include "kelvani/error.h"
 
 namespace kelvani {
 namespace {
 
-// Column 0 is t, columns 1 ... 2d the gap (s+ then s- of each coordinate), vertices after them.
-constexpr int kRayColumn = 0;
-constexpr int kFirstGapColumn = 1;
-// Clp's tolerances on the scaled master, whose entries are at most 1 in magnitude.
-constexpr double kLpTolerance = 1e-10;
-constexpr int kFactorizationFrequency = 16;
-// Clp's start and finish options.
-constexpr int kKeepWorkAreas = 1;
-constexpr int kReuseFactorization = 2;
+// The master's entries are at most 1 in magnitude: reduced costs and pivots below these count as
+// zero.
+constexpr double kCostTolerance = 1e-12;
+constexpr double kPivotTolerance = 1e-11;
+// Degenerate pivots in a row after which Bland's rule chooses, until a pivot makes progress.
+constexpr int kDegenerateRun = 8;
+// Pivots one solve may take, per row and column of the master: far beyond what these masters need.
+constexpr std::size_t kPivotsPerEntry = 50;
 
 }  // namespace
 
 RayMaster::RayMaster(const std::vector<double>& unit_objective)
-    : d_(static_cast<int>(unit_objective.size())), lp_(std::make_unique<ClpSimplex>()),
-      y_(unit_objective.size()), rows_(unit_objective.size() + 1), column_(unit_objective.size() + 1) {
-    std::iota(rows_.begin(), rows_.end(), 0);
-    lp_->setLogLevel(0);
-    lp_->scaling(0);
-    lp_->setPrimalTolerance(kLpTolerance);
-    lp_->setDualTolerance(kLpTolerance);
-    // Dantzig's rule: the master is a few rows and columns, where steepest edge's bookkeeping costs
-    // more than it saves.
-    ClpPrimalColumnDantzig dantzig;
-    lp_->setPrimalColumnPivotAlgorithm(dantzig);
-    // A factorization's work areas are sized by how many updates it may take before refactorizing; the
-    // master takes a few pivots a solve, and areas sized for the default are allocated and freed (with
-    // their pages) at every factorization.
-    lp_->setFactorizationFrequency(kFactorizationFrequency);
-    lp_->resize(d_ + 1, 0);
-    for (int i = 0; i < d_; ++i) lp_->setRowBounds(i, 0.0, 0.0);
-    lp_->setRowBounds(d_, 1.0, 1.0);
-
-    std::vector<double> ray(unit_objective.size());
-    for (int i = 0; i < d_; ++i) ray[static_cast<std::size_t>(i)] = -unit_objective[static_cast<std::size_t>(i)];
-    lp_->addColumn(d_, rows_.data(), ray.data(), 0.0, COIN_DBL_MAX, 0.0);
+    : d_(static_cast<int>(unit_objective.size())), y_(unit_objective.size()) {
+    const auto rows = unit_objective.size() + 1;
+    Column ray{std::vector<double>(rows, 0.0), 0.0, false};
+    for (std::size_t i = 0; i < unit_objective.size(); ++i) ray.entries[i] = -unit_objective[i];
+    columns_.push_back(std::move(ray));
     for (const double sign : {1.0, -1.0}) {
-        for (int i = 0; i < d_; ++i) lp_->addColumn(1, &rows_[static_cast<std::size_t>(i)], &sign, 0.0, COIN_DBL_MAX, 1.0);
+        for (std::size_t i = 0; i < unit_objective.size(); ++i) {
+            Column gap{std::vector<double>(rows, 0.0), 1.0, false};
+            gap.entries[i] = sign;
+            columns_.push_back(std::move(gap));
+        }
     }
 }
 
-RayMaster::~RayMaster() = default;
-
 void RayMaster::AddVertex(const double* vertex) {
-    for (int i = 0; i < d_; ++i) column_[static_cast<std::size_t>(i)] = vertex[i];
-    column_[static_cast<std::size_t>(d_)] = 1.0;
-    lp_->addColumn(d_ + 1, rows_.data(), column_.data(), 0.0, COIN_DBL_MAX, 0.0);
-    vertices_.emplace_back(vertex, vertex + d_);
+    const auto d = static_cast<std::size_t>(d_);
+    Column column{std::vector<double>(vertex, vertex + d), 0.0, false};
+    column.entries.push_back(1.0);
+    columns_.push_back(std::move(column));
+    vertices_.emplace_back(vertex, vertex + d);
+    values_.push_back(0.0);
 }
 
 void RayMaster::FollowRay(bool minimise) {
-    lp_->setObjectiveCoefficient(kRayColumn, minimise ? 1.0 : -1.0);
-    for (int j = kFirstGapColumn; j < kFirstGapColumn + 2 * d_; ++j) {
-        lp_->setObjectiveCoefficient(j, 0.0);
-        lp_->setColumnUpper(j, 0.0);
+    columns_[kRayColumn].cost = minimise ? 1.0 : -1.0;
+    for (int j = 1; j < kFirstVertex(); ++j) {
+        columns_[static_cast<std::size_t>(j)].cost = 0.0;
+        columns_[static_cast<std::size_t>(j)].fixed = true;
     }
+}
+
+// The first vertex at weight 1 and, in each coordinate row, the gap that takes up its coordinate: a
+// feasible basis, triangular and so regular.
+void RayMaster::StartBasis() {
+    const auto d = static_cast<std::size_t>(d_);
+    basis_.assign(d + 1, 0);
+    for (std::size_t i = 0; i < d; ++i) basis_[i] = vertices_.front()[i] > 0.0 ? 1 + d + i : 1 + i;
+    basis_[d] = static_cast<std::size_t>(kFirstVertex());
+    values_.assign(columns_.size(), 0.0);
 }
 
 void RayMaster::Solve() {
-    // Work areas and the factorization are kept from solve to solve: the rows never change, and the
-    // columns added since are nonbasic, so the last basis is a feasible start.
-    lp_->primal(0, kKeepWorkAreas | kReuseFactorization);
-    if (!lp_->isProvenOptimal()) {
-        throw Error("the LP solver ended the master problem without an optimum (Clp status " +
-                    std::to_string(lp_->status()) + ", " + std::to_string(vertices()) + " vertices)");
+    if (vertices_.empty()) throw Error("the master problem has no vertex to start from");
+    if (basis_.empty()) StartBasis();
+    const auto rows = static_cast<Eigen::Index>(d_ + 1);
+    Eigen::MatrixXd basis(rows, rows);
+    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(rows);
+    rhs(rows - 1) = 1.0;
+    Eigen::VectorXd basic_costs(rows);
+    Eigen::VectorXd entering(rows);
+    std::vector<bool> is_basic(columns_.size(), false);
+
+    int degenerate = 0;
+    const std::size_t most_pivots = kPivotsPerEntry * (columns_.size() + static_cast<std::size_t>(rows));
+    for (std::size_t pivot = 0;; ++pivot) {
+        if (pivot > most_pivots) {
+            throw Error("the master problem did not settle within " + std::to_string(most_pivots) + " pivots (" +
+                        std::to_string(vertices()) + " vertices)");
+        }
+        std::fill(is_basic.begin(), is_basic.end(), false);
+        for (Eigen::Index r = 0; r < rows; ++r) {
+            const Column& column = columns_[basis_[static_cast<std::size_t>(r)]];
+            for (Eigen::Index i = 0; i < rows; ++i) basis(i, r) = column.entries[static_cast<std::size_t>(i)];
+            basic_costs(r) = column.cost;
+            is_basic[basis_[static_cast<std::size_t>(r)]] = true;
+        }
+        const Eigen::PartialPivLU<Eigen::MatrixXd> lu(basis);
+        const double smallest_pivot = lu.matrixLU().diagonal().cwiseAbs().minCoeff();
+        if (!(smallest_pivot > kPivotTolerance * std::max(1.0, lu.matrixLU().cwiseAbs().maxCoeff()))) {
+            throw Error("the master problem's basis became singular (" + std::to_string(vertices()) + " vertices)");
+        }
+        const Eigen::VectorXd basic_values = lu.solve(rhs);
+        const Eigen::VectorXd duals = lu.transpose().solve(basic_costs);
+
+        // Entering: the most negative reduced cost, or under Bland's rule the first negative one.
+        std::size_t chosen = columns_.size();
+        double most_negative = -kCostTolerance;
+        for (std::size_t j = 0; j < columns_.size(); ++j) {
+            const Column& column = columns_[j];
+            if (is_basic[j] || column.fixed) continue;
+            double reduced = column.cost;
+            for (Eigen::Index i = 0; i < rows; ++i) reduced -= duals(i) * column.entries[static_cast<std::size_t>(i)];
+            if (reduced < most_negative) {
+                chosen = j;
+                most_negative = reduced;
+                if (degenerate >= kDegenerateRun) break;
+            }
+        }
+        if (chosen == columns_.size()) {
+            std::fill(values_.begin(), values_.end(), 0.0);
+            values_.resize(columns_.size(), 0.0);
+            objective_ = 0.0;
+            for (Eigen::Index r = 0; r < rows; ++r) {
+                values_[basis_[static_cast<std::size_t>(r)]] = basic_values(r);
+                objective_ += basic_costs(r) * basic_values(r);
+            }
+            for (int i = 0; i < d_; ++i) y_[static_cast<std::size_t>(i)] = -duals(i);
+            y0_ = -duals(rows - 1);
+            return;
+        }
+
+        // Leaving: the smallest ratio of value to the entering direction; a basic gap fixed at zero
+        // blocks a move in either direction. Near ties go to the larger pivot, or under Bland's rule
+        // to the smaller column index.
+        for (Eigen::Index i = 0; i < rows; ++i) entering(i) = columns_[chosen].entries[static_cast<std::size_t>(i)];
+        const Eigen::VectorXd direction = lu.solve(entering);
+        const double scale = std::max(1.0, direction.cwiseAbs().maxCoeff());
+        Eigen::Index leaving = -1;
+        double step = 0.0;
+        for (Eigen::Index r = 0; r < rows; ++r) {
+            const double w = direction(r);
+            const bool fixed = columns_[basis_[static_cast<std::size_t>(r)]].fixed;
+            double ratio;
+            if (w > kPivotTolerance * scale) {
+                ratio = std::max(0.0, basic_values(r)) / w;
+            } else if (fixed && w < -kPivotTolerance * scale) {
+                ratio = 0.0;
+            } else {
+                continue;
+            }
+            bool better = leaving < 0 || ratio < step - kCostTolerance;
+            if (!better && ratio <= step + kCostTolerance) {
+                better = degenerate >= kDegenerateRun
+                             ? basis_[static_cast<std::size_t>(r)] < basis_[static_cast<std::size_t>(leaving)]
+                             : std::fabs(w) > std::fabs(direction(leaving));
+            }
+            if (better) {
+                step = leaving < 0 ? ratio : std::min(step, ratio);
+                leaving = r;
+            }
+        }
+        if (leaving < 0) {
+            throw Error("the master problem came out unbounded (" + std::to_string(vertices()) + " vertices)");
+        }
+        degenerate = step > kCostTolerance ? 0 : degenerate + 1;
+        basis_[static_cast<std::size_t>(leaving)] = chosen;
     }
-    // Clp's row duals pi price a column a_j at c_j - pi . a_j; a vertex column improves the master
-    // when pi . v + pi0 > 0, so the hyperplane that holds every column is -pi . v - pi0 >= 0.
-    const double* pi = lp_->dualRowSolution();
-    for (int i = 0; i < d_; ++i) y_[static_cast<std::size_t>(i)] = -pi[i];
-    y0_ = -pi[d_];
 }
-
-double RayMaster::objective() const { return lp_->objectiveValue(); }
-
-double RayMaster::t() const { return lp_->primalColumnSolution()[kRayColumn]; }
-
-double RayMaster::weight(int k) const { return lp_->primalColumnSolution()[kFirstGapColumn + 2 * d_ + k]; }
 
 }  // namespace kelvani

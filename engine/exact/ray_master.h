@@ -9,51 +9,65 @@
 // scales the problem so that c is a unit vector and every vertex lies in the unit ball.
 //
 // At an optimum the row duals give a hyperplane y . v + y0 >= 0 that holds every column's vertex; a
-// vertex of the region on its wrong side is a column that improves the master. The linear programs are
-// solved by COIN-OR Clp's primal simplex, warm-started from the last basis as columns are added.
+// vertex of the region on its wrong side is a column that improves the master.
+//
+// The master has d + 1 rows and grows by one column a vertex, so it is solved by a dense primal
+// simplex of its own: the basis is factorised afresh (LU with partial pivoting) at every pivot, which
+// costs a few microseconds for such bases and keeps rounding from piling up; Dantzig's rule picks the
+// entering column, Bland's rule takes over after a run of degenerate pivots so that no basis repeats,
+// and the last basis is the start of the next solve, which stays feasible as columns are added.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 #include <vector>
-
-class ClpSimplex;
 
 namespace kelvani {
 
 class RayMaster {
 public:
     explicit RayMaster(const std::vector<double>& unit_objective);
-    ~RayMaster();
-    RayMaster(const RayMaster&) = delete;
-    RayMaster& operator=(const RayMaster&) = delete;
 
     // Adds a vertex (d scaled coordinates) as a column.
     void AddVertex(const double* vertex);
-    int vertices() const { return static_cast<int>(vertices_.size()); }
+    int vertices() const { return static_cast<int>(columns_.size()) - kFirstVertex(); }
     const std::vector<double>& vertex(int k) const { return vertices_[static_cast<std::size_t>(k)]; }
 
     // Switches to following the ray: the gap fixed at zero, t minimised (`minimise`) or maximised.
     void FollowRay(bool minimise);
 
-    // Solves the current master; throws kelvani::Error when the LP solver ends without an optimum.
+    // Solves the current master; throws kelvani::Error when the simplex cannot finish (a singular
+    // basis, or more pivots than any such master needs).
     void Solve();
 
-    // Of the last solve: the objective (the gap's 1-norm, or t), t, the weight of vertex k, and the
-    // hyperplane y . v + y0 >= 0 that the duals give.
-    double objective() const;
-    double t() const;
-    double weight(int k) const;
+    // Of the last solve: the objective (the gap's 1-norm, or t, or -t), t, the weight of vertex k,
+    // and the hyperplane y . v + y0 >= 0 that the duals give.
+    double objective() const { return objective_; }
+    double t() const { return values_[kRayColumn]; }
+    double weight(int k) const { return values_[static_cast<std::size_t>(kFirstVertex() + k)]; }
     const std::vector<double>& y() const { return y_; }
     double y0() const { return y0_; }
 
 private:
+    static constexpr std::size_t kRayColumn = 0;
+    int kFirstVertex() const { return 1 + 2 * d_; }
+
+    // Column j's entries, its cost and whether it may leave zero.
+    struct Column {
+        std::vector<double> entries;  // d + 1 rows
+        double cost = 0.0;
+        bool fixed = false;
+    };
+
+    void StartBasis();
+
     int d_;
-    std::unique_ptr<ClpSimplex> lp_;
+    std::vector<Column> columns_;
     std::vector<std::vector<double>> vertices_;
+    std::vector<std::size_t> basis_;  // the basic column of each row
+    std::vector<double> values_;      // every column's value at the last solve
     std::vector<double> y_;
     double y0_ = 0.0;
-    std::vector<int> rows_;
-    std::vector<double> column_;
+    double objective_ = 0.0;
 };
 
 }  // namespace kelvani

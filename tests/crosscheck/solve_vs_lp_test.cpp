@@ -58,9 +58,11 @@ std::string StatusName(int status) {
     return "status " + std::to_string(status);
 }
 
-bool SameValue(double value, double truth, kelvani::SolveMethod method) {
+// `value` is c . x for the reported x, whose entries are rounded to single precision: besides the
+// relative tolerance it may miss by that rounding, half an ulp of each |c_i x_i|.
+bool SameValue(double value, double truth, double rounding, kelvani::SolveMethod method) {
     const double tolerance = method == kelvani::SolveMethod::kExact ? kExactTolerance : kWalkTolerance;
-    return std::fabs(value - truth) <= tolerance * std::max({std::fabs(value), std::fabs(truth), 1e-9});
+    return std::fabs(value - truth) <= tolerance * std::max({std::fabs(value), std::fabs(truth), 1e-9}) + rounding;
 }
 
 std::string Saved(const RandomProblem& problem, const std::string& folder) {
@@ -117,11 +119,13 @@ void Judge(const RandomProblem& problem, std::initializer_list<kelvani::SolveMet
         const bool walks_own = outcome.certificate.rfind("the walk's", 0) == 0;
         ++tally.certificates[name + (walks_own ? ": the walk's own answer" : ": the exact answer")];
         double value = 0.0;
+        double rounding = 0.0;
         for (std::size_t i = 0; i < outcome.x.size() && i < problem.objective.size(); ++i) {
             value += static_cast<double>(problem.objective[i]) * outcome.x[i];
+            rounding += std::fabs(static_cast<double>(problem.objective[i]) * outcome.x[i]) * 0x1p-24;
         }
         const bool same_status = StatusName(outcome.status) == ToString(truth.status);
-        if (same_status && (truth.status != LpStatus::kOptimal || SameValue(value, truth.value, method))) {
+        if (same_status && (truth.status != LpStatus::kOptimal || SameValue(value, truth.value, rounding, method))) {
             ++tally.agreed;
             continue;
         }
