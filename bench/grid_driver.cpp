@@ -21,7 +21,8 @@
 // Each side prints the median of up to R samples; a sample shorter than 20 ms is the mean of as many
 // warm runs as fill 20 ms. A side whose first sample does not finish within the budget is capped
 // (budgeted_run.h). The peer's status must be the one the placement makes, and every
-// Kelvani side must agree with the peer: the same status, and c . x within 1e-6 relative when optimal;
+// Kelvani side must agree with the peer: the same status, and c . x within 1e-6 relative when optimal
+// (1e-4 for the walk's single-precision answers);
 // a row that does not is marked and listed at the end. So are the cells that miss their speed targets:
 // all cores at most 1, 0.5, 0.2 and 0.1 times the peer at n = 10^2, 10^3, 10^4 and 10^5 and more, and
 // one thread at most 0.2 times the peer from n = 10^5 up. The output is Markdown: one table row per
@@ -83,8 +84,10 @@ double TargetRatio(int n) {
 constexpr int kOneThreadTargetSize = 100000;
 constexpr double kOneThreadTarget = 0.2;
 
-// Optimal values agree when within this share of the peer's.
+// Optimal values agree when within this share of the peer's: the exact solve's, and the walk's, whose
+// answers carry single-precision arithmetic (they are certified to 1e-5 of the exact optimum).
 constexpr double kValueTolerance = 1e-6;
+constexpr double kWalkValueTolerance = 1e-4;
 
 const char* StatusName(int status) {
     switch (status) {
@@ -254,7 +257,8 @@ std::vector<std::string> Disagreements(const Case& c, const Side& peer, const st
                 std::snprintf(text, sizeof text, "%s: %s, %s %s", side->name.c_str(), StatusName(sample.status),
                               peer.timed() ? "the peer" : "the placement (no peer answer)", StatusName(reference));
             } else if (reference == kelvani::kOptimal && peer.timed() &&
-                       !(std::fabs(sample.value - value) <= kValueTolerance * std::fabs(value))) {
+                       !(std::fabs(sample.value - value) <=
+                         (side->name.rfind("walk", 0) == 0 ? kWalkValueTolerance : kValueTolerance) * std::fabs(value))) {
                 std::snprintf(text, sizeof text, "%s: c . x = %.12g, the peer %.12g (relative %.2g)",
                               side->name.c_str(), sample.value, value,
                               std::fabs(sample.value - value) / std::fabs(value));

@@ -63,6 +63,7 @@ struct Result {
     std::optional<FloatArray> normal;
     py::object h = py::none();  // a numpy float32, or None
     int passes = 0;
+    int oracle_calls = 0;
     std::string certificate;
     std::vector<Facet> facets;
 
@@ -98,6 +99,7 @@ Result Convert(const kelvani_result& raw) {
     Result result;
     result.status = StatusName(raw.status);
     result.passes = raw.passes;
+    result.oracle_calls = raw.oracle_calls;
     result.certificate = raw.certificate;
     const py::ssize_t d = raw.dimension;
     if (raw.status == KELVANI_OPTIMAL) {
@@ -202,6 +204,8 @@ PYBIND11_MODULE(kelvani, module) {
         .def_readonly("normal", &Result::normal, "The deciding facet's unit normal u, or None")
         .def_readonly("h", &Result::h, "The deciding facet's term h (float32), so that x = -(b/h) u; or None")
         .def_readonly("passes", &Result::passes, "Passes of the facet walk (method='walk'); 0 for the exact solve")
+        .def_readonly("oracle_calls", &Result::oracle_calls,
+                      "Calls of the region's support oracle (one ordering of the projections each)")
         .def_readonly("certificate", &Result::certificate, "The check that decided the outcome")
         .def_readonly("facets", &Result::facets, "The facets kept: around the optimum, or those the walk stood on")
         .def("__repr__", &Result::repr);

@@ -68,7 +68,7 @@ def test_an_optimum_comes_with_its_deciding_facet():
     assert result.certificate.startswith("min over the region of a . x is ")
 
     walked = kelvani.solve(points, c, b, kind, alpha, method="walk")
-    assert walked.passes > 0 and result.passes == 0
+    assert walked.passes > 0 and result.passes == 0 and result.oracle_calls > 0
     # The walk's own answer, in its single-precision arithmetic: x = -(b/h) u exactly.
     assert np.array_equal(walked.x, -walked.normal * (np.float32(b) / walked.h))
     assert walked.certificate.startswith("the walk's optimum: ")
