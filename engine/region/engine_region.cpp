@@ -64,10 +64,12 @@ EngineRegion RegionOf(int dimension, const std::vector<float>& data, const std::
     const auto d = static_cast<std::size_t>(dimension);
     std::vector<double> scales = ColumnScales(d, data);
     const std::size_t n = data.size() / d;
-    std::vector<double> coordinates(n * d);
+    // Scaled by powers of two, the coordinates stay floats exactly (bar the underflow of one more than
+    // 2^-149 times its column's largest, far below every sum's rounding).
+    std::vector<float> coordinates(n * d);
     tbb::parallel_for(std::size_t{0}, (n + kChunk - 1) / kChunk, [&](std::size_t chunk) {
         for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
-            for (std::size_t i = 0; i < d; ++i) coordinates[j * d + i] = static_cast<double>(data[j * d + i]) / scales[i];
+            for (std::size_t i = 0; i < d; ++i) coordinates[j * d + i] = static_cast<float>(static_cast<double>(data[j * d + i]) / scales[i]);
         }
     });
     return EngineRegion{SupportOracle(dimension, std::move(coordinates),

@@ -1,4 +1,4 @@
-// The engine's region for the exact solve: its data in double precision with every coordinate scaled
+// The engine's region for the exact solve: its data with every coordinate scaled
 // by a power of two, so that each column's largest magnitude lies in [1/2, 1), and its weights in
 // double precision.
 //

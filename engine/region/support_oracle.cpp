@@ -22,13 +22,26 @@ constexpr std::size_t kSumChunk = 8192;
 constexpr std::size_t kMaxSelectedRuns = 24;
 // From this many points the order is found by buckets (BucketOrder): points per chunk of the
 // bucket passes, points per bucket on average, and a cap on the buckets.
-constexpr int kBucketPoints = 20000;
+constexpr int kBucketPoints = 4096;
 constexpr std::size_t kChunk = 16384;
 constexpr std::size_t kPointsPerBucket = 16;
 constexpr std::size_t kMostBuckets = 1 << 13;
 // When at most this share of the points carries weight (geometrical weights, small zonoid and ECH*
 // alphas), each chunk selects its own smallest k and only those are ordered.
 constexpr std::size_t kFewWeightedShare = 64;
+
+// Runs f(chunk) for every chunk, side by side or one after the other: what each chunk computes is
+// fixed by the chunks, not by the threads.
+template <typename F>
+void ForEachChunk(std::size_t chunks, bool side_by_side, const F& f) {
+    if (side_by_side) {
+        tbb::parallel_for(std::size_t{0}, chunks, f);
+    } else {
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) f(chunk);
+    }
+}
+
+std::size_t Chunks(std::size_t count) { return (count + kChunk - 1) / kChunk; }
 
 template <typename R>
 bool Before(const R& a, const R& b) {
@@ -37,7 +50,7 @@ bool Before(const R& a, const R& b) {
 
 }  // namespace
 
-SupportOracle::SupportOracle(int d, std::vector<double> coordinates, const std::vector<double>& ascending_weights)
+SupportOracle::SupportOracle(int d, std::vector<float> coordinates, const std::vector<double>& ascending_weights)
     : d_(d), n_(static_cast<int>(ascending_weights.size())), coordinates_(std::move(coordinates)) {
     if (d < 1 || n_ < 1 || coordinates_.size() != static_cast<std::size_t>(n_) * static_cast<std::size_t>(d)) {
         throw Error("the support oracle needs n >= 1 points of d >= 1 coordinates and one weight per point");
@@ -45,10 +58,13 @@ SupportOracle::SupportOracle(int d, std::vector<double> coordinates, const std::
     // The largest norm, chunk by chunk side by side: a maximum, so the same for any split.
     const std::size_t chunks = (static_cast<std::size_t>(n_) + kChunk - 1) / kChunk;
     std::vector<double> largest(chunks, 0.0);
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+    ForEachChunk(chunks, SideBySide(), [&](std::size_t chunk) {
         for (std::size_t j = chunk * kChunk; j < std::min(static_cast<std::size_t>(n_), (chunk + 1) * kChunk); ++j) {
             double squares = 0.0;
-            for (int i = 0; i < d; ++i) squares += point(static_cast<int>(j))[i] * point(static_cast<int>(j))[i];
+            for (int i = 0; i < d; ++i) {
+                const double x = point(static_cast<int>(j))[i];
+                squares += x * x;
+            }
             largest[chunk] = std::max(largest[chunk], squares);
         }
     });
@@ -58,9 +74,11 @@ SupportOracle::SupportOracle(int d, std::vector<double> coordinates, const std::
         rank_weights_.push_back(*w);
     }
     run_ends_.push_back(rank_weights_.size());
-    ranked_.resize(static_cast<std::size_t>(n_));
+    ranked_.Reserve(static_cast<std::size_t>(n_));
     negated_.resize(static_cast<std::size_t>(d));
 }
+
+bool SupportOracle::SideBySide() const { return n_ >= kParallelPoints; }
 
 void SupportOracle::Project(const double* y) {
     WithFixedDimension(d_, [&](auto fixed) {
@@ -68,18 +86,15 @@ void SupportOracle::Project(const double* y) {
         const int d = D > 0 ? D : d_;
         const auto project = [&](int begin, int end) {
             for (int j = begin; j < end; ++j) {
-                const double* x = point(j);
+                const float* x = point(j);
                 double p = 0.0;
                 for (int i = 0; i < d; ++i) p += x[i] * y[i];
                 ranked_[static_cast<std::size_t>(j)] = {p, static_cast<std::uint32_t>(j)};
             }
         };
-        if (n_ < kParallelPoints) {
-            project(0, n_);
-        } else {
-            tbb::parallel_for(tbb::blocked_range<int>(0, n_, 16384),
-                              [&](const tbb::blocked_range<int>& r) { project(r.begin(), r.end()); });
-        }
+        ForEachChunk(Chunks(ranked_count()), SideBySide(), [&](std::size_t chunk) {
+            project(static_cast<int>(chunk * kChunk), static_cast<int>(std::min(ranked_count(), (chunk + 1) * kChunk)));
+        });
     });
 }
 
@@ -87,58 +102,56 @@ void SupportOracle::Project(const double* y) {
 // projections first, every run of equal weights holding exactly the projections of its ranks.
 void SupportOracle::Order() {
     if (n_ >= kBucketPoints && rank_weights_.size() > 1) {
-        if (rank_weights_.size() * kFewWeightedShare <= ranked_.size()) {
+        if (rank_weights_.size() * kFewWeightedShare <= ranked_count()) {
             ChunkSelectionOrder();
         } else {
             BucketOrder();
         }
         return;
     }
-    ordered_ = ranked_.data();
+    ordered_ = ranked_.begin();
     const auto by_rank = [](const Ranked& a, const Ranked& b) { return Before(a, b); };
-    const auto begin = ranked_.begin();
+    Ranked* const begin = ranked_.begin();
     const std::size_t k = rank_weights_.size();
-    if (k < ranked_.size()) std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(k), ranked_.end(), by_rank);
+    if (k < ranked_count()) std::nth_element(begin, begin + k, begin + ranked_count(), by_rank);
     if (run_ends_.size() <= kMaxSelectedRuns) {
         std::size_t start = 0;
         for (std::size_t run = 0; run + 1 < run_ends_.size(); ++run) {
-            const auto from = begin + static_cast<std::ptrdiff_t>(start);
-            const auto at = begin + static_cast<std::ptrdiff_t>(run_ends_[run]);
-            std::nth_element(from, at, begin + static_cast<std::ptrdiff_t>(k), by_rank);
+            std::nth_element(begin + start, begin + run_ends_[run], begin + k, by_rank);
             start = run_ends_[run];
         }
     } else {
-        std::sort(begin, begin + static_cast<std::ptrdiff_t>(k), by_rank);
+        std::sort(begin, begin + k, by_rank);
     }
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
 // hold the k smallest of all; those candidates alone are ordered.
 void SupportOracle::ChunkSelectionOrder() {
-    const std::size_t n = ranked_.size();
+    const std::size_t n = ranked_count();
     const std::size_t k = rank_weights_.size();
-    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    const std::size_t chunks = Chunks(n);
     const auto by_rank = [](const Ranked& a, const Ranked& b) { return Before(a, b); };
-    bucketed_.resize(chunks * k);
+    bucketed_.Reserve(chunks * k);
     std::vector<std::size_t> kept(chunks);
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
-        const auto begin = ranked_.begin() + static_cast<std::ptrdiff_t>(chunk * kChunk);
-        const auto end = ranked_.begin() + static_cast<std::ptrdiff_t>(std::min(n, (chunk + 1) * kChunk));
+    ForEachChunk(chunks, SideBySide(), [&](std::size_t chunk) {
+        Ranked* const begin = ranked_.begin() + chunk * kChunk;
+        Ranked* const end = ranked_.begin() + std::min(n, (chunk + 1) * kChunk);
         const std::size_t count = std::min<std::size_t>(k, static_cast<std::size_t>(end - begin));
-        if (count < static_cast<std::size_t>(end - begin)) std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(count), end, by_rank);
-        std::copy(begin, begin + static_cast<std::ptrdiff_t>(count), bucketed_.begin() + static_cast<std::ptrdiff_t>(chunk * k));
+        if (count < static_cast<std::size_t>(end - begin)) std::nth_element(begin, begin + count, end, by_rank);
+        std::copy(begin, begin + count, bucketed_.begin() + chunk * k);
         kept[chunk] = count;
     });
     // The candidates packed in chunk order, then ordered as a small cloud is.
+    Ranked* const begin = bucketed_.begin();
     std::size_t packed = 0;
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-        std::copy_n(bucketed_.begin() + static_cast<std::ptrdiff_t>(chunk * k), kept[chunk], bucketed_.begin() + static_cast<std::ptrdiff_t>(packed));
+        std::copy_n(begin + chunk * k, kept[chunk], begin + packed);
         packed += kept[chunk];
     }
-    const auto begin = bucketed_.begin();
-    std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(k), begin + static_cast<std::ptrdiff_t>(packed), by_rank);
-    std::sort(begin, begin + static_cast<std::ptrdiff_t>(k), by_rank);
-    ordered_ = bucketed_.data();
+    std::nth_element(begin, begin + k, begin + packed, by_rank);
+    std::sort(begin, begin + k, by_rank);
+    ordered_ = begin;
 }
 
 // The order of a large cloud by buckets of equal width in the projections' range: the points of the
@@ -146,16 +159,17 @@ void SupportOracle::ChunkSelectionOrder() {
 // order inside each, chunk by chunk, so the result does not depend on the threads), and a bucket is
 // sorted only when its weighted ranks span more than one run of equal weights.
 void SupportOracle::BucketOrder() {
-    const std::size_t n = ranked_.size();
+    const std::size_t n = ranked_count();
     const std::size_t k = rank_weights_.size();
-    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    const std::size_t chunks = Chunks(n);
+    const bool side_by_side = SideBySide();
     const std::size_t buckets = std::min<std::size_t>(kMostBuckets, n / kPointsPerBucket);
     const auto chunk_range = [&](std::size_t chunk) {
         return std::pair<std::size_t, std::size_t>(chunk * kChunk, std::min(n, (chunk + 1) * kChunk));
     };
 
     std::vector<double> lows(chunks), highs(chunks);
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+    ForEachChunk(chunks, side_by_side, [&](std::size_t chunk) {
         const auto [begin, end] = chunk_range(chunk);
         double low = ranked_[begin].projection, high = low;
         for (std::size_t j = begin; j < end; ++j) {
@@ -174,7 +188,7 @@ void SupportOracle::BucketOrder() {
     };
 
     counts_.assign(chunks * buckets, 0);
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+    ForEachChunk(chunks, side_by_side, [&](std::size_t chunk) {
         const auto [begin, end] = chunk_range(chunk);
         std::uint32_t* count = &counts_[chunk * buckets];
         for (std::size_t j = begin; j < end; ++j) ++count[bucket_of(ranked_[j].projection)];
@@ -182,7 +196,7 @@ void SupportOracle::BucketOrder() {
     // Bucket sizes, the starts up to the bucket that holds rank k - 1, then each chunk's place in
     // each of those buckets.
     bucket_starts_.assign(buckets + 1, 0);
-    tbb::parallel_for(std::size_t{0}, buckets, [&](std::size_t bucket) {
+    ForEachChunk(buckets, side_by_side, [&](std::size_t bucket) {
         std::size_t total = 0;
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) total += counts_[chunk * buckets + bucket];
         bucket_starts_[bucket + 1] = total;
@@ -193,7 +207,7 @@ void SupportOracle::BucketOrder() {
         if (bucket_starts_[last + 1] >= k) break;
     }
     bucket_starts_.resize(last + 2);
-    tbb::parallel_for(std::size_t{0}, last + 1, [&](std::size_t bucket) {
+    ForEachChunk(last + 1, side_by_side, [&](std::size_t bucket) {
         std::size_t place = bucket_starts_[bucket];
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             const std::size_t count = counts_[chunk * buckets + bucket];
@@ -201,8 +215,8 @@ void SupportOracle::BucketOrder() {
             place += count;
         }
     });
-    bucketed_.resize(bucket_starts_.back());
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+    bucketed_.Reserve(bucket_starts_.back());
+    ForEachChunk(chunks, side_by_side, [&](std::size_t chunk) {
         const auto [begin, end] = chunk_range(chunk);
         std::uint32_t* place = &counts_[chunk * buckets];
         for (std::size_t j = begin; j < end; ++j) {
@@ -214,16 +228,16 @@ void SupportOracle::BucketOrder() {
     const auto run_of = [&](std::size_t rank) {
         return std::upper_bound(run_ends_.begin(), run_ends_.end(), rank) - run_ends_.begin();
     };
-    tbb::parallel_for(std::size_t{0}, last + 1, [&](std::size_t bucket) {
+    ForEachChunk(last + 1, side_by_side, [&](std::size_t bucket) {
         const std::size_t begin = bucket_starts_[bucket];
         const std::size_t end = bucket_starts_[bucket + 1];
         if (begin == end) return;
         const bool inside_a_run = end <= k && run_of(begin) == run_of(end - 1);
         if (inside_a_run) return;
-        std::sort(bucketed_.begin() + static_cast<std::ptrdiff_t>(begin), bucketed_.begin() + static_cast<std::ptrdiff_t>(end),
+        std::sort(bucketed_.begin() + begin, bucketed_.begin() + end,
                   [](const Ranked& a, const Ranked& b) { return Before(a, b); });
     });
-    ordered_ = bucketed_.data();
+    ordered_ = bucketed_.begin();
 }
 
 // sum_r w[r] p[r] and sum_r w[r] x[r] over the weighted ranks, chunk by chunk.
@@ -240,16 +254,12 @@ double SupportOracle::Sum(double* vertex) const {
             const std::size_t end = std::min(k, (chunk + 1) * kSumChunk);
             for (std::size_t r = chunk * kSumChunk; r < end; ++r) {
                 const double w = rank_weights_[r];
-                const double* x = point(static_cast<int>(ordered_[r].index));
+                const float* x = point(static_cast<int>(ordered_[r].index));
                 out[0] += w * ordered_[r].projection;
                 for (int i = 0; i < d; ++i) out[i + 1] += w * x[i];
             }
         };
-        if (k < static_cast<std::size_t>(kParallelPoints)) {
-            for (std::size_t chunk = 0; chunk < chunks; ++chunk) sum_chunk(chunk);
-        } else {
-            tbb::parallel_for(std::size_t{0}, chunks, sum_chunk);
-        }
+        ForEachChunk(chunks, k >= static_cast<std::size_t>(kParallelPoints), sum_chunk);
     });
     double value = 0.0;
     std::fill(vertex, vertex + d_, 0.0);

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kelvani {
@@ -22,12 +23,12 @@ namespace kelvani {
 class SupportOracle {
 public:
     // `coordinates`: n points of d coordinates, point-major, finite. `ascending_weights`: n weights
-    // summing to 1, ascending.
-    SupportOracle(int d, std::vector<double> coordinates, const std::vector<double>& ascending_weights);
+    // summing to 1, ascending. Projections and sums are formed in double precision.
+    SupportOracle(int d, std::vector<float> coordinates, const std::vector<double>& ascending_weights);
 
     int dimension() const { return d_; }
     int size() const { return n_; }
-    const double* point(int j) const { return &coordinates_[static_cast<std::size_t>(j) * d_]; }
+    const float* point(int j) const { return &coordinates_[static_cast<std::size_t>(j) * d_]; }
     // The largest Euclidean norm of a data point (0 for a cloud at the origin).
     double radius() const { return radius_; }
     // Calls of Lowest so far.
@@ -45,6 +46,23 @@ private:
         double projection;
         std::uint32_t index;
     };
+    // Storage the passes write before they read, so it is not filled when it is made.
+    struct RankedBuffer {
+        std::unique_ptr<Ranked[]> entries;
+        std::size_t size = 0;
+        void Reserve(std::size_t count) {
+            if (count > size) {
+                entries.reset(new Ranked[count]);
+                size = count;
+            }
+        }
+        Ranked* begin() const { return entries.get(); }
+        Ranked& operator[](std::size_t i) const { return entries[i]; }
+    };
+    std::size_t ranked_count() const { return static_cast<std::size_t>(n_); }
+    // Whether the passes over the points run side by side: on large clouds only, where the work
+    // outweighs handing it out.
+    bool SideBySide() const;
     void Project(const double* y);
     void Order();
     void BucketOrder();
@@ -53,17 +71,17 @@ private:
 
     int d_;
     int n_;
-    std::vector<double> coordinates_;
+    std::vector<float> coordinates_;
     double radius_ = 0.0;
     // The weight of each rank that carries weight, largest first: rank r holds the r-th smallest
     // projection.
     std::vector<double> rank_weights_;
     // The ends of the runs of equal rank weights, ascending; the last is rank_weights_.size().
     std::vector<std::size_t> run_ends_;
-    std::vector<Ranked> ranked_;
+    RankedBuffer ranked_;
     // The order of a large cloud: the points of the buckets that hold weighted ranks, and per chunk
     // and bucket the counts, then the places, of the bucket passes.
-    std::vector<Ranked> bucketed_;
+    RankedBuffer bucketed_;
     std::vector<std::uint32_t> counts_;
     std::vector<std::size_t> bucket_starts_;
     const Ranked* ordered_ = nullptr;

@@ -23,13 +23,13 @@ struct Reference {
 };
 
 // Every projection sorted (ties by index), weights from the largest down, sums in long double.
-Reference Lowest(int d, const std::vector<double>& points, const std::vector<double>& ascending_weights,
+Reference Lowest(int d, const std::vector<float>& points, const std::vector<double>& ascending_weights,
                  const std::vector<double>& y) {
     const std::size_t n = ascending_weights.size();
     std::vector<std::pair<double, std::size_t>> keyed(n);
     for (std::size_t j = 0; j < n; ++j) {
         double p = 0.0;
-        for (int i = 0; i < d; ++i) p += points[j * d + static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
+        for (int i = 0; i < d; ++i) p += static_cast<double>(points[j * d + static_cast<std::size_t>(i)]) * y[static_cast<std::size_t>(i)];
         keyed[j] = {p, j};
     }
     std::sort(keyed.begin(), keyed.end());
@@ -63,8 +63,8 @@ TEST_P(SupportOracleTest, GivesTheSmallestWeightedMeanAndItsVertex) {
     std::mt19937_64 bits(static_cast<std::uint64_t>(c.n) * 31 + static_cast<std::uint64_t>(c.d));
     std::normal_distribution<double> normal;
     std::uniform_int_distribution<int> grid(-3, 3);
-    std::vector<double> points(static_cast<std::size_t>(c.n * c.d));
-    for (double& x : points) x = c.integer_grid ? grid(bits) : normal(bits) + 2.0;
+    std::vector<float> points(static_cast<std::size_t>(c.n * c.d));
+    for (float& x : points) x = static_cast<float>(c.integer_grid ? grid(bits) : normal(bits) + 2.0);
     const std::vector<double> weights = kelvani::ExactWeights(c.kind, c.alpha, c.n, {});
     kelvani::SupportOracle oracle(c.d, points, weights);
 
