@@ -90,15 +90,6 @@ void ExpectAgrees(const MemoryTestProblem& problem, const LpAnswer& truth, const
     }
 }
 
-MemoryTestProblem FromRandom(const kelvani::testsupport::RandomProblem& random) {
-    MemoryTestProblem problem;
-    problem.objective = random.objective;
-    problem.rhs = random.rhs;
-    problem.kind = random.kind;
-    problem.alpha = random.alpha;
-    problem.AddPoints(random.points);
-    return problem;
-}
 
 }  // namespace
 
@@ -162,7 +153,7 @@ TEST(ExactSolve, ColumnsOfVeryDifferentMagnitude) {
     kelvani::testsupport::ProblemGenerator generator(77, options);
     const std::vector<double> magnitudes = {1.0, 1e4, 1e-4, 1e8, 1e-8};
     for (int k = 0; k < 24; ++k) {
-        MemoryTestProblem problem = FromRandom(generator.Next());
+        MemoryTestProblem problem = kelvani::testing::MemoryProblemOf(generator.Next());
         const std::size_t d = problem.objective.size();
         std::vector<double> balancing(d);
         for (std::size_t i = 0; i < d; ++i) {
@@ -213,7 +204,7 @@ TEST(ExactSolve, OutcomeDoesNotDependOnTheProblemsScale) {
     options.flat_share = 0.0;
     kelvani::testsupport::ProblemGenerator generator(91, options);
     for (int k = 0; k < 24; ++k) {
-        const MemoryTestProblem problem = FromRandom(generator.Next());
+        const MemoryTestProblem problem = kelvani::testing::MemoryProblemOf(generator.Next());
         const Solved reference = SolveInMemory(problem);
         ASSERT_NE(reference.status, KELVANI_ERROR) << reference.error;
         for (const float factor : {1e-30f, 1e30f}) {
@@ -253,7 +244,7 @@ TEST(ExactSolve, SameAnswerForEveryThreadCount) {
     for (const char* kind : {"zonoid", "ECH"}) {
         random.kind = kind;
         random.alpha = 0.3f;
-        const MemoryTestProblem problem = FromRandom(random);
+        const MemoryTestProblem problem = kelvani::testing::MemoryProblemOf(random);
         const Solved one = SolveInMemory(problem, 1);
         const Solved all = SolveInMemory(problem, 0);
         ASSERT_EQ(one.status, KELVANI_OPTIMAL) << one.error;

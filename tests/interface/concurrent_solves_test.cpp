@@ -74,14 +74,7 @@ std::vector<MemoryTestProblem> DifferentProblems(int count, const kelvani::tests
     kelvani::testsupport::ProblemGenerator generator(20240808, options);
     std::vector<MemoryTestProblem> problems;
     for (int i = 0; i < count; ++i) {
-        const kelvani::testsupport::RandomProblem random = generator.Next();
-        MemoryTestProblem problem;
-        problem.objective = random.objective;
-        problem.rhs = random.rhs;
-        problem.kind = random.kind;
-        problem.alpha = random.alpha;
-        problem.AddPoints(random.points);
-        problems.push_back(problem);
+        problems.push_back(kelvani::testing::MemoryProblemOf(generator.Next()));
     }
     return problems;
 }

@@ -6,6 +6,7 @@
 
 #include "kelvani/kelvani.h"
 #include "kelvani/point.h"
+#include "support/random_problems.h"
 
 namespace kelvani::testing {
 
@@ -37,5 +38,16 @@ struct MemoryTestProblem {
         return view;
     }
 };
+
+// The in-memory problem of a generated one.
+inline MemoryTestProblem MemoryProblemOf(const testsupport::RandomProblem& random) {
+    MemoryTestProblem problem;
+    problem.objective = random.objective;
+    problem.rhs = random.rhs;
+    problem.kind = random.kind;
+    problem.alpha = random.alpha;
+    problem.AddPoints(random.points);
+    return problem;
+}
 
 }  // namespace kelvani::testing
