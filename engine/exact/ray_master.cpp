@@ -17,6 +17,9 @@ constexpr double kCostTolerance = 1e-12;
 constexpr double kPivotTolerance = 1e-11;
 // Degenerate pivots in a row after which Bland's rule chooses, until a pivot makes progress.
 constexpr int kDegenerateRun = 8;
+// Pivots between fresh factorisations of the basis (at least one a row, so that a large basis costs
+// O(rows^2) a pivot); in between, its inverse is updated in place.
+constexpr int kUpdatesPerFactorisation = 16;
 // Pivots one solve may take, per row and column of the master: far beyond what these masters need.
 constexpr std::size_t kPivotsPerEntry = 50;
 
@@ -55,25 +58,63 @@ void RayMaster::FollowRay(bool minimise) {
 }
 
 // The first vertex at weight 1 and, in each coordinate row, the gap that takes up its coordinate: a
-// feasible basis, triangular and so regular.
+// feasible basis B = [S v; 0 1] with S diagonal (entries +-1), whose inverse [S -S v; 0 1] is written
+// down directly.
 void RayMaster::StartBasis() {
     const auto d = static_cast<std::size_t>(d_);
-    basis_.assign(d + 1, 0);
-    for (std::size_t i = 0; i < d; ++i) basis_[i] = vertices_.front()[i] > 0.0 ? 1 + d + i : 1 + i;
+    const std::size_t rows = d + 1;
+    const std::vector<double>& first = vertices_.front();
+    basis_.assign(rows, 0);
+    inverse_.assign(rows * rows, 0.0);
+    for (std::size_t i = 0; i < d; ++i) {
+        const bool minus = first[i] > 0.0;
+        basis_[i] = minus ? 1 + d + i : 1 + i;
+        const double sign = minus ? -1.0 : 1.0;
+        inverse_[i * rows + i] = sign;
+        inverse_[d * rows + i] = -sign * first[i];
+    }
     basis_[d] = static_cast<std::size_t>(kFirstVertex());
+    inverse_[d * rows + d] = 1.0;
+    updates_ = 0;
     values_.assign(columns_.size(), 0.0);
+}
+
+void RayMaster::BasisMatrix(std::vector<double>& matrix, std::vector<double>& costs, std::vector<bool>& is_basic) const {
+    const std::size_t rows = basis_.size();
+    matrix.resize(rows * rows);
+    costs.resize(rows);
+    std::fill(is_basic.begin(), is_basic.end(), false);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const Column& column = columns_[basis_[r]];
+        std::copy(column.entries.begin(), column.entries.end(), matrix.begin() + static_cast<std::ptrdiff_t>(r * rows));
+        costs[r] = column.cost;
+        is_basic[basis_[r]] = true;
+    }
 }
 
 void RayMaster::Solve() {
     if (vertices_.empty()) throw Error("the master problem has no vertex to start from");
     if (basis_.empty()) StartBasis();
     const auto rows = static_cast<Eigen::Index>(d_ + 1);
-    Eigen::MatrixXd basis(rows, rows);
-    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(rows);
-    rhs(rows - 1) = 1.0;
     Eigen::VectorXd basic_costs(rows);
     Eigen::VectorXd entering(rows);
     std::vector<bool> is_basic(columns_.size(), false);
+    std::vector<double> matrix;
+    std::vector<double> costs;
+    BasisMatrix(matrix, costs, is_basic);
+    basic_costs = Eigen::Map<const Eigen::VectorXd>(costs.data(), rows);
+    Eigen::Map<Eigen::MatrixXd> inverse(inverse_.data(), rows, rows);
+    // The inverse of the basis matrix, factorised afresh.
+    const auto refactorise = [&] {
+        BasisMatrix(matrix, costs, is_basic);
+        const Eigen::PartialPivLU<Eigen::MatrixXd> lu(Eigen::Map<const Eigen::MatrixXd>(matrix.data(), rows, rows));
+        const double smallest_pivot = lu.matrixLU().diagonal().cwiseAbs().minCoeff();
+        if (!(smallest_pivot > kPivotTolerance * std::max(1.0, lu.matrixLU().cwiseAbs().maxCoeff()))) {
+            throw Error("the master problem's basis became singular (" + std::to_string(vertices()) + " vertices)");
+        }
+        inverse = lu.inverse();
+        updates_ = 0;
+    };
 
     int degenerate = 0;
     const std::size_t most_pivots = kPivotsPerEntry * (columns_.size() + static_cast<std::size_t>(rows));
@@ -82,20 +123,9 @@ void RayMaster::Solve() {
             throw Error("the master problem did not settle within " + std::to_string(most_pivots) + " pivots (" +
                         std::to_string(vertices()) + " vertices)");
         }
-        std::fill(is_basic.begin(), is_basic.end(), false);
-        for (Eigen::Index r = 0; r < rows; ++r) {
-            const Column& column = columns_[basis_[static_cast<std::size_t>(r)]];
-            for (Eigen::Index i = 0; i < rows; ++i) basis(i, r) = column.entries[static_cast<std::size_t>(i)];
-            basic_costs(r) = column.cost;
-            is_basic[basis_[static_cast<std::size_t>(r)]] = true;
-        }
-        const Eigen::PartialPivLU<Eigen::MatrixXd> lu(basis);
-        const double smallest_pivot = lu.matrixLU().diagonal().cwiseAbs().minCoeff();
-        if (!(smallest_pivot > kPivotTolerance * std::max(1.0, lu.matrixLU().cwiseAbs().maxCoeff()))) {
-            throw Error("the master problem's basis became singular (" + std::to_string(vertices()) + " vertices)");
-        }
-        const Eigen::VectorXd basic_values = lu.solve(rhs);
-        const Eigen::VectorXd duals = lu.transpose().solve(basic_costs);
+        // The right-hand side is the last unit vector: the basic values are the inverse's last column.
+        const Eigen::VectorXd basic_values = inverse.col(rows - 1);
+        const Eigen::VectorXd duals = inverse.transpose() * basic_costs;
 
         // Entering: the most negative reduced cost, or under Bland's rule the first negative one.
         std::size_t chosen = columns_.size();
@@ -104,7 +134,11 @@ void RayMaster::Solve() {
             const Column& column = columns_[j];
             if (is_basic[j] || column.fixed) continue;
             double reduced = column.cost;
-            for (Eigen::Index i = 0; i < rows; ++i) reduced -= duals(i) * column.entries[static_cast<std::size_t>(i)];
+            if (IsGap(j)) {
+                reduced -= GapSign(j) * duals(GapRow(j));
+            } else {
+                for (Eigen::Index i = 0; i < rows; ++i) reduced -= duals(i) * column.entries[static_cast<std::size_t>(i)];
+            }
             if (reduced < most_negative) {
                 chosen = j;
                 most_negative = reduced;
@@ -127,8 +161,13 @@ void RayMaster::Solve() {
         // Leaving: the smallest ratio of value to the entering direction; a basic gap fixed at zero
         // blocks a move in either direction. Near ties go to the larger pivot, or under Bland's rule
         // to the smaller column index.
-        for (Eigen::Index i = 0; i < rows; ++i) entering(i) = columns_[chosen].entries[static_cast<std::size_t>(i)];
-        const Eigen::VectorXd direction = lu.solve(entering);
+        Eigen::VectorXd direction;
+        if (IsGap(chosen)) {
+            direction = GapSign(chosen) * inverse.col(GapRow(chosen));
+        } else {
+            for (Eigen::Index i = 0; i < rows; ++i) entering(i) = columns_[chosen].entries[static_cast<std::size_t>(i)];
+            direction.noalias() = inverse * entering;
+        }
         const double scale = std::max(1.0, direction.cwiseAbs().maxCoeff());
         Eigen::Index leaving = -1;
         double step = 0.0;
@@ -158,7 +197,22 @@ void RayMaster::Solve() {
             throw Error("the master problem came out unbounded (" + std::to_string(vertices()) + " vertices)");
         }
         degenerate = step > kCostTolerance ? 0 : degenerate + 1;
+
+        // The new basis: the entering column in the leaving row. Its inverse follows by one elimination
+        // with the direction as pivot column, and is factorised afresh every few pivots.
+        is_basic[basis_[static_cast<std::size_t>(leaving)]] = false;
+        is_basic[chosen] = true;
         basis_[static_cast<std::size_t>(leaving)] = chosen;
+        basic_costs(leaving) = columns_[chosen].cost;
+        if (++updates_ >= std::max<int>(kUpdatesPerFactorisation, static_cast<int>(rows))) {
+            refactorise();
+        } else {
+            // Row r less direction(r) times the pivot row, the pivot row divided by the pivot: one
+            // rank-one update, then the pivot row put back.
+            const Eigen::RowVectorXd pivot_row = inverse.row(leaving) / direction(leaving);
+            inverse.noalias() -= direction * pivot_row;
+            inverse.row(leaving) = pivot_row;
+        }
     }
 }
 

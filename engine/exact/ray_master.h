@@ -12,10 +12,10 @@
 // vertex of the region on its wrong side is a column that improves the master.
 //
 // The master has d + 1 rows and grows by one column a vertex, so it is solved by a dense primal
-// simplex of its own: the basis is factorised afresh (LU with partial pivoting) at every pivot, which
-// costs a few microseconds for such bases and keeps rounding from piling up; Dantzig's rule picks the
-// entering column, Bland's rule takes over after a run of degenerate pivots so that no basis repeats,
-// and the last basis is the start of the next solve, which stays feasible as columns are added.
+// simplex of its own: the basis's inverse is updated by one elimination a pivot and factorised afresh
+// (LU with partial pivoting) every so many pivots, which keeps rounding from piling up; Dantzig's rule picks the entering column, Bland's rule takes over after a run of
+// degenerate pivots so that no basis repeats, and the last basis is the start of the next solve, which
+// stays feasible as columns are added.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +50,10 @@ public:
 private:
     static constexpr std::size_t kRayColumn = 0;
     int kFirstVertex() const { return 1 + 2 * d_; }
+    // The gap columns are +e_i (s+) and -e_i (s-): priced and solved for without their entries.
+    bool IsGap(std::size_t j) const { return j >= 1 && j < static_cast<std::size_t>(kFirstVertex()); }
+    long GapRow(std::size_t j) const { return static_cast<long>((j - 1) % static_cast<std::size_t>(d_)); }
+    double GapSign(std::size_t j) const { return j <= static_cast<std::size_t>(d_) ? 1.0 : -1.0; }
 
     // Column j's entries, its cost and whether it may leave zero.
     struct Column {
@@ -59,11 +63,15 @@ private:
     };
 
     void StartBasis();
+    // The basis matrix (column after column), the basic columns' costs, and which columns are basic.
+    void BasisMatrix(std::vector<double>& matrix, std::vector<double>& costs, std::vector<bool>& is_basic) const;
 
     int d_;
     std::vector<Column> columns_;
     std::vector<std::vector<double>> vertices_;
     std::vector<std::size_t> basis_;  // the basic column of each row
+    std::vector<double> inverse_;     // the basis matrix's inverse, column after column
+    int updates_ = 0;                 // pivots since the inverse was last factorised afresh
     std::vector<double> values_;      // every column's value at the last solve
     std::vector<double> y_;
     double y0_ = 0.0;

@@ -252,3 +252,23 @@ TEST(ExactSolve, SameAnswerForEveryThreadCount) {
         EXPECT_EQ(one.certificate, all.certificate) << kind;
     }
 }
+
+// A master of many rows: its inverse is updated pivot after pivot and factorised afresh once the
+// pivots outnumber its rows. Clouds of 200 points in 12 and 40 dimensions, every outcome.
+TEST(ExactSolve, ManyDimensions) {
+    std::mt19937_64 bits(17);
+    std::normal_distribution<double> normal;
+    for (const int d : {12, 40}) {
+        for (const double shift : {0.0, 4.0, -4.0}) {
+            MemoryTestProblem problem;
+            problem.kind = "ECH";
+            problem.alpha = 0.2f;
+            problem.rhs = 1;
+            for (int i = 0; i < d; ++i) problem.objective.push_back(static_cast<float>(1.0 + 0.1 * normal(bits)));
+            for (int j = 0; j < 200; ++j) {
+                for (int i = 0; i < d; ++i) problem.points.push_back(static_cast<float>(normal(bits) + shift / std::sqrt(d)));
+            }
+            ExpectAgrees(problem, Judged(problem), "d = " + std::to_string(d) + ", shift " + std::to_string(shift));
+        }
+    }
+}
