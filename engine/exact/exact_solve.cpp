@@ -23,8 +23,6 @@ constexpr double kRelativeGap = 1e-9;
 // The oracle is asked at this mix of the best dual found so far and the master's duals (in-out
 // separation: the master's duals jump about while far from the optimum; the mix steadies them).
 constexpr double kInOut = 0.5;
-// Clouds of at most this many coordinates are ordered in a fraction of a solve of the master.
-constexpr long long kCheapOracle = 1000;
 // A safeguard: column generation on these masters settles within a few hundred vertices.
 constexpr int kMaxColumns = 20000;
 
@@ -50,8 +48,6 @@ public:
     }
     const double* vertex() const { return vertex_.data(); }
     double radius() const { return radius_; }
-    // Whether a call costs less than a solve of the master (tens of microseconds).
-    bool cheap() const { return static_cast<long long>(oracle_.size()) * oracle_.dimension() <= kCheapOracle; }
 
 private:
     SupportOracle& oracle_;
@@ -102,13 +98,6 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done) {
         const bool cuts = Cuts(master, region.vertex());
         if (cuts) {
             master.AddVertex(region.vertex());
-            // On a small cloud a call of the oracle costs less than a solve of the master: the
-            // vertex at the master's own duals goes in beside the mix's.
-            if (!at_duals && region.cheap()) {
-                const double at_duals_bound = region.Lowest(duals);
-                if (at_duals_bound > best.bound) best = {duals, at_duals_bound};
-                if (Cuts(master, region.vertex())) master.AddVertex(region.vertex());
-            }
             if (master.vertices() >= kMaxColumns) {
                 throw Error("the exact solve did not converge: " + std::to_string(master.vertices()) +
                             " vertices of the region generated");
