@@ -140,7 +140,6 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 }  // namespace
 
 ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b) {
-    const int calls_before = oracle.calls();
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
     const double c_norm = Norm(c);
@@ -157,11 +156,6 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
     master.AddVertex(region.vertex());
 
     ExactAnswer answer;
-    const auto finish = [&](ExactAnswer& done) -> ExactAnswer& {
-        done.oracle_calls = oracle.calls() - calls_before;
-        done.columns = master.vertices();
-        return done;
-    };
 
     // Seek the ray: the hull of the vertices reaches it, or a dual direction y (with y . c <= 0, as
     // the t column prices) keeps the whole region on its positive side.
@@ -177,7 +171,7 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
         answer.status = kUnlimited;
         answer.direction = separating.y;
         for (std::size_t i = 0; i < d; ++i) answer.direction[i] -= 0.5 * separating.bound * unit_c[i];
-        return finish(answer);
+        return answer;
     }
 
     // Follow the ray to its entry point (b > 0: minimise t) or its exit point (b <= 0: maximise t).
@@ -194,12 +188,12 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
     if (entry && t_scaled <= kZeroGap) {
         answer.status = kNoSolution;
         TakeCombination(master, region.radius(), answer);
-        return finish(answer);
+        return answer;
     }
     if (!entry && -support.bound <= kZeroGap) {
         answer.status = kUnlimited;
         answer.direction = support.y;
-        return finish(answer);
+        return answer;
     }
 
     answer.status = kOptimal;
@@ -219,7 +213,7 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
             for (double& x : answer.x) x *= b / lowest;
         }
     }
-    return finish(answer);
+    return answer;
 }
 
 }  // namespace kelvani

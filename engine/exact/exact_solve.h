@@ -33,9 +33,6 @@ struct ExactAnswer {
     std::vector<double> weights;
     // kUnlimited: a direction y with c . y < 0 and a . y >= 0 on D (> 0 when b > 0).
     std::vector<double> direction;
-    // Calls of the support oracle and vertices generated.
-    int oracle_calls = 0;
-    int columns = 0;
 };
 
 // Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws

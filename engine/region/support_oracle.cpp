@@ -75,7 +75,6 @@ SupportOracle::SupportOracle(int d, std::vector<float> coordinates, const std::v
     }
     run_ends_.push_back(rank_weights_.size());
     ranked_.Reserve(static_cast<std::size_t>(n_));
-    negated_.resize(static_cast<std::size_t>(d));
 }
 
 bool SupportOracle::SideBySide() const { return n_ >= kParallelPoints; }
@@ -275,11 +274,6 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     Project(y);
     Order();
     return Sum(vertex);
-}
-
-double SupportOracle::Highest(const double* y, double* vertex) {
-    for (int i = 0; i < d_; ++i) negated_[static_cast<std::size_t>(i)] = -y[i];
-    return -Lowest(negated_.data(), vertex);
 }
 
 }  // namespace kelvani

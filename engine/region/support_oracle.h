@@ -38,9 +38,6 @@ public:
     // entries). Uses the oracle's own buffers: one caller at a time.
     double Lowest(const double* y, double* vertex);
 
-    // The same for -y: max over D of a . y, attained at `vertex`.
-    double Highest(const double* y, double* vertex);
-
 private:
     struct Ranked {
         double projection;
@@ -85,7 +82,6 @@ private:
     std::vector<std::uint32_t> counts_;
     std::vector<std::size_t> bucket_starts_;
     const Ranked* ordered_ = nullptr;
-    std::vector<double> negated_;
     int calls_ = 0;
 };
 

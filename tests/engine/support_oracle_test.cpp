@@ -85,10 +85,6 @@ TEST_P(SupportOracleTest, GivesTheSmallestWeightedMeanAndItsVertex) {
                 EXPECT_NEAR(vertex[static_cast<std::size_t>(i)], static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]), 1e-11 * scale);
             }
         }
-        std::vector<double> highest(static_cast<std::size_t>(c.d));
-        std::vector<double> negated = y;
-        for (double& v : negated) v = -v;
-        EXPECT_DOUBLE_EQ(oracle.Highest(negated.data(), highest.data()), -value);
     }
 }
 
