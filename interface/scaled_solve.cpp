@@ -55,6 +55,7 @@ ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, const std:
 
 ProcessAg& ScaledSolve::Engine() {
     if (!engine_) {
+        if (coordinates_.empty()) throw Error("the engine was asked for after the exact solve took the points");
         const auto d = static_cast<std::size_t>(d_);
         std::vector<Point> points(coordinates_.size() / d, Point(d_));
         for (std::size_t j = 0; j < points.size(); ++j) {
@@ -74,7 +75,10 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
     if (method == SolveMethod::kWalk) {
         outcome = SolveRecorded(Engine(), objective_, rhs_, method, keep_facets, context);
     } else {
-        outcome = SolveRecordedOnRegion(d_, coordinates_, kind_, alpha_, weights_, objective_, rhs_, context);
+        // The engine the facets need is built first; after that nothing reads the points, and the
+        // region takes them.
+        if (keep_facets) Engine();
+        outcome = SolveRecordedOnRegion(d_, std::move(coordinates_), kind_, alpha_, weights_, objective_, rhs_, context);
         if (outcome.status == kOptimal && keep_facets) RecordOptimumFacets(Engine(), outcome.facet);
     }
     if (outcome.status == kOptimal) {

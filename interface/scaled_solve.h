@@ -35,7 +35,7 @@ public:
     std::vector<Point> Data();
     Point Centre();
 
-    // Solves by `method`, recording into `context` as it goes; with `keep_facets` false no facet is
+    // Solves by `method` (once: the exact solve hands the points over to its region), recording into `context` as it goes; with `keep_facets` false no facet is
     // kept for Facets. The optimum's x and deciding facet are those of the given problem. Throws
     // kelvani::Error when no outcome can be certified or an entry of the optimal x lies beyond the
     // range of single precision.

@@ -27,13 +27,13 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     return outcome;
 }
 
-SolveOutcome SolveRecordedOnRegion(int d, const std::vector<float>& coordinates, const std::string& kind, float alpha,
+SolveOutcome SolveRecordedOnRegion(int d, std::vector<float> coordinates, const std::string& kind, float alpha,
                                    const std::vector<float>& caller_weights, const std::vector<float>& objective,
                                    float rhs, SolveContext& context) {
     context.sort_direction = Vector(d);
     context.search_marks.clear();
     context.search_start = ClockTicks();
-    EngineRegion region = RegionOf(d, coordinates, kind, alpha, caller_weights);
+    EngineRegion region = RegionOf(d, std::move(coordinates), kind, alpha, caller_weights);
     SolveOutcome outcome = SolveOnRegion(region, objective, rhs);
     context.search_marks.push_back(ClockTicks());
     context.search_marks.push_back(ClockTicks());

@@ -31,7 +31,7 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
 
 // The exact solve of n points of d coordinates given one after another, timed as SolveRecorded times a solve, with no engine: the
 // data stay as they are, so the sort direction is the construction's (1, ..., 1).
-SolveOutcome SolveRecordedOnRegion(int d, const std::vector<float>& coordinates, const std::string& kind, float alpha,
+SolveOutcome SolveRecordedOnRegion(int d, std::vector<float> coordinates, const std::string& kind, float alpha,
                                    const std::vector<float>& caller_weights, const std::vector<float>& objective,
                                    float rhs, SolveContext& context);
 

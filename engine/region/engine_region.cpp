@@ -59,17 +59,19 @@ std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& sca
     return given;
 }
 
-EngineRegion RegionOf(int dimension, const std::vector<float>& data, const std::string& kind, float alpha,
+EngineRegion RegionOf(int dimension, std::vector<float> coordinates, const std::string& kind, float alpha,
                       const std::vector<float>& caller_weights) {
     const auto d = static_cast<std::size_t>(dimension);
-    std::vector<double> scales = ColumnScales(d, data);
-    const std::size_t n = data.size() / d;
+    std::vector<double> scales = ColumnScales(d, coordinates);
+    const std::size_t n = coordinates.size() / d;
     // Scaled by powers of two, the coordinates stay floats exactly (bar the underflow of one more than
     // 2^-149 times its column's largest, far below every sum's rounding).
-    std::vector<float> coordinates(n * d);
     tbb::parallel_for(std::size_t{0}, (n + kChunk - 1) / kChunk, [&](std::size_t chunk) {
         for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
-            for (std::size_t i = 0; i < d; ++i) coordinates[j * d + i] = static_cast<float>(static_cast<double>(data[j * d + i]) / scales[i]);
+            for (std::size_t i = 0; i < d; ++i) {
+                float& x = coordinates[j * d + i];
+                x = static_cast<float>(static_cast<double>(x) / scales[i]);
+            }
         }
     });
     return EngineRegion{SupportOracle(dimension, std::move(coordinates),
@@ -84,7 +86,7 @@ EngineRegion RegionOf(const ProcessAg& engine) {
     for (const Point& p : engine.data) {
         coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.begin() + static_cast<std::ptrdiff_t>(d));
     }
-    return RegionOf(engine.dimension, coordinates, engine.region_kind, engine.region_param, engine.weights);
+    return RegionOf(engine.dimension, std::move(coordinates), engine.region_kind, engine.region_param, engine.weights);
 }
 
 }  // namespace kelvani

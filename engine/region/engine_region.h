@@ -31,10 +31,11 @@ struct EngineRegion {
     std::vector<double> GivenMultiplier(const std::vector<double>& scaled_multiplier) const;
 };
 
-// The region of the n points of d coordinates in `coordinates` (one point after another) and the
-// weights of `kind` and `alpha` (ExactWeights; `caller_weights` for "general"). The order of the
-// points does not matter.
-EngineRegion RegionOf(int d, const std::vector<float>& coordinates, const std::string& kind, float alpha,
+// The region of the n points of d coordinates in `coordinates` (one point after another, scaled in
+// place: hand them over with std::move where the caller has no more use for them) and the weights of
+// `kind` and `alpha` (ExactWeights; `caller_weights` for "general"). The order of the points does not
+// matter.
+EngineRegion RegionOf(int d, std::vector<float> coordinates, const std::string& kind, float alpha,
                       const std::vector<float>& caller_weights);
 
 // The region of the engine's data and weights.
