@@ -89,17 +89,7 @@ constexpr double kOneThreadTarget = 0.2;
 constexpr double kValueTolerance = 1e-6;
 constexpr double kWalkValueTolerance = 1e-4;
 
-const char* StatusName(int status) {
-    switch (status) {
-        case kelvani::kOptimal:
-            return "optimal";
-        case kelvani::kUnlimited:
-            return "unlimited";
-        case kelvani::kNoSolution:
-            return "no solution";
-    }
-    return "?";
-}
+using kelvani::StatusName;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 

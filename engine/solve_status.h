@@ -9,4 +9,14 @@ enum SolveStatus : int {
     kNoSolution = 2,
 };
 
+// "optimal", "unlimited" or "no solution"; "unknown" for any other code.
+inline const char* StatusName(int status) {
+    switch (status) {
+        case kOptimal: return "optimal";
+        case kUnlimited: return "unlimited";
+        case kNoSolution: return "no solution";
+    }
+    return "unknown";
+}
+
 }  // namespace kelvani

@@ -46,17 +46,7 @@ constexpr int kShards = 8;
 constexpr double kExactTolerance = 1e-6;
 constexpr double kWalkTolerance = 1e-4;
 
-std::string StatusName(int status) {
-    switch (status) {
-        case kelvani::kOptimal:
-            return "optimal";
-        case kelvani::kUnlimited:
-            return "unlimited";
-        case kelvani::kNoSolution:
-            return "no solution";
-    }
-    return "status " + std::to_string(status);
-}
+using kelvani::StatusName;
 
 // `value` is c . x for the reported x, whose entries are rounded to single precision: besides the
 // relative tolerance it may miss by that rounding, half an ulp of each |c_i x_i|.
