@@ -11,6 +11,7 @@
 #include "engine/region/engine_region.h"
 #include "engine/supporting_face.h"
 #include "engine/weighted_cloud.h"
+#include "geometry/dot.h"
 #include "kelvani/error.h"
 
 namespace kelvani {
@@ -19,8 +20,6 @@ namespace {
 // Points whose projections on the optimum's normal lie within this fraction of the cloud's radius
 // form one block of its face.
 constexpr double kFaceTieTolerance = 1e-6;
-
-std::vector<double> Widened(const std::vector<float>& values) { return {values.begin(), values.end()}; }
 
 // The exact answer of the problem in the region's scaled units, certified there, with its x and
 // hyperplane also in the data's units.
@@ -54,9 +53,7 @@ Facet OptimumFacet(const ExactResult& exact, int d, double b) {
         u = exact.x;
         h = -b;
     }
-    double squares = 0.0;
-    for (double v : u) squares += v * v;
-    const double length = std::sqrt(squares);
+    const double length = Length(u);
     Facet facet;
     facet.dimension = d;
     facet.k = d - 1;
@@ -122,7 +119,7 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
         walk_failure = failure.what();
     }
     EngineRegion region = RegionOf(engine);
-    const std::vector<double> c = Widened(objective.coordinates);
+    const std::vector<double> c = Widened(objective.coordinates, objective.coordinates.size());
     const ExactResult exact = SolveCertified(region, c, rhs);
 
     if (walk && walk->status == exact.scaled.status) {
@@ -138,7 +135,7 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
         std::vector<float> x = rhs == 0.0f ? std::vector<float>(walk->facet.normal.coordinates.size(), 0.0f)
                                            : DecisionFromFacet(walk->facet, rhs);
         const Certificate agrees =
-            CertifyAgainst(region.oracle, region.ScaledPoint(c), rhs, region.ScaledMultiplier(Widened(x)), exact.scaled);
+            CertifyAgainst(region.oracle, region.ScaledPoint(c), rhs, region.ScaledMultiplier(Widened(x, x.size())), exact.scaled);
         if (agrees) {
             outcome.facet = walk->facet;
             outcome.x = std::move(x);
@@ -174,7 +171,7 @@ void RequireObjective(const std::vector<float>& objective, std::size_t d) {
 
 SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<float>& objective, float rhs) {
     RequireObjective(objective, static_cast<std::size_t>(region.oracle.dimension()));
-    const ExactResult exact = SolveCertified(region, Widened(objective), rhs);
+    const ExactResult exact = SolveCertified(region, Widened(objective, objective.size()), rhs);
     return OutcomeOf(exact, region.oracle.dimension(), rhs, region.oracle.calls());
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <sstream>
 
+#include "geometry/dot.h"
+
 namespace kelvani {
 namespace {
 
@@ -16,14 +18,6 @@ constexpr double kObjective = 1e-7;
 // A single-precision answer (the walk's) carries its rounding: it may miss the constraint and the
 // optimum by this much relative to the numbers involved.
 constexpr double kSinglePrecisionAnswer = 1e-5;
-
-double Dot(const std::vector<double>& a, const std::vector<double>& b) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-    return sum;
-}
-
-double Norm(const std::vector<double>& v) { return std::sqrt(Dot(v, v)); }
 
 std::string Text(double value) {
     std::ostringstream text;
@@ -55,7 +49,7 @@ Combination CombinationOf(const ExactAnswer& answer, const std::vector<double>& 
     }
     for (std::size_t i = 0; i < c.size(); ++i) point[i] -= answer.t * c[i];
     combination.convex = std::fabs(total - 1.0) <= kFeasible;
-    combination.distance = Norm(point);
+    combination.distance = Length(point);
     return combination;
 }
 
@@ -63,7 +57,7 @@ Certificate Held(bool holds, std::string what) { return Certificate{holds, std::
 
 Certificate Feasible(SupportOracle& oracle, double b, const std::vector<double>& x, double tolerance = kFeasible) {
     const double lowest = LowestOver(oracle, x);
-    const double slack = tolerance * (std::fabs(b) + oracle.radius() * Norm(x));
+    const double slack = tolerance * (std::fabs(b) + oracle.radius() * Length(x));
     return Held(lowest >= b - slack, "min over the region of a . x is " + Text(lowest) + " against b = " + Text(b));
 }
 
@@ -91,7 +85,7 @@ Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, doubl
     if (y.size() != c.size()) return Held(false, "no direction of descent was given");
     const double descent = Dot(c, y);
     const double lowest = LowestOver(oracle, y);
-    const bool rises = b > 0.0 ? lowest > 0.0 : lowest >= -kFeasible * oracle.radius() * Norm(y);
+    const bool rises = b > 0.0 ? lowest > 0.0 : lowest >= -kFeasible * oracle.radius() * Length(y);
     return Held(descent < 0.0 && rises, "a direction y with c . y = " + Text(descent) +
                                             " and min over the region of a . y = " + Text(lowest));
 }
@@ -119,7 +113,7 @@ Certificate CertifyAgainst(SupportOracle& oracle, const std::vector<double>& c, 
     const Certificate feasible = Feasible(oracle, b, x, kSinglePrecisionAnswer);
     const double value = Dot(c, x);
     const double best = Dot(c, exact.x);
-    const double room = kSinglePrecisionAnswer * std::max(std::fabs(best), Norm(c) * Norm(x));
+    const double room = kSinglePrecisionAnswer * std::max(std::fabs(best), Length(c) * Length(x));
     return Held(feasible && value <= best + room,
                 feasible.what + "; c . x = " + Text(value) + " against the certified optimum " + Text(best));
 }

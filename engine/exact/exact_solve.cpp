@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/exact/ray_master.h"
+#include "geometry/dot.h"
 #include "kelvani/error.h"
 
 namespace kelvani {
@@ -25,14 +26,6 @@ constexpr double kRelativeGap = 1e-9;
 constexpr double kInOut = 0.5;
 // A safeguard: column generation on these masters settles within a few hundred vertices.
 constexpr int kMaxColumns = 20000;
-
-double Dot(const std::vector<double>& a, const double* b) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-    return sum;
-}
-
-double Norm(const std::vector<double>& v) { return std::sqrt(Dot(v, v.data())); }
 
 // The region, seen by the master: points divided by the cloud's radius.
 class ScaledRegion {
@@ -65,7 +58,7 @@ bool AlreadyAColumn(const RayMaster& master, const double* vertex) {
 // Whether `vertex` lies below the master's dual hyperplane (its column would improve the master) and
 // is not a column already.
 bool Cuts(const RayMaster& master, const double* vertex) {
-    return Dot(master.y(), vertex) < master.objective() && !AlreadyAColumn(master, vertex);
+    return DotN(master.y().data(), vertex, static_cast<int>(master.y().size())) < master.objective() && !AlreadyAColumn(master, vertex);
 }
 
 // A dual direction y of the master and its bound: min over the region of y . v. The master minimises
@@ -142,7 +135,7 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b) {
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
-    const double c_norm = Norm(c);
+    const double c_norm = Length(c);
     std::vector<double> unit_c = c;
     for (double& x : unit_c) x /= c_norm;
 

@@ -146,8 +146,7 @@ void RayMaster::Solve() {
             }
         }
         if (chosen == columns_.size()) {
-            std::fill(values_.begin(), values_.end(), 0.0);
-            values_.resize(columns_.size(), 0.0);
+            values_.assign(columns_.size(), 0.0);
             objective_ = 0.0;
             for (Eigen::Index r = 0; r < rows; ++r) {
                 values_[basis_[static_cast<std::size_t>(r)]] = basic_values(r);

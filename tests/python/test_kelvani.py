@@ -129,10 +129,10 @@ def test_general_weights_of_a_kind_solve_as_that_kind_in_any_order():
         assert np.array_equal(general.x, expected.x)
 
 
-def large_problem(seed):
-    """A problem whose solve takes a good fraction of a second: 2000 points in 8 dimensions."""
+def large_problem(seed, n=2000):
+    """A problem of n points in 8 dimensions whose ray enters the region."""
     rng = np.random.default_rng(seed)
-    return rng.normal(size=(2000, 8)) + 5, np.ones(8) + rng.uniform(0, 0.1, size=8)
+    return rng.normal(size=(n, 8)) + 5, np.ones(8) + rng.uniform(0, 0.1, size=8)
 
 
 def test_threads_solve_at_once_and_agree_with_one_thread():
@@ -153,7 +153,8 @@ def test_threads_solve_at_once_and_agree_with_one_thread():
 
 
 def test_the_interpreter_runs_other_threads_while_a_solve_runs():
-    points, c = large_problem(0)
+    # Large enough for a solve of a good fraction of a second, far beyond the ticks' millisecond.
+    points, c = large_problem(0, n=200000)
     span = []
 
     def solve():
