@@ -1,6 +1,9 @@
 #include "engine/region_check.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,28 +13,51 @@
 
 namespace kelvani {
 
+const char kRegionKindNames[] = "zonoid, ECH, ECH*, geometrical, manual, general";
+
 namespace {
 
+// The values of alpha for which a kind's formula defines its region.
+struct AlphaRange {
+    float low;
+    bool low_included;
+    float high;
+    bool high_included;
+    const char* text;
+
+    // False for NaN.
+    bool Holds(float alpha) const {
+        return (low_included ? alpha >= low : alpha > low) && (high_included ? alpha <= high : alpha < high);
+    }
+};
+
+// Nothing for "manual", whose weights do not depend on alpha.
+std::optional<AlphaRange> RangeOf(WeightFormula formula) {
+    switch (formula) {
+        case WeightFormula::kZonoid: return AlphaRange{0.0f, false, 1.0f, false, "0 < alpha < 1"};
+        case WeightFormula::kEch: return AlphaRange{0.0f, false, 0.5f, true, "0 < alpha <= 0.5"};
+        case WeightFormula::kEchStar: return AlphaRange{0.0f, false, 1.0f, false, "0 < alpha < 1"};
+        case WeightFormula::kGeometrical: return AlphaRange{0.0f, true, 1.0f, false, "0 <= alpha < 1"};
+        case WeightFormula::kManual: break;
+    }
+    return std::nullopt;
+}
+
 std::string DescribeRegion(const std::string& kind, float alpha) {
-    const bool unknown_word = kind != "zonoid" && FormulaForKind(kind) == WeightFormula::kZonoid;
+    const bool unknown_word = !IsRegionKind(kind);
     return "region kind '" + kind + "'" + (unknown_word ? " (weighted like 'zonoid')" : "") +
            " with alpha = " + ShortestText(alpha);
 }
 
-// The parameters for which the kind's formula gives a proper region.
-std::string UsableRange(WeightFormula formula) {
+// What to do when alpha lies inside the kind's range and the formula still gives no proper region
+// for this many points.
+std::string Remedy(WeightFormula formula, const AlphaRange& range) {
     switch (formula) {
-        case WeightFormula::kEch:
-            return "choose 0 < alpha <= 0.5";
-        case WeightFormula::kEchStar:
-            return "choose 0 < alpha < 1, large enough that n^(1/alpha) stays finite";
-        case WeightFormula::kGeometrical:
-            return "choose 0 <= alpha < 1";
-        case WeightFormula::kZonoid:
-        case WeightFormula::kManual:
-            break;
+        case WeightFormula::kEch: return "choose a larger alpha, so that 1/alpha fits an integer";
+        case WeightFormula::kEchStar: return "choose a larger alpha, so that n^(1/alpha) stays finite";
+        default: break;
     }
-    return "choose 0 < alpha < 1";
+    return "choose an alpha further inside " + std::string(range.text);
 }
 
 std::string Weight(std::size_t position, float value) {
@@ -51,7 +77,36 @@ bool AllEqual(const std::vector<float>& weights) {
     return true;
 }
 
+// The kind's formula at an alpha inside its range, for n points.
+void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const std::string& region, float alpha, int n) {
+    const std::string remedy = Remedy(formula, range);
+    if (formula == WeightFormula::kEch && !EchOrderFitsInt(alpha)) {
+        throw Error(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " + remedy);
+    }
+    const std::vector<float> raw = FormulaWeights(formula, alpha, n);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (!std::isfinite(raw[i])) throw Error(region + " gives " + Weight(i, raw[i]) + ", not a finite number; " + remedy);
+        if (raw[i] < 0.0f) throw Error(region + " gives the negative " + Weight(i, raw[i]) + "; " + remedy);
+    }
+    // The engine walks the cleaned vector, so that is the one whose order counts.
+    std::vector<float> cleaned = raw;
+    CleanWeights(cleaned);
+    for (std::size_t i = 1; i < cleaned.size(); ++i) {
+        if (cleaned[i] < cleaned[i - 1]) {
+            throw Error(region + " gives weights that decrease with the position (" + Weight(i, cleaned[i]) + " after " +
+                        Weight(i - 1, cleaned[i - 1]) + "); " + remedy);
+        }
+    }
+    // One data point is one point whatever the weights: the solve decides it directly.
+    if (n >= 2 && AllEqual(cleaned)) throw Error(region + " is a single point; " + remedy);
+}
+
 }  // namespace
+
+bool IsRegionKind(const std::string& kind) {
+    static const std::array<const char*, 6> kKinds = {"zonoid", "ECH", "ECH*", "geometrical", "manual", "general"};
+    return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
+}
 
 void CheckEngineSizes(const std::string& kind, int d, int n, std::size_t caller_weight_count) {
     if (d < 1) {
@@ -67,44 +122,41 @@ void CheckEngineSizes(const std::string& kind, int d, int n, std::size_t caller_
     }
 }
 
-void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t caller_weight_count) {
+void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t caller_weight_count, KindWords words) {
+    if (words == KindWords::kStrict && !IsRegionKind(kind)) {
+        throw Error("region kind '" + kind + "' is not a kind; the kinds are " + kRegionKindNames +
+                    " (matched exactly, case counts)");
+    }
     CheckEngineSizes(kind, d, n, caller_weight_count);
     if (TakesCallerWeights(kind)) return;
 
     const WeightFormula formula = FormulaForKind(kind);
+    const std::optional<AlphaRange> range = RangeOf(formula);
+    if (!range) return;
     const std::string region = DescribeRegion(kind, alpha);
-    const std::string remedy = UsableRange(formula);
-    const bool single_point_possible = n >= 2;
+    if (!range->Holds(alpha)) throw Error(region + " lies outside the kind's range " + range->text);
+    CheckFormulaWeights(formula, *range, region, alpha, n);
+}
 
-    if (formula == WeightFormula::kEch && !EchOrderFitsInt(alpha)) {
-        throw Error(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " +
-                    remedy);
+std::vector<float> NormalisedCallerWeights(const std::vector<float>& weights) {
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        const std::string entry = "weights[" + std::to_string(j) + "] = " + ShortestText(weights[j]);
+        if (!std::isfinite(weights[j])) throw Error(entry + " is not a finite number");
+        if (weights[j] < 0.0f) throw Error(entry + " is negative; weights must be 0 or more");
     }
-    // From alpha = 1 on, formula Z gives every position 1/(n alpha).
-    if (formula == WeightFormula::kZonoid && single_point_possible && alpha >= 1.0f) {
-        throw Error(region + " is a single point; " + remedy);
+    // Summed in rising order, so that the order the caller gives them in changes nothing either. The
+    // sum of n floats in double is exact enough and neither overflows nor underflows, so a factor of
+    // a power of two gives the same bits.
+    std::vector<float> rising = weights;
+    std::sort(rising.begin(), rising.end());
+    double sum = 0.0;
+    for (const float w : rising) sum += w;
+    if (!(sum > 0.0)) {
+        throw Error("the " + std::to_string(weights.size()) +
+                    " weights of region kind 'general' are all zero; at least one must be positive");
     }
-
-    const std::vector<float> raw = FormulaWeights(formula, alpha, n);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (!std::isfinite(raw[i])) {
-            throw Error(region + " gives " + Weight(i, raw[i]) + ", not a finite number; " + remedy);
-        }
-        if (raw[i] < 0.0f) {
-            throw Error(region + " gives the negative " + Weight(i, raw[i]) + "; " + remedy);
-        }
-    }
-
-    // The engine walks the cleaned vector, so that is the one whose order counts.
-    std::vector<float> cleaned = raw;
-    CleanWeights(cleaned);
-    for (std::size_t i = 1; i < cleaned.size(); ++i) {
-        if (cleaned[i] < cleaned[i - 1]) {
-            throw Error(region + " gives weights that decrease with the position (" + Weight(i, cleaned[i]) +
-                        " after " + Weight(i - 1, cleaned[i - 1]) + "); " + remedy);
-        }
-    }
-    if (single_point_possible && AllEqual(cleaned)) throw Error(region + " is a single point; " + remedy);
+    for (float& w : rising) w = static_cast<float>(w / sum);
+    return rising;
 }
 
 }  // namespace kelvani

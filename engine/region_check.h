@@ -1,21 +1,43 @@
-// Rejects problems whose trimmed region the engine cannot build, or whose weights give no proper
-// region, with a message that names the cause.
+// The one check of a problem's region parameters: the kind word, alpha against the kind's range,
+// the sizes the engine needs, and the caller's "general" weights. Every entry runs it before any
+// work, so that a parameter outside its definition is refused with a message that names the field,
+// the value and the range, and is never solved as some other region.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kelvani {
+
+// How an entry treats a region word that names no kind.
+enum class KindWords {
+    kStrict,   // an error that names the kinds: the in-memory entry, Python and the command line
+    kLenient,  // weighted like "zonoid": the file entry, as problem files have always been read
+};
+
+// The region kinds by name, for messages: "zonoid, ECH, ECH*, geometrical, manual, general".
+extern const char kRegionKindNames[];
+
+// True for the words that name a kind (matched exactly, case counts).
+bool IsRegionKind(const std::string& kind);
 
 // Throws kelvani::Error unless d >= 1, n >= 1 and, for "general", there is one caller weight per data
 // point: the sizes the engine's construction needs whatever the region parameter.
 void CheckEngineSizes(const std::string& kind, int d, int n, std::size_t caller_weight_count);
 
-// CheckEngineSizes, then throws kelvani::Error when `alpha` gives the kind's formula weights that are
-// not finite or negative, cleaned weights that decrease with the position, an "ECH" order 1/alpha that
-// does not fit an int, or a region that is a single point ("zonoid" and unknown words with
-// alpha >= 1, or all cleaned weights equal). One data point, and the caller's "general" weights, are
-// accepted as they are: the solve decides such problems directly.
-void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t caller_weight_count);
+// CheckEngineSizes, then throws kelvani::Error when the kind is unknown (kStrict), when alpha lies
+// outside the kind's range (zonoid and unknown words 0 < alpha < 1, ECH 0 < alpha <= 0.5, ECH*
+// 0 < alpha < 1, geometrical 0 <= alpha < 1; manual and general do not use alpha), or when the kind's
+// formula at that alpha still gives no proper region for n points: weights that are not finite or
+// negative (ECH* when n^(1/alpha) overflows), an ECH order 1/alpha that does not fit an int, cleaned
+// weights that decrease with the position, or a single point (all cleaned weights equal, n >= 2).
+void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t caller_weight_count, KindWords words);
+
+// The caller's "general" weights, checked and scaled to sum 1 before the clean-up, so that scaling the
+// vector by any factor gives the same region: each weight divided by their sum in double precision and
+// rounded once. Throws kelvani::Error naming the entry (weights[j], counted from 0) when a weight is
+// not finite or negative, or when all are zero.
+std::vector<float> NormalisedCallerWeights(const std::vector<float>& weights);
 
 }  // namespace kelvani

@@ -1,16 +1,30 @@
 #include "host/problem_head.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 #include <locale>
 
 namespace kelvani::host {
 
 std::optional<ProblemHead> ReadProblemHead(const std::string& path) {
-    std::ifstream file;
+    // Opened without waiting, so that a FIFO without a writer cannot block the command; only a
+    // regular file is read (the library refuses anything else with its own message).
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return std::nullopt;
+    }
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in);  // closes fd when done
+    std::istream file(&buffer);
     file.imbue(std::locale::classic());
-    file.open(path);
     int dimension = 0;
     if (!(file >> dimension) || dimension < 1) return std::nullopt;
 

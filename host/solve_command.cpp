@@ -1,6 +1,6 @@
-// `kelvani solve PROBLEM [--out DIR] [--json] [--view] [--library PATH] [--threads N] [--method M]`: solves one
-// problem file through the loaded library, from inside DIR so that the report and the visualisation
-// files land there, and prints the outcome.
+// `kelvani solve PROBLEM [--out DIR] [--json] [--view] [--library PATH] [--threads N] [--method M]
+// [--lenient-kind]`: solves one problem file through the loaded library, from inside DIR so that the
+// report and the visualisation files land there, and prints the outcome.
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,7 +35,8 @@ struct SolveOptions {
     std::string library;
     bool json = false;
     bool view = false;
-    int threads = 0;  // 0: the library chooses
+    bool lenient_kind = false;  // an unknown region word solved as zonoid, as the file entry does
+    long long threads = 0;  // 0: the library chooses; above the machine's cores the library cuts it
     std::string method;  // empty: the library's choice (KELVANI_METHOD, else exact)
 };
 
@@ -117,8 +118,12 @@ SolveSummary Solve(const SolveOptions& options) {
 
     const std::optional<ProblemHead> head = ReadProblemHead(summary.problem.string());
     if (head && !IsKnownRegionKind(head->region_kind)) {
-        std::cerr << "kelvani: warning: the region kind '" << Printable(head->region_kind)
-                  << "' is none of zonoid, ECH, ECH*, geometrical, manual, general; it is solved as zonoid\n";
+        const std::string kind = "the region kind '" + Printable(head->region_kind) +
+                                 "' is none of zonoid, ECH, ECH*, geometrical, manual, general";
+        if (!options.lenient_kind) {
+            throw Error(kind + "; give --lenient-kind to solve it as zonoid, as the library's file entry does");
+        }
+        std::cerr << "kelvani: warning: " << kind << "; it is solved as zonoid\n";
     }
 
     if (chdir(summary.folder.c_str()) != 0) {
@@ -213,9 +218,13 @@ void AddSolveCommand(CLI::App& app) {
     solve->add_option("--library", options->library,
                       "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program)");
     solve->add_option("--threads", options->threads,
-                      "Threads the solve may use (default 0: every core; the outcome is the same for any count)")
-        ->check(CLI::Range(0, 4096))
+                      "Threads the solve may use (default 0: every core; more than the machine's cores are cut to "
+                      "them; the outcome is the same for any count)")
+        ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
+    solve->add_flag("--lenient-kind", options->lenient_kind,
+                    "Solve a region kind that is none of the kinds as zonoid, as the library's file entry does, "
+                    "with a warning (default: an error)");
     solve->add_option("--method", options->method,
                       "exact (the default: the linear program over the region's vertices, certified) or walk (the "
                       "facet walk in single precision, its answer reported where it certifies)")

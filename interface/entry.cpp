@@ -6,6 +6,7 @@
 #include "interface/failure_text.h"
 #include "interface/record_check.h"
 #include "interface/solution_report.h"
+#include "interface/solve_parameters.h"
 #include "kelvani/error.h"
 #include "kelvani/input_ag.h"
 #include "kelvani/kelvani.h"
@@ -31,6 +32,8 @@ int Run(char** file_name, char** folder) {
     if (file_name == nullptr || *file_name == nullptr || folder == nullptr || *folder == nullptr) {
         return Refuse(KELVANI_PROBLEM_REJECTED, "no problem file given: both the file name and the folder text are needed");
     }
+    // The options the environment gives are checked before the file is read (ProcessData takes them).
+    static_cast<void>(kelvani::ParametersFromEnvironment());
     ResultAg result;
     InputAg input;
     input.Receive(*file_name, *folder);

@@ -13,40 +13,31 @@
 #include "interface/memory_result.h"
 #include "interface/scaled_solve.h"
 #include "interface/solve_context.h"
+#include "interface/solve_parameters.h"
 #include "interface/thread_limit.h"
 #include "kelvani/error.h"
 #include "kelvani/kelvani.h"
 
 namespace {
 
-kelvani::SolveMethod MethodOf(const kelvani_options& options) {
-    switch (options.method) {
-        case KELVANI_METHOD_EXACT: return kelvani::SolveMethod::kExact;
-        case KELVANI_METHOD_WALK: return kelvani::SolveMethod::kWalk;
-    }
-    throw kelvani::Error("options.method = " + std::to_string(options.method) +
-                         " is not a method: give KELVANI_METHOD_EXACT (0) or KELVANI_METHOD_WALK (1)");
-}
-
 void SolveInto(const kelvani_problem* problem, const kelvani_options* options, kelvani_result& result) {
-    const kelvani_options chosen = options != nullptr ? *options : kelvani_options{};
-    if (chosen.threads < 0) {
-        throw kelvani::Error("options.threads = " + std::to_string(chosen.threads) +
-                             " is negative; give 0 to let the library choose");
-    }
+    const kelvani::SolveParameters parameters = kelvani::ParametersOfOptions(options);
+    const bool keep_facets = options != nullptr && options->keep_facets != 0;
+    const bool keep_corners = options != nullptr && options->keep_corners != 0;
     kelvani::MemoryProblem given = kelvani::CopyMemoryProblem(problem);
     const int d = given.dimension;
     const int n = given.point_count();
-    kelvani::CheckRegion(given.region_kind, given.region_param, d, n, given.weights.size());
-    kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, std::move(given.coordinates), given.weights,
+    const std::vector<float> weights = kelvani::CheckedRegionWeights(given.region_kind, given.region_param, d, n,
+                                                                     given.weights, kelvani::KindWords::kStrict);
+    kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, std::move(given.coordinates), weights,
                                given.objective, given.rhs);
 
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
     const kelvani::SolveOutcome outcome =
-        kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(MethodOf(chosen), chosen.keep_facets != 0, context); });
+        kelvani::WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, keep_facets, context); });
     std::list<Facet> facets;
-    if (outcome.status == kelvani::kOptimal && chosen.keep_facets) facets = solve.Facets(chosen.keep_corners && d == 3);
+    if (outcome.status == kelvani::kOptimal && keep_facets) facets = solve.Facets(keep_corners && d == 3);
     kelvani::FillResult(outcome, given.objective, facets, result);
 }
 
@@ -55,7 +46,7 @@ std::vector<float> RegionWeights(const char* kind, float alpha, int n) {
     if (kelvani::TakesCallerWeights(kind)) {
         throw kelvani::Error("region kind 'general' has no weights of its own: a solve takes them from the caller");
     }
-    kelvani::CheckRegion(kind, alpha, 1, n, 0);
+    kelvani::CheckRegion(kind, alpha, 1, n, 0, kelvani::KindWords::kStrict);
     std::vector<float> weights = kelvani::FormulaWeights(kelvani::FormulaForKind(kind), alpha, n);
     kelvani::CleanWeights(weights);
     return weights;

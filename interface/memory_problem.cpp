@@ -56,18 +56,8 @@ MemoryProblem CopyMemoryProblem(const kelvani_problem* problem) {
         }
     }
 
-    if (general) {
-        copy.weights.assign(given.weights, given.weights + n);
-        for (std::size_t j = 0; j < n; ++j) {
-            RequireFinite(copy.weights[j], Entry("weights", j));
-            if (copy.weights[j] < 0.0f) {
-                throw Error(Entry("weights", j) + " = " + ShortestText(copy.weights[j]) + " is negative");
-            }
-        }
-        // Every order of the weights spans the same region (the hull over all orderings of the
-        // points); the walk needs them rising with the position.
-        std::sort(copy.weights.begin(), copy.weights.end());
-    }
+    // Checked and normalised with the region (CheckedRegionWeights).
+    if (general) copy.weights.assign(given.weights, given.weights + n);
     return copy;
 }
 

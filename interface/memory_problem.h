@@ -18,15 +18,15 @@ struct MemoryProblem {
     float region_param = 0.0f;
     // n points of d coordinates, point after point.
     std::vector<float> coordinates;
-    // The caller's weights for "general", rising; empty for every other kind.
+    // The caller's weights for "general", as given; empty for every other kind.
     std::vector<float> weights;
 
     int point_count() const { return static_cast<int>(coordinates.size() / static_cast<std::size_t>(dimension)); }
 };
 
 // Copies `problem` out of the caller's arrays. Throws kelvani::Error naming the field (and the entry,
-// counted from 0) when a pointer the problem needs is NULL, d or n is below 1, a number is not finite,
-// c is zero, or a "general" weight is negative. Sorts the "general" weights into rising order.
+// counted from 0) when a pointer the problem needs is NULL, d or n is below 1, a number is not finite
+// or c is zero. The region, and the "general" weights, are checked by CheckedRegionWeights.
 MemoryProblem CopyMemoryProblem(const kelvani_problem* problem);
 
 }  // namespace kelvani

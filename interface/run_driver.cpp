@@ -2,12 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/region_check.h"
 #include "engine/solve.h"
-#include "interface/method_choice.h"
 #include "interface/scaled_solve.h"
 #include "interface/solution_report.h"
 #include "interface/solve_context.h"
+#include "interface/solve_parameters.h"
 #include "interface/thread_limit.h"
 #include "kelvani/error.h"
 #include "kelvani/input_ag.h"
@@ -39,11 +38,12 @@ void RequireListsOfRecordSize(const InputAg& record) {
 
 std::vector<float> InputAg::ProcessData(ResultAg* result) {
     if (result == nullptr) throw kelvani::Error("ProcessData needs a result record to fill");
-    kelvani::CheckRegion(region_kind, region_param, dimension, point_count, weights.size());
+    const kelvani::SolveParameters parameters = kelvani::ParametersFromEnvironment();
+    const std::vector<float> checked_weights = kelvani::CheckedRegionWeights(region_kind, region_param, dimension,
+                                                                             point_count, weights, kelvani::KindWords::kLenient);
     RequireListsOfRecordSize(*this);
 
-    const kelvani::SolveMethod method = kelvani::SolveMethodFromEnvironment();
-    kelvani::ScaledSolve solve(region_kind, region_param, dimension, data, weights, objective, rhs);
+    kelvani::ScaledSolve solve(region_kind, region_param, dimension, data, checked_weights, objective, rhs);
     data = solve.Data();
     centre = solve.Centre();
 
@@ -52,7 +52,7 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
     kelvani::SolveContext context;
     kelvani::SolveOutcome outcome;
     try {
-        outcome = kelvani::WithThreadLimit(kelvani::ThreadLimitFromEnvironment(), [&] { return solve.Run(method, true, context); });
+        outcome = kelvani::WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, true, context); });
     } catch (...) {
         kelvani::PublishContext(context);
         throw;

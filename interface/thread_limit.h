@@ -1,6 +1,8 @@
-// How many threads one solve may use. The walk builds each pass's candidate neighbours side by side;
-// a limit runs the solve in a task arena of that many threads, and 0 leaves the choice to the
-// library (every core the process may use). The result is the same for every limit.
+// How many threads one solve may use. The walk builds each pass's candidate neighbours side by side
+// and the support oracle orders large clouds side by side; a limit runs the solve in a task arena of
+// that many threads, and 0 leaves the choice to the library (every core the process may use). The
+// result is the same for every limit. The count comes checked (CheckedThreadCount), never above the
+// machine's limit.
 #pragma once
 
 #include <utility>
@@ -8,10 +10,6 @@
 #include <tbb/task_arena.h>
 
 namespace kelvani {
-
-// The limit the file entry takes from the environment variable KELVANI_THREADS: a positive integer of
-// at most 4096, else 0.
-int ThreadLimitFromEnvironment();
 
 // Runs `solve` with at most `threads` threads (any number when `threads` is 0).
 template <typename Solve>

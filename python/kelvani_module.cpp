@@ -133,8 +133,30 @@ std::vector<float> Vector(const FloatArray& values, const char* name) {
     return std::vector<float>(values.data(), values.data() + values.size());
 }
 
+// A Python int as the library's thread count: beyond an int it is cut to the largest one (which the
+// library cuts to the machine's cores), below it to the smallest (which the library refuses by name).
+int ThreadCount(const py::int_& threads) {
+    int overflow = 0;
+    const long long count = PyLong_AsLongLongAndOverflow(threads.ptr(), &overflow);
+    if (overflow > 0 || count > INT_MAX) return INT_MAX;
+    if (overflow < 0 || count < INT_MIN) return INT_MIN;
+    return static_cast<int>(count);
+}
+
+// The keywords that only some problems use are refused where they would be ignored.
+void CheckKeywords(const std::string& kind, bool weights_given, std::size_t d, bool keep_facets, bool keep_corners) {
+    if (weights_given && kind != "general") {
+        throw Error("weights are given, but only kind='general' takes weights; kind is '" + kind + "'");
+    }
+    if (keep_corners && !keep_facets) throw Error("keep_corners=True needs keep_facets=True: corners belong to kept facets");
+    if (keep_corners && d != 3) {
+        throw Error("keep_corners=True needs a three-dimensional problem; this one has d = " + std::to_string(d));
+    }
+}
+
 Result Solve(const FloatArray& points, const FloatArray& c, float b, const std::string& kind, float alpha,
-             const std::optional<FloatArray>& weights, bool keep_facets, bool keep_corners, const std::string& method) {
+             const std::optional<FloatArray>& weights, bool keep_facets, bool keep_corners, const std::string& method,
+             const py::int_& threads) {
     const std::vector<float> objective = Vector(c, "c");
     const std::vector<float> rows = Rows(points, static_cast<py::ssize_t>(objective.size()));
     const py::ssize_t n = points.shape(0);
@@ -147,6 +169,7 @@ Result Solve(const FloatArray& points, const FloatArray& c, float b, const std::
         }
     }
     if (objective.size() > static_cast<std::size_t>(INT_MAX) || n > INT_MAX) throw Error("the problem is too large");
+    CheckKeywords(kind, weights.has_value(), objective.size(), keep_facets, keep_corners);
 
     kelvani_problem problem{};
     problem.dimension = static_cast<int>(objective.size());
@@ -160,6 +183,7 @@ Result Solve(const FloatArray& points, const FloatArray& c, float b, const std::
     kelvani_options options{};
     options.keep_facets = keep_facets;
     options.keep_corners = keep_corners;
+    options.threads = ThreadCount(threads);
     if (method == "walk") {
         options.method = KELVANI_METHOD_WALK;
     } else if (method != "exact") {
@@ -213,12 +237,17 @@ PYBIND11_MODULE(kelvani, module) {
     module.def("solve", &Solve, py::arg("points"), py::arg("c"), py::arg("b"), py::arg("kind") = "zonoid",
                py::arg("alpha") = 0.5f, py::arg("weights") = py::none(), py::kw_only(),
                py::arg("keep_facets") = false, py::arg("keep_corners") = false, py::arg("method") = "exact",
+               py::arg("threads") = 0,
                "Minimises c.x subject to a.x >= b for every a in the trimmed region of `points` (n rows of d\n"
                "numbers). `kind` and `alpha` choose the region; kind='general' takes n `weights`.\n"
                "method='exact' (the default) solves the linear program over the region's vertices exactly;\n"
                "method='walk' walks the region's facets in single precision, its answer kept where it certifies.\n"
                "keep_facets lists facets (the walk's: those it stood on; the exact solve's: those around the\n"
-               "optimum), the deciding facet last; keep_corners (d = 3) gives them their corners.\n"
+               "optimum), the deciding facet last; keep_corners (with keep_facets, d = 3) gives them their corners.\n"
+               "threads limits the threads the solve uses: 0 (the default) every core, more than the machine's\n"
+               "cores are cut to them; the result is the same for every count.\n"
+               "An unknown kind, alpha outside the kind's range, weights for a kind other than 'general' and a\n"
+               "negative thread count are refused.\n"
                "Raises kelvani.Error when the problem is refused or cannot be solved.");
     module.def("region_weights", &RegionWeights, py::arg("kind"), py::arg("alpha"), py::arg("n"),
                "The cleaned weight vector that region `kind` with parameter `alpha` gives n points.");

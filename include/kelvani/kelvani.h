@@ -27,8 +27,10 @@ enum KelvaniReturnCode {
      * d < 1, n < 1 or a zero objective vector. The report holds one line "Error: ..." that says what is
      * wrong and where; the visualisation files are left as they were. */
     KELVANI_PROBLEM_REJECTED = 1,
-    /* The problem was read, but the region it names has no defined weights, or the solve could not
-     * certify an outcome. The report holds one line "Error: ...". */
+    /* The problem was read, but the region it names has no defined weights (alpha outside the kind's
+     * range, see kelvani_problem), KELVANI_METHOD or KELVANI_THREADS holds a value outside its range
+     * (checked before the file is read), or the solve could not certify an outcome. The report holds
+     * one line "Error: ...". */
     KELVANI_SOLVE_FAILED = 2,
     /* Memory ran out. The report holds one line "Error: out of memory ...". */
     KELVANI_OUT_OF_MEMORY = 3,
@@ -64,14 +66,17 @@ typedef struct kelvani_problem {
     int dimension;           /* d >= 1 */
     const float* objective;  /* c: d finite entries, not all zero */
     float rhs;               /* b, finite */
-    /* "zonoid", "ECH", "ECH*", "geometrical", "manual" or "general"; any other word is weighted like
-     * "zonoid". */
+    /* "zonoid", "ECH", "ECH*", "geometrical", "manual" or "general", matched exactly; any other word is
+     * refused (the file entry alone weights it like "zonoid"). */
     const char* region_kind;
-    float region_param;      /* alpha */
+    /* alpha, inside the kind's range: zonoid 0 < alpha < 1, ECH 0 < alpha <= 0.5, ECH* 0 < alpha < 1,
+     * geometrical 0 <= alpha < 1; not used by "manual" and "general". Outside it the solve is refused. */
+    float region_param;
     int point_count;         /* n >= 1 */
     const float* points;     /* n * d finite entries, row-major: point j is points[j*d] ... points[j*d + d-1] */
-    /* "general" only: n finite, non-negative weights, given in any order and cleaned as every kind's
-     * are (weights below 1/(100 n) become 0, the rest are scaled to sum 1). Ignored for other kinds. */
+    /* "general" only: n finite, non-negative weights, not all zero, given in any order. They are scaled
+     * to sum 1 first (so any multiple of them gives the same region), then cleaned as every kind's are
+     * (weights below 1/(100 n) become 0, the rest are scaled to sum 1). Ignored for other kinds. */
     const float* weights;
 } kelvani_problem;
 
@@ -87,8 +92,9 @@ enum KelvaniMethod {
 
 /* How to solve. A zeroed struct, or a NULL pointer, gives the defaults. */
 typedef struct kelvani_options {
-    /* Threads one solve may use, 0 letting the library choose (every core the process may use). The
-     * result is the same for every count. Negative counts are refused. */
+    /* Threads one solve may use, 0 letting the library choose (every core the process may use); a count
+     * above the cores the process may use is cut to them. The result is the same for every count.
+     * Negative counts are refused. */
     int threads;
     /* Non-zero: for an optimum, list facets: the walk's the facets it stood on; the exact solve's the
      * neighbours of the facet the optimum lies on; the deciding facet last. */

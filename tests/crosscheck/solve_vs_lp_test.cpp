@@ -84,7 +84,7 @@ void Judge(const RandomProblem& problem, std::initializer_list<kelvani::SolveMet
     const int d = problem.dimension;
     const int n = static_cast<int>(problem.points.size());
     // As the run driver does: refuse unsound regions, then build the engine without caller weights.
-    kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
+    kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0, kelvani::KindWords::kStrict);
     const ProcessAg built(problem.kind, problem.alpha, d, n, problem.points, {});
     const LpAnswer truth = kelvani::testsupport::SolveByColumnGeneration(
         kelvani::testsupport::OracleProblemOf(built, problem.objective, problem.rhs));

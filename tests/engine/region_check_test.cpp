@@ -1,14 +1,19 @@
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/construction.h"
 #include "engine/region_check.h"
 #include "kelvani/error.h"
 
 namespace {
+
+using kelvani::KindWords;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -26,98 +31,130 @@ struct RegionCase {
 class RegionParameters : public ::testing::TestWithParam<RegionCase> {};
 
 // The message of the error CheckRegion throws, or "" when it accepts the region.
-std::string Rejection(const std::string& kind, float alpha, int d, int n, std::size_t caller_weights) {
+std::string Rejection(const std::string& kind, float alpha, int d, int n, std::size_t caller_weights,
+                      KindWords words = KindWords::kLenient) {
     try {
-        kelvani::CheckRegion(kind, alpha, d, n, caller_weights);
+        kelvani::CheckRegion(kind, alpha, d, n, caller_weights, words);
     } catch (const kelvani::Error& e) {
         return e.what();
     }
     return "";
 }
 
+std::string NormalisingRejection(const std::vector<float>& weights) {
+    try {
+        kelvani::NormalisedCallerWeights(weights);
+    } catch (const kelvani::Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+constexpr const char* kOutside = "lies outside the kind's range";
+
 }  // namespace
 
-TEST_P(RegionParameters, AreAcceptedExactlyInsideTheUsableRange) {
+// Known kinds are judged alike whether unknown words are refused or weighted like "zonoid".
+TEST_P(RegionParameters, AreAcceptedExactlyInsideTheKindsRange) {
     const RegionCase& c = GetParam();
-    const std::string message = Rejection(c.kind, c.alpha, 2, c.n, 0);
-    if (c.cause == nullptr) {
-        EXPECT_EQ(message, "");
-    } else {
-        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
-        EXPECT_NE(message.find("region kind '" + c.kind + "'"), std::string::npos) << message;
+    for (const KindWords words : {KindWords::kLenient, KindWords::kStrict}) {
+        if (words == KindWords::kStrict && !kelvani::IsRegionKind(c.kind)) continue;
+        const std::string message = Rejection(c.kind, c.alpha, 2, c.n, 0, words);
+        if (c.cause == nullptr) {
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+            EXPECT_NE(message.find("region kind '" + c.kind + "'"), std::string::npos) << message;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, RegionParameters,
     ::testing::Values(
-        // zonoid: alpha = 0 divides by zero; from alpha = 1 on every weight is the same.
-        RegionCase{"zonoid_zero", "zonoid", 0.0f, 4, "not a finite number"},
+        // zonoid: 0 < alpha < 1. Outside it the formula divides by zero (alpha = 0), gives every
+        // position the same weight (alpha >= 1) or no weight at all (alpha < 0: the hull).
+        RegionCase{"zonoid_zero", "zonoid", 0.0f, 4, "alpha = 0 lies outside the kind's range 0 < alpha < 1"},
         RegionCase{"zonoid_smallest", "zonoid", std::numeric_limits<float>::denorm_min(), 4, nullptr},
         RegionCase{"zonoid_half", "zonoid", 0.5f, 4, nullptr},
         RegionCase{"zonoid_below_one", "zonoid", Below(1.0f), 4, nullptr},
-        RegionCase{"zonoid_one", "zonoid", 1.0f, 4, "is a single point"},
-        RegionCase{"zonoid_above_one", "zonoid", 150.0f, 4, "is a single point"},
-        RegionCase{"zonoid_nan", "zonoid", kNaN, 4, "not a finite number"},
-        // A negative alpha leaves every raw weight 0, which the clean-up turns into (0, ..., 0, 1),
-        // as for a tiny positive alpha.
-        RegionCase{"zonoid_negative", "zonoid", -0.5f, 4, nullptr},
-        RegionCase{"unknown_word_one", "Zonoid", 1.0f, 4, "(weighted like 'zonoid') with alpha = 1 is a single point"},
+        RegionCase{"zonoid_one", "zonoid", 1.0f, 4, kOutside},
+        RegionCase{"zonoid_above_one", "zonoid", 150.0f, 4, kOutside},
+        RegionCase{"zonoid_nan", "zonoid", kNaN, 4, "alpha = nan lies outside"},
+        RegionCase{"zonoid_negative", "zonoid", -0.5f, 4, kOutside},
+        RegionCase{"zonoid_infinite", "zonoid", std::numeric_limits<float>::infinity(), 4, kOutside},
+        // Unknown words (where they are not refused) take the zonoid's formula and range.
+        RegionCase{"unknown_word_one", "Zonoid", 1.0f, 4,
+                   "(weighted like 'zonoid') with alpha = 1 lies outside the kind's range 0 < alpha < 1"},
+        RegionCase{"unknown_word_negative", "box", -0.5f, 4, kOutside},
         RegionCase{"unknown_word_half", "box", 0.5f, 4, nullptr},
-        // ECH: m = trunc(1/alpha); m = 1 makes all weights equal, m < 0 negative, m = 0 and m > n
-        // give (0, ..., 0, 1).
+        // ECH: 0 < alpha <= 0.5, the order m = trunc(1/alpha) from 2 up; m > n gives (0, ..., 0, 1).
         RegionCase{"ech_m2", "ECH", 0.5f, 4, nullptr},
-        RegionCase{"ech_m1_just_above_half", "ECH", Above(0.5f), 4, "is a single point"},
-        RegionCase{"ech_m1", "ECH", 1.0f, 4, "is a single point"},
-        RegionCase{"ech_m0", "ECH", Above(1.0f), 4, nullptr},
-        RegionCase{"ech_m0_large_alpha", "ECH", 2.0f, 3, nullptr},
+        RegionCase{"ech_m1_just_above_half", "ECH", Above(0.5f), 4, "range 0 < alpha <= 0.5"},
+        RegionCase{"ech_m1", "ECH", 1.0f, 4, kOutside},
+        RegionCase{"ech_m0", "ECH", Above(1.0f), 4, kOutside},
+        RegionCase{"ech_m0_large_alpha", "ECH", 2.0f, 3, kOutside},
+        RegionCase{"ech_hundred", "ECH", 100.0f, 3, kOutside},
         RegionCase{"ech_m_beyond_n", "ECH", 0.01f, 4, nullptr},
         RegionCase{"ech_largest_int_order", "ECH", Above(1.0f / 2147483648.0f), 4, nullptr},
         RegionCase{"ech_order_2_pow_31", "ECH", 1.0f / 2147483648.0f, 4, "does not fit an integer"},
-        RegionCase{"ech_zero", "ECH", 0.0f, 4, "does not fit an integer"},
-        RegionCase{"ech_nan", "ECH", kNaN, 4, "does not fit an integer"},
-        RegionCase{"ech_m_minus_one", "ECH", -1.0f, 4, "negative weight"},
-        RegionCase{"ech_m0_negative_alpha", "ECH", Below(-1.0f), 4, nullptr},
-        // ECH*: beta = 1/alpha; beta = 1 gives equal weights, beta < 1 decreasing ones, beta < 0 and
-        // an overflowing n^beta no finite ones.
+        RegionCase{"ech_zero", "ECH", 0.0f, 4, kOutside},
+        RegionCase{"ech_nan", "ECH", kNaN, 4, kOutside},
+        RegionCase{"ech_negative", "ECH", -1.0f, 4, kOutside},
+        // ECH*: 0 < alpha < 1; inside it an overflowing n^(1/alpha) gives no finite weights.
         RegionCase{"ech_star_half", "ECH*", 0.5f, 4, nullptr},
         RegionCase{"ech_star_below_one", "ECH*", Below(1.0f), 4, nullptr},
-        RegionCase{"ech_star_one", "ECH*", 1.0f, 4, "is a single point"},
-        RegionCase{"ech_star_above_one", "ECH*", Above(1.0f), 4, "decrease with the position"},
-        RegionCase{"ech_star_zero", "ECH*", 0.0f, 4, "not a finite number"},
-        RegionCase{"ech_star_negative", "ECH*", -0.5f, 4, "not a finite number"},
+        RegionCase{"ech_star_one", "ECH*", 1.0f, 4, "range 0 < alpha < 1"},
+        RegionCase{"ech_star_above_one", "ECH*", Above(1.0f), 4, kOutside},
+        RegionCase{"ech_star_zero", "ECH*", 0.0f, 4, kOutside},
+        RegionCase{"ech_star_negative", "ECH*", -0.5f, 4, kOutside},
         RegionCase{"ech_star_small_enough", "ECH*", 0.01f, 3, nullptr},
-        RegionCase{"ech_star_overflow", "ECH*", 0.001f, 3, "not a finite number"},
-        // geometrical: q = (1 - alpha) / (1 - alpha^n) is 0/0 at alpha = 1; alpha = 0 gives (0, ..., 0, 1).
+        RegionCase{"ech_star_overflow", "ECH*", 0.001f, 3, "not a finite number; choose a larger alpha"},
+        // geometrical: 0 <= alpha < 1; alpha = 0 gives (0, ..., 0, 1).
         RegionCase{"geometrical_zero", "geometrical", 0.0f, 4, nullptr},
         RegionCase{"geometrical_half", "geometrical", 0.5f, 4, nullptr},
         RegionCase{"geometrical_below_one", "geometrical", Below(1.0f), 4, nullptr},
-        RegionCase{"geometrical_one", "geometrical", 1.0f, 4, "not a finite number"},
-        RegionCase{"geometrical_above_one", "geometrical", Above(1.0f), 4, "decrease with the position"},
-        RegionCase{"geometrical_negative", "geometrical", -0.5f, 4, "negative weight"},
+        RegionCase{"geometrical_one", "geometrical", 1.0f, 4, "range 0 <= alpha < 1"},
+        RegionCase{"geometrical_above_one", "geometrical", Above(1.0f), 4, kOutside},
+        RegionCase{"geometrical_negative", "geometrical", Below(0.0f), 4, kOutside},
         // manual weights do not depend on alpha.
         RegionCase{"manual_nan", "manual", kNaN, 4, nullptr},
         RegionCase{"manual_large", "manual", 1e30f, 4, nullptr},
-        // One data point is one point whatever the kind: the solve decides it directly.
-        RegionCase{"single_point_zonoid", "zonoid", 1.0f, 1, nullptr},
-        RegionCase{"single_point_ech", "ECH", 1.0f, 1, nullptr},
-        RegionCase{"single_point_ech_star", "ECH*", 1.0f, 1, nullptr},
-        RegionCase{"single_point_zonoid_zero", "zonoid", 0.0f, 1, "not a finite number"}),
+        // One data point is one point whatever the kind: the solve decides it directly, but alpha
+        // must still lie in the kind's range.
+        RegionCase{"single_point_zonoid", "zonoid", 0.5f, 1, nullptr},
+        RegionCase{"single_point_ech", "ECH", 0.5f, 1, nullptr},
+        RegionCase{"single_point_ech_star", "ECH*", 0.5f, 1, nullptr},
+        RegionCase{"single_point_zonoid_one", "zonoid", 1.0f, 1, kOutside}),
     [](const ::testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
 
-TEST(RegionCheckTest, MessagesNameTheCauseAndTheRemedy) {
-    EXPECT_EQ(Rejection("zonoid", 1.0f, 3, 4, 0),
-              "region kind 'zonoid' with alpha = 1 is a single point; choose 0 < alpha < 1");
+TEST(RegionCheckTest, MessagesNameTheKindAlphaAndTheRange) {
+    EXPECT_EQ(Rejection("zonoid", 1.5f, 3, 4, 0), "region kind 'zonoid' with alpha = 1.5 lies outside the kind's range 0 < alpha < 1");
+    EXPECT_EQ(Rejection("ECH", 1.5f, 3, 4, 0), "region kind 'ECH' with alpha = 1.5 lies outside the kind's range 0 < alpha <= 0.5");
+    EXPECT_EQ(Rejection("ECH*", 2.0f, 3, 4, 0), "region kind 'ECH*' with alpha = 2 lies outside the kind's range 0 < alpha < 1");
+    EXPECT_EQ(Rejection("geometrical", 1.0f, 3, 4, 0),
+              "region kind 'geometrical' with alpha = 1 lies outside the kind's range 0 <= alpha < 1");
+    // Inside the range, where the formula still fails for these many points, the message says why.
     EXPECT_EQ(Rejection("ECH", 1.0f / 2147483648.0f, 3, 4, 0),
               "region kind 'ECH' with alpha = 4.656613e-10 has 1/alpha = 2147483648, which does not fit an integer; "
-              "choose 0 < alpha <= 0.5");
-    EXPECT_EQ(Rejection("geometrical", 1.0f, 3, 4, 0),
-              "region kind 'geometrical' with alpha = 1 gives weight 0 = nan, not a finite number; "
-              "choose 0 <= alpha < 1");
-    // beta = 1/2 and n = 4: weights (1, sqrt 2 - 1, ...) / 2, already summing to 1.
-    EXPECT_EQ(Rejection("ECH*", 2.0f, 3, 4, 0),
-              "region kind 'ECH*' with alpha = 2 gives weights that decrease with the position (weight 1 = 0.20710678 "
-              "after weight 0 = 0.5); choose 0 < alpha < 1, large enough that n^(1/alpha) stays finite");
+              "choose a larger alpha, so that 1/alpha fits an integer");
+    EXPECT_EQ(Rejection("ECH*", 0.001f, 3, 3, 0),
+              "region kind 'ECH*' with alpha = 0.001 gives weight 2 = nan, not a finite number; choose a larger alpha, "
+              "so that n^(1/alpha) stays finite");
+}
+
+TEST(RegionCheckTest, StrictEntriesRefuseUnknownWordsNamingTheKinds) {
+    for (const std::string word : {"Zonoid", "ech", "zonoide", "box", ""}) {
+        EXPECT_EQ(Rejection(word, 0.5f, 2, 4, 0, KindWords::kStrict),
+                  "region kind '" + word +
+                      "' is not a kind; the kinds are zonoid, ECH, ECH*, geometrical, manual, general (matched exactly, "
+                      "case counts)");
+        EXPECT_EQ(Rejection(word, 0.5f, 2, 4, 0, KindWords::kLenient), "") << word;
+    }
+    for (const std::string kind : {"zonoid", "ECH", "ECH*", "geometrical", "manual"}) {
+        EXPECT_EQ(Rejection(kind, 0.5f, 2, 4, 0, KindWords::kStrict), "") << kind;
+    }
+    EXPECT_EQ(Rejection("general", 0.5f, 2, 4, 4, KindWords::kStrict), "");
 }
 
 TEST(RegionCheckTest, SizesTheEngineNeeds) {
@@ -128,6 +165,60 @@ TEST(RegionCheckTest, SizesTheEngineNeeds) {
     EXPECT_EQ(Rejection("general", 0.5f, 2, 3, 0),
               "region kind 'general' needs n = 3 caller weights but was given 0; a problem file cannot give weights");
     EXPECT_NE(Rejection("general", 0.5f, 2, 3, 4), "");
-    // The caller's weights are taken as they are, even when all equal (a single point the solve decides).
+    // "general" does not use alpha; its weights are checked by NormalisedCallerWeights.
     EXPECT_EQ(Rejection("general", kNaN, 2, 3, 3), "");
+}
+
+TEST(CallerWeightsTest, BadWeightsAreRefusedNamingTheEntry) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(NormalisingRejection({0.5f, kNaN, 0.5f}), "weights[1] = nan is not a finite number");
+    EXPECT_EQ(NormalisingRejection({0.5f, 0.5f, infinity}), "weights[2] = inf is not a finite number");
+    EXPECT_EQ(NormalisingRejection({0.5f, -0.25f, 0.5f}), "weights[1] = -0.25 is negative; weights must be 0 or more");
+    EXPECT_EQ(NormalisingRejection({0.0f, 0.0f, -0.0f}),
+              "the 3 weights of region kind 'general' are all zero; at least one must be positive");
+    EXPECT_EQ(NormalisingRejection({std::numeric_limits<float>::max(), std::numeric_limits<float>::max()}), "");
+    EXPECT_EQ(NormalisingRejection({std::numeric_limits<float>::denorm_min(), 0.0f}), "");
+}
+
+TEST(CallerWeightsTest, AreRisingAndSumToOneWhateverTheirScaleAndOrder) {
+    const std::vector<float> weights = {0.3f, 0.0001f, 0.1f, 0.6f};
+    const std::vector<float> normalised = kelvani::NormalisedCallerWeights(weights);
+    ASSERT_EQ(normalised.size(), weights.size());
+    double sum = 0.0;
+    for (std::size_t i = 0; i < normalised.size(); ++i) {
+        if (i > 0) EXPECT_LE(normalised[i - 1], normalised[i]);
+        sum += normalised[i];
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-7);
+    EXPECT_NEAR(normalised[0], 0.0001 / 1.0001, 1e-9);
+
+    // A factor that is a power of two, and any order, give the same bits; so does a factor whose
+    // product rounds, up to that rounding.
+    for (const float factor : {0x1p-100f, 0x1p20f, 0x1p100f}) {
+        std::vector<float> scaled = {weights[3], weights[0], weights[2], weights[1]};
+        for (float& w : scaled) w *= factor;
+        const std::vector<float> again = kelvani::NormalisedCallerWeights(scaled);
+        EXPECT_EQ(std::memcmp(again.data(), normalised.data(), normalised.size() * sizeof(float)), 0) << factor;
+    }
+    for (const float factor : {1e-6f, 1e6f, std::numeric_limits<float>::max()}) {
+        std::vector<float> scaled = weights;
+        for (float& w : scaled) w *= factor;
+        const std::vector<float> again = kelvani::NormalisedCallerWeights(scaled);
+        for (std::size_t i = 0; i < again.size(); ++i) EXPECT_NEAR(again[i], normalised[i], 3e-7f * normalised[i]) << factor;
+    }
+}
+
+TEST(CallerWeightsTest, TheCleanUpThenSeesWeightsOfSumOne) {
+    // Normalised first, no weight is cut for being small in absolute terms: 1/1000, 2/1000 and 3/1000
+    // are 1/6, 1/3 and 1/2 of the region; the clean-up then drops only what is small relative to 1.
+    std::vector<float> cleaned = kelvani::NormalisedCallerWeights({0.001f, 0.002f, 0.003f});
+    kelvani::CleanWeights(cleaned);
+    EXPECT_NEAR(cleaned[0], 1.0f / 6, 1e-7f);
+    EXPECT_NEAR(cleaned[1], 1.0f / 3, 1e-7f);
+    EXPECT_NEAR(cleaned[2], 1.0f / 2, 1e-7f);
+    cleaned = kelvani::NormalisedCallerWeights({0.2f, 0.0001f, 0.5f});
+    kelvani::CleanWeights(cleaned);
+    EXPECT_EQ(cleaned[0], 0.0f);
+    EXPECT_NEAR(cleaned[1], 2.0f / 7, 1e-7f);
+    EXPECT_NEAR(cleaned[2], 5.0f / 7, 1e-7f);
 }

@@ -24,7 +24,7 @@ struct Problem {
 ProcessAg Engine(const Problem& problem) {
     const int d = static_cast<int>(problem.c.size());
     const int n = static_cast<int>(problem.points.size());
-    kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0);
+    kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0, kelvani::KindWords::kStrict);
     return ProcessAg(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
 }
 

@@ -98,24 +98,55 @@ INSTANTIATE_TEST_SUITE_P(
                   "directory\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
-TEST(Cli, WarnsAboutAnUnknownRegionKind) {
+// An unknown region word is an error that names the kinds; --lenient-kind solves it as zonoid, as
+// the library's file entry does, with a warning.
+TEST(Cli, RefusesAnUnknownRegionKindUnlessLenient) {
     TempFolder folder;
-    folder.Write("p.txt", "2\n1 1\n1\nZonoid 0.5\n3\n1 2\n");
-    const CliRun run = Kelvani("solve p.txt");
-    EXPECT_EQ(run.err.rfind("kelvani: warning: the region kind 'Zonoid' is none of zonoid, ECH, ECH*, geometrical, "
-                            "manual, general; it is solved as zonoid\n",
-                            0),
-              0u)
-        << run.err;
+    folder.Write("p.txt", "2\n1 1\n1\nZonoid 0.5\n3\n1 2\n3 1\n2 4\n");
+    const CliRun strict = Kelvani("solve p.txt");
+    EXPECT_EQ(strict.exit_code, 1);
+    EXPECT_EQ(strict.err, "kelvani: the region kind 'Zonoid' is none of zonoid, ECH, ECH*, geometrical, manual, general; "
+                          "give --lenient-kind to solve it as zonoid, as the library's file entry does\n");
+    EXPECT_EQ(strict.out, "");
+    EXPECT_FALSE(std::filesystem::exists("slp-WMTR.dat")) << "no solve ran";
+
+    const CliRun lenient = Kelvani("solve p.txt --lenient-kind");
+    EXPECT_EQ(lenient.exit_code, 0) << lenient.err;
+    EXPECT_EQ(lenient.err, "kelvani: warning: the region kind 'Zonoid' is none of zonoid, ECH, ECH*, geometrical, "
+                           "manual, general; it is solved as zonoid\n");
+    EXPECT_NE(lenient.out.find("outcome:  optimal"), std::string::npos) << lenient.out;
 }
 
 TEST(Cli, ShowsAnUnknownRegionKindAsOneShortLine) {
     TempFolder folder;
     folder.Write("nul.txt", std::string("2\n1 1\n1\nzon\0oid 0.5\n3\n1 2\n", 26));
-    EXPECT_EQ(Kelvani("solve nul.txt").err.rfind("kelvani: warning: the region kind 'zon\\x00oid' is none of", 0), 0u);
+    EXPECT_EQ(Kelvani("solve nul.txt").err.rfind("kelvani: the region kind 'zon\\x00oid' is none of", 0), 0u);
+    EXPECT_EQ(Kelvani("solve nul.txt --lenient-kind").err.rfind("kelvani: warning: the region kind 'zon\\x00oid' is none of", 0), 0u);
     folder.Write("long.txt", "2\n1 1\n1\n" + std::string(1 << 20, 'z') + " 0.5\n3\n1 2\n");
-    EXPECT_EQ(Kelvani("solve long.txt").err.rfind("kelvani: warning: the region kind '" + std::string(40, 'z') + "...' is none of", 0),
+    EXPECT_EQ(Kelvani("solve long.txt").err.rfind("kelvani: the region kind '" + std::string(40, 'z') + "...' is none of", 0),
               0u);
+}
+
+// alpha outside the kind's range is refused by the library, with the range in the message.
+TEST(Cli, RefusesAlphaOutsideTheKindsRange) {
+    TempFolder folder;
+    folder.Write("p.txt", "2\n1 1\n1\nECH 1.5\n3\n1 2\n3 1\n2 4\n");
+    const CliRun run = Kelvani("solve p.txt");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "kelvani: region kind 'ECH' with alpha = 1.5 lies outside the kind's range 0 < alpha <= 0.5\n");
+}
+
+// A thread count beyond the machine's cores (and beyond int) is cut to them by the library.
+TEST(Cli, CutsThreadCountsToTheMachine) {
+    TempFolder folder;
+    for (const char* threads : {"1", "2147483647", "99999999999999"}) {
+        const CliRun run = Kelvani("solve " + kExamples + "simplex-3d.txt --threads " + threads);
+        EXPECT_EQ(run.exit_code, 0) << threads << ": " << run.err;
+        EXPECT_NE(run.out.find("outcome:  optimal"), std::string::npos) << run.out;
+    }
+    const CliRun negative = Kelvani("solve " + kExamples + "simplex-3d.txt --threads -1");
+    EXPECT_NE(negative.exit_code, 0);
+    EXPECT_NE(negative.err.find("--threads"), std::string::npos) << negative.err;
 }
 
 TEST(Cli, SaysWhyTheReportCannotBeWritten) {

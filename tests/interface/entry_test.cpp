@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -94,6 +95,38 @@ TEST_F(LoadedLibrary, RefusesMissingArguments) {
 TEST_F(LoadedLibrary, SaysWhenTheReportCannotBeWritten) {
     std::filesystem::create_directory("slp-WMTR.dat");
     EXPECT_EQ(Solve(kExamples, "no-such-problem.txt"), KELVANI_REPORT_UNWRITABLE);
+}
+
+// KELVANI_THREADS is checked before the file is read: a count beyond the machine is cut to it, any
+// other text is refused with the variable, the value and the range.
+TEST_F(LoadedLibrary, ChecksTheThreadCountOfTheEnvironmentFirst) {
+    struct Case {
+        const char* value;
+        int code;
+        const char* report;  // the report's start
+    };
+    const Case cases[] = {
+        {"", KELVANI_SOLVED, "The optimal solution of the SLP is: \n( 60, 60, 60,  )\n"},
+        {"1", KELVANI_SOLVED, "The optimal solution of the SLP is: \n( 60, 60, 60,  )\n"},
+        {"2147483647", KELVANI_SOLVED, "The optimal solution of the SLP is: \n( 60, 60, 60,  )\n"},
+        {"99999999999999999999999", KELVANI_SOLVED, "The optimal solution of the SLP is: \n( 60, 60, 60,  )\n"},
+        {"-1", KELVANI_SOLVE_FAILED, "Error: KELVANI_THREADS = -1 is negative; give 0 (every core) or a count from 1 to "},
+        {"four", KELVANI_SOLVE_FAILED, "Error: KELVANI_THREADS = 'four' is not a thread count; give 0 (every core) or a count from 1 to "},
+        {"1.5", KELVANI_SOLVE_FAILED, "Error: KELVANI_THREADS = '1.5' is not a thread count"},
+        {"4 ", KELVANI_SOLVE_FAILED, "Error: KELVANI_THREADS = '4 ' is not a thread count"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("KELVANI_THREADS", c.value, 1);
+        EXPECT_EQ(Solve(kExamples, "simplex-3d.txt"), c.code);
+        EXPECT_EQ(Report().rfind(c.report, 0), 0u) << Report();
+        if (c.code != KELVANI_SOLVED) {
+            // Refused before the file is read: a missing file does not change the message.
+            EXPECT_EQ(Solve(kExamples, "no-such-problem.txt"), c.code);
+            EXPECT_EQ(Report().rfind(c.report, 0), 0u) << Report();
+        }
+    }
+    unsetenv("KELVANI_THREADS");
 }
 
 TEST_F(LoadedLibrary, GivesItsVersion) {

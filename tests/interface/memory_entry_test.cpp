@@ -1,9 +1,11 @@
 // The in-memory entry: the same answers as the file driver, errors that say what is wrong, kept
 // facets, caller weights, and no trace in the current folder or the exported variables.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <list>
 #include <string>
 #include <vector>
@@ -204,6 +206,58 @@ TEST(MemoryEntry, GeneralWithAKindsOwnWeightsSolvesAsThatKind) {
     }
 }
 
+// The caller's weights are normalised before the clean-up, so scaling them changes nothing: not the
+// outcome, and (for powers of two) not a bit. Before, every weight 1 left a region whose clean-up
+// cut nothing, every weight FLT_MAX one whose sum overflowed, and weights below 1/(100 n) the hull.
+TEST(MemoryEntry, ScalingTheGeneralWeightsChangesNothing) {
+    MemoryTestProblem general = FromRecord(ReadExample("zonoid-2d.txt"));
+    general.kind = "general";
+    const std::vector<float> weights = {0.0f, 0.1f, 0.4f, 0.5f};
+    general.weights = weights;
+    const SolvedResult expected(general);
+    ASSERT_EQ(expected->status, KELVANI_OPTIMAL) << expected->error;
+
+    for (const float factor : {1e6f, 1e-6f, 0x1p-60f, 0x1p60f, std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(factor);
+        MemoryTestProblem scaled = general;
+        for (float& w : scaled.weights) w *= factor;
+        const SolvedResult solved(scaled);
+        ASSERT_EQ(solved->status, expected->status) << solved->error;
+        for (int i = 0; i < solved->dimension; ++i) EXPECT_NEAR(solved->x[i], expected->x[i], 1e-6f * std::fabs(expected->x[i]));
+        int exponent = 0;
+        if (std::frexp(factor, &exponent) == 0.5f) EXPECT_TRUE(SameBits(X(*solved), X(*expected)));
+    }
+
+    // Equal weights are a single point, whatever their common value.
+    for (const float each : {1.0f, std::numeric_limits<float>::max(), 1e-40f}) {
+        MemoryTestProblem equal = general;
+        equal.weights.assign(4, each);
+        const SolvedResult solved(equal);
+        const SolvedResult unit([&] {
+            MemoryTestProblem p = general;
+            p.weights.assign(4, 0.25f);
+            return p;
+        }());
+        EXPECT_EQ(solved->status, unit->status) << each << solved->error;
+        EXPECT_TRUE(SameBits(X(*solved), X(*unit))) << each;
+    }
+}
+
+// Thread counts beyond the machine's cores are cut to them, never handed to a task arena as they
+// are: the largest int solves like every other count.
+TEST(MemoryEntry, ThreadCountsBeyondTheMachineAreCutToIt) {
+    const MemoryTestProblem problem = FromRecord(ReadExample("simplex-3d.txt"));
+    const SolvedResult expected(problem);
+    ASSERT_EQ(expected->status, KELVANI_OPTIMAL) << expected->error;
+    for (const int threads : {1, 2, 4096, 1 << 20, INT_MAX}) {
+        kelvani_options options{};
+        options.threads = threads;
+        const SolvedResult solved(problem, &options);
+        ASSERT_EQ(solved->status, KELVANI_OPTIMAL) << threads << ": " << solved->error;
+        EXPECT_TRUE(SameBits(X(*solved), X(*expected))) << threads;
+    }
+}
+
 TEST(MemoryEntry, RegionWeightsAreTheCleanedWeightsOfTheKind) {
     struct Case {
         const char* kind;
@@ -232,7 +286,9 @@ TEST(MemoryEntry, RegionWeightsRefuseWhatHasNoWeights) {
     };
     const Case cases[] = {
         {"general", 0.5f, 4, "region kind 'general' has no weights of its own"},
-        {"zonoid", 1.5f, 4, "region kind 'zonoid' with alpha = 1.5 is a single point"},
+        {"zonoid", 1.5f, 4, "region kind 'zonoid' with alpha = 1.5 lies outside the kind's range 0 < alpha < 1"},
+        {"ECH", 2.0f, 4, "region kind 'ECH' with alpha = 2 lies outside the kind's range 0 < alpha <= 0.5"},
+        {"ech", 0.5f, 4, "region kind 'ech' is not a kind; the kinds are zonoid, ECH, ECH*, geometrical, manual, general"},
         {"zonoid", 0.5f, 0, "point count n = 0 is not positive"},
         {nullptr, 0.5f, 4, "no region kind given"},
     };
@@ -260,6 +316,8 @@ const float kNan = std::nanf("");
 const float kNanPoint[] = {0.0f, kNan};
 const float kZeroObjective[] = {0.0f, 0.0f};
 const float kNegativeWeights[] = {0.25f, 0.25f, -0.5f, 1.0f};
+const float kNanWeights[] = {0.25f, kNan, 0.5f, 1.0f};
+const float kZeroWeights[] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 const RefusedCase kRefusedCases[] = {
     {"zero dimension", [](kelvani_problem& p, kelvani_options&) { p.dimension = 0; },
@@ -274,8 +332,16 @@ const RefusedCase kRefusedCases[] = {
     {"infinite b", [](kelvani_problem& p, kelvani_options&) { p.rhs = INFINITY; }, "b = inf is not a finite number"},
     {"not-a-number coordinate", [](kelvani_problem& p, kelvani_options&) { p.points = kNanPoint; p.point_count = 1; },
      "points[0, 1] = nan is not a finite number"},
-    {"single-point region", [](kelvani_problem& p, kelvani_options&) { p.region_param = 1.5f; },
-     "region kind 'zonoid' with alpha = 1.5 is a single point"},
+    {"alpha beyond the range", [](kelvani_problem& p, kelvani_options&) { p.region_param = 1.5f; },
+     "region kind 'zonoid' with alpha = 1.5 lies outside the kind's range 0 < alpha < 1"},
+    {"negative alpha", [](kelvani_problem& p, kelvani_options&) { p.region_param = -0.5f; },
+     "region kind 'zonoid' with alpha = -0.5 lies outside the kind's range 0 < alpha < 1"},
+    {"ECH beyond a half", [](kelvani_problem& p, kelvani_options&) { p.region_kind = "ECH"; p.region_param = 1.5f; },
+     "region kind 'ECH' with alpha = 1.5 lies outside the kind's range 0 < alpha <= 0.5"},
+    {"unknown kind", [](kelvani_problem& p, kelvani_options&) { p.region_kind = "zonoide"; },
+     "region kind 'zonoide' is not a kind; the kinds are zonoid, ECH, ECH*, geometrical, manual, general"},
+    {"kind in other case", [](kelvani_problem& p, kelvani_options&) { p.region_kind = "Zonoid"; },
+     "region kind 'Zonoid' is not a kind"},
     {"general without weights", [](kelvani_problem& p, kelvani_options&) { p.region_kind = "general"; },
      "region kind 'general' needs n = 4 caller weights, but weights is NULL"},
     {"negative weight",
@@ -284,8 +350,22 @@ const RefusedCase kRefusedCases[] = {
          p.weights = kNegativeWeights;
      },
      "weights[2] = -0.5 is negative"},
+    {"not-a-number weight",
+     [](kelvani_problem& p, kelvani_options&) {
+         p.region_kind = "general";
+         p.weights = kNanWeights;
+     },
+     "weights[1] = nan is not a finite number"},
+    {"all weights zero",
+     [](kelvani_problem& p, kelvani_options&) {
+         p.region_kind = "general";
+         p.weights = kZeroWeights;
+     },
+     "the 4 weights of region kind 'general' are all zero; at least one must be positive"},
     {"negative thread count", [](kelvani_problem&, kelvani_options& o) { o.threads = -2; },
-     "options.threads = -2 is negative"},
+     "options.threads = -2 is negative; give 0 (every core) or a count from 1 to "},
+    {"most negative thread count", [](kelvani_problem&, kelvani_options& o) { o.threads = INT_MIN; },
+     "options.threads = -2147483648 is negative"},
 };
 
 class Refused : public ::testing::TestWithParam<RefusedCase> {};

@@ -94,7 +94,18 @@ def test_the_result_reads_well():
 
 @pytest.mark.parametrize("arguments, message", [
     (dict(c=[0, 0, 0]), "the objective vector c is zero"),
-    (dict(alpha=1.5), "region kind 'zonoid' with alpha = 1.5 is a single point"),
+    (dict(alpha=1.5), "region kind 'zonoid' with alpha = 1.5 lies outside the kind's range 0 < alpha < 1"),
+    (dict(kind="ECH", alpha=2.0), r"region kind 'ECH' with alpha = 2 lies outside the kind's range 0 < alpha <= 0.5"),
+    (dict(kind="ech"), r"region kind 'ech' is not a kind; the kinds are zonoid, ECH, ECH\*, geometrical, manual, general"),
+    (dict(kind="zonoide"), "region kind 'zonoide' is not a kind"),
+    (dict(weights=[0.25] * 4), "weights are given, but only kind='general' takes weights; kind is 'zonoid'"),
+    (dict(kind="general", weights=[0, 0, 0, 0]), "the 4 weights of region kind 'general' are all zero"),
+    (dict(kind="general", weights=[0.5, -0.5, 0, 1]), r"weights\[1\] = -0.5 is negative"),
+    (dict(keep_corners=True), "keep_corners=True needs keep_facets=True"),
+    (dict(points=[[0, 0], [1, 0], [0, 1]], c=[1, 1], keep_facets=True, keep_corners=True),
+     "keep_corners=True needs a three-dimensional problem; this one has d = 2"),
+    (dict(threads=-1), r"options.threads = -1 is negative; give 0 \(every core\) or a count from 1 to"),
+    (dict(threads=-10**30), "options.threads = -2147483648 is negative"),
     (dict(kind="general"), "region kind 'general' needs n = 4 caller weights, but weights is NULL"),
     (dict(kind="general", weights=[0.5, 0.5]), "weights must hold one weight per point: 4 points, 2 weights"),
     (dict(c=[1, 1]), r"points must be an array of shape \(n, d\) with d = 2 \(the length of c\), not of shape \(4, 3\)"),
@@ -109,6 +120,25 @@ def test_faults_raise_kelvani_error_with_the_message(arguments, message):
         kelvani.solve(**problem)
 
 
+def test_threads_is_a_keyword_and_any_count_gives_the_same_answer():
+    points, c, b, kind, alpha = simplex()
+    expected = kelvani.solve(points, c, b, kind, alpha)
+    for threads in (1, 3, 2**31 - 1, 10**30):
+        assert np.array_equal(kelvani.solve(points, c, b, kind, alpha, threads=threads).x, expected.x)
+    with pytest.raises(TypeError):
+        kelvani.solve(points, c, b, kind, alpha, threads=1.5)
+
+
+def test_scaling_general_weights_changes_nothing():
+    points, c, b, kind, alpha = simplex()
+    weights = np.array([0.0, 0.1, 0.4, 0.5], dtype=np.float32)
+    expected = kelvani.solve(points, c, b, "general", weights=weights)
+    for factor in (1e6, 1e-6):
+        scaled = kelvani.solve(points, c, b, "general", weights=weights * np.float32(factor))
+        assert scaled.status == expected.status
+        np.testing.assert_allclose(scaled.x, expected.x, rtol=1e-6)
+
+
 def test_region_weights_are_the_cleaned_weights_of_the_kind():
     weights = kelvani.region_weights("zonoid", 0.3, 4)
     assert weights.dtype == np.float32
@@ -118,6 +148,10 @@ def test_region_weights_are_the_cleaned_weights_of_the_kind():
         kelvani.region_weights("general", 0.5, 4)
     with pytest.raises(kelvani.Error, match="point count n = 0 is not positive"):
         kelvani.region_weights("zonoid", 0.5, 0)
+    with pytest.raises(kelvani.Error, match="region kind 'ECH' with alpha = 2 lies outside the kind's range"):
+        kelvani.region_weights("ECH", 2.0, 5)
+    with pytest.raises(kelvani.Error, match="region kind 'ech' is not a kind"):
+        kelvani.region_weights("ech", 0.5, 5)
 
 
 def test_general_weights_of_a_kind_solve_as_that_kind_in_any_order():

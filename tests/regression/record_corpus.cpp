@@ -48,7 +48,7 @@ using namespace kelvani::testsupport;
 // The oracle's verdict on the problem, with the weights the engine derives for it.
 LpAnswer Oracle(const RandomProblem& problem) {
     const int n = static_cast<int>(problem.points.size());
-    kelvani::CheckRegion(problem.kind, problem.alpha, problem.dimension, n, 0);
+    kelvani::CheckRegion(problem.kind, problem.alpha, problem.dimension, n, 0, kelvani::KindWords::kStrict);
     const ProcessAg engine(problem.kind, problem.alpha, problem.dimension, n, problem.points, {});
     return SolveByColumnGeneration(OracleProblemOf(engine, problem.objective, problem.rhs));
 }

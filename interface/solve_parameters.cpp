@@ -1,0 +1,89 @@
+#include "interface/solve_parameters.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <tbb/info.h>
+
+#include "engine/construction.h"
+#include "kelvani/error.h"
+
+namespace kelvani {
+namespace {
+
+std::string ThreadRange() {
+    const std::string limit = std::to_string(MachineThreadLimit());
+    return "give 0 (every core) or a count from 1 to " + limit + " (larger counts are cut to " + limit + ")";
+}
+
+SolveMethod MethodOfOption(int method) {
+    switch (method) {
+        case KELVANI_METHOD_EXACT: return SolveMethod::kExact;
+        case KELVANI_METHOD_WALK: return SolveMethod::kWalk;
+    }
+    throw Error("options.method = " + std::to_string(method) +
+                " is not a method: give KELVANI_METHOD_EXACT (0) or KELVANI_METHOD_WALK (1)");
+}
+
+// A decimal integer, the whole text; an integer beyond long long reads as the largest one.
+bool ReadCount(const char* text, long long& count) {
+    const char* end = text + std::strlen(text);
+    const std::from_chars_result read = std::from_chars(text, end, count);
+    if (read.ptr != end || end == text) return false;
+    if (read.ec == std::errc::result_out_of_range) {
+        count = text[0] == '-' ? -1 : std::numeric_limits<long long>::max();
+        return true;
+    }
+    return read.ec == std::errc();
+}
+
+}  // namespace
+
+int MachineThreadLimit() { return std::max(1, tbb::info::default_concurrency()); }
+
+int CheckedThreadCount(long long requested, const std::string& field) {
+    if (requested < 0) throw Error(field + " = " + std::to_string(requested) + " is negative; " + ThreadRange());
+    return static_cast<int>(std::min<long long>(requested, MachineThreadLimit()));
+}
+
+SolveParameters ParametersOfOptions(const kelvani_options* options) {
+    const kelvani_options chosen = options != nullptr ? *options : kelvani_options{};
+    SolveParameters parameters;
+    parameters.method = MethodOfOption(chosen.method);
+    parameters.threads = CheckedThreadCount(chosen.threads, "options.threads");
+    return parameters;
+}
+
+SolveParameters ParametersFromEnvironment() {
+    SolveParameters parameters;
+    if (const char* method = std::getenv("KELVANI_METHOD"); method != nullptr && *method != '\0') {
+        try {
+            parameters.method = SolveMethodNamed(method);
+        } catch (const Error& failure) {
+            throw Error(std::string("KELVANI_METHOD: ") + failure.what());
+        }
+    }
+    if (const char* threads = std::getenv("KELVANI_THREADS"); threads != nullptr && *threads != '\0') {
+        long long count = 0;
+        if (!ReadCount(threads, count)) {
+            throw Error(std::string("KELVANI_THREADS = '") + threads + "' is not a thread count; " + ThreadRange());
+        }
+        parameters.threads = CheckedThreadCount(count, "KELVANI_THREADS");
+    }
+    return parameters;
+}
+
+std::vector<float> CheckedRegionWeights(const std::string& kind, float alpha, int d, int n,
+                                        const std::vector<float>& caller_weights, KindWords words) {
+    const bool general = TakesCallerWeights(kind);
+    CheckRegion(kind, alpha, d, n, general ? caller_weights.size() : 0, words);
+    return general ? NormalisedCallerWeights(caller_weights) : std::vector<float>{};
+}
+
+}  // namespace kelvani

@@ -1,0 +1,45 @@
+// The one place where an entry's options and parameters are checked, before any work: the method,
+// the thread count (from kelvani_options or the environment) and the region (kind, alpha, the
+// caller's "general" weights). Each refusal is a kelvani::Error naming the field, the value and the
+// range.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/region_check.h"
+#include "engine/solve.h"
+#include "kelvani/kelvani.h"
+
+namespace kelvani {
+
+// How one solve runs.
+struct SolveParameters {
+    SolveMethod method = SolveMethod::kExact;
+    // 0 (every core the process may use) or 1 to MachineThreadLimit().
+    int threads = 0;
+};
+
+// The most threads a solve can use: every core the process may run on.
+int MachineThreadLimit();
+
+// A requested thread count as a solve takes it: 0 stays 0, a count above MachineThreadLimit() is cut
+// to it (a task arena of more threads than cores gains nothing and, far enough beyond, cannot be
+// made). Throws kelvani::Error naming `field` when the count is negative.
+int CheckedThreadCount(long long requested, const std::string& field);
+
+// kelvani_options (NULL for the defaults): method and threads.
+SolveParameters ParametersOfOptions(const kelvani_options* options);
+
+// The file entry's: KELVANI_METHOD (unset or empty: exact; "exact" or "walk") and KELVANI_THREADS
+// (unset or empty: 0; else a non-negative integer, cut to the machine's limit). Throws kelvani::Error
+// naming the variable for any other value.
+SolveParameters ParametersFromEnvironment();
+
+// The region of a problem with n points of d coordinates, checked (CheckRegion), and the weights to
+// hand to the solve: for "general" the caller's, checked and normalised (NormalisedCallerWeights);
+// empty for every other kind.
+std::vector<float> CheckedRegionWeights(const std::string& kind, float alpha, int d, int n,
+                                        const std::vector<float>& caller_weights, KindWords words);
+
+}  // namespace kelvani
