@@ -129,9 +129,20 @@ SolveSummary Solve(const SolveOptions& options) {
     if (chdir(summary.folder.c_str()) != 0) {
         throw Error("cannot enter the output folder '" + summary.folder.string() + "': " + std::strerror(errno));
     }
+    // An earlier report goes first, so that a report found after the call is this call's.
+    const fs::path report = summary.folder / "slp-WMTR.dat";
+    std::error_code ignored;
+    const bool no_earlier_report = !fs::is_regular_file(report, ignored) || fs::remove(report, ignored);
     const int code = CallEntry(library, summary.problem);
-    if (code == KELVANI_REPORT_UNWRITABLE) throw Error("cannot write the report into '" + summary.folder.string() + "'");
-    summary.report = ReadReport((summary.folder / "slp-WMTR.dat").string());
+    if (code == KELVANI_REPORT_UNWRITABLE) {
+        // The report names the file that could not be written, when its error line could be.
+        if (no_earlier_report && fs::is_regular_file(report, ignored)) {
+            const Report left = ReadReport(report.string());
+            if (left.outcome == Report::Outcome::kError) throw Error(left.error);
+        }
+        throw Error("cannot write the report into '" + summary.folder.string() + "'");
+    }
+    summary.report = ReadReport(report.string());
     if (code != KELVANI_SOLVED) {
         throw Error(summary.report.outcome == Report::Outcome::kError ? summary.report.error : ReturnCodeMeaning(code));
     }

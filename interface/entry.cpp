@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <exception>
 #include <new>
 #include <string>
@@ -19,13 +22,17 @@ namespace {
 int last_passes = 0;
 
 // Replaces the report by the error line `message` followed by `detail` and gives the code to return:
-// `code` itself, or KELVANI_REPORT_UNWRITABLE when not even the error line can be written.
+// `code` itself, or KELVANI_REPORT_UNWRITABLE when not even the error line can be written completely.
+// A report left partly written is then removed, so that no report found afterwards is taken for this
+// call's (a folder or link of the report's name is left alone).
 int Refuse(int code, const char* message, const char* detail = "") noexcept {
     try {
-        return kelvani::WriteErrorReport(std::string(message) + detail) ? code : KELVANI_REPORT_UNWRITABLE;
+        if (kelvani::WriteErrorReport(std::string(message) + detail)) return code;
     } catch (...) {
-        return KELVANI_REPORT_UNWRITABLE;
     }
+    struct stat status {};
+    if (lstat(kelvani::kReportFileName, &status) == 0 && S_ISREG(status.st_mode)) unlink(kelvani::kReportFileName);
+    return KELVANI_REPORT_UNWRITABLE;
 }
 
 int Run(char** file_name, char** folder) {
@@ -52,12 +59,14 @@ int Run(char** file_name, char** folder) {
     result.data = input.data;
     result.direction = Point(input.dimension);
     result.direction.coordinates = input.objective;
+    // An output that cannot be written completely is a failure, never a solve: the report then says
+    // which file (where that line can still be written).
     try {
         result.PrintSolution(solution);
-    } catch (const kelvani::Error&) {
-        return KELVANI_REPORT_UNWRITABLE;
+        result.GLSceneToExport();
+    } catch (const kelvani::Error& error) {
+        return Refuse(KELVANI_REPORT_UNWRITABLE, error.what());
     }
-    result.GLSceneToExport();
     return KELVANI_SOLVED;
 }
 

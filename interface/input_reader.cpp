@@ -1,18 +1,16 @@
 #include <algorithm>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
+#include <istream>
 #include <locale>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 
+#include "interface/problem_file.h"
 #include "interface/text_buffer.h"
 #include "kelvani/input_ag.h"
 
@@ -160,23 +158,6 @@ private:
     long long line_ = 1;
 };
 
-// Opens the problem file, or records why it cannot be read and leaves the stream failed.
-void OpenProblemFile(std::ifstream& file, InputAg::ReadStop& stop) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(stop.path, ignored)) {
-        stop.end = ReadEnd::kFolder;
-        file.setstate(std::ios::failbit);
-        return;
-    }
-    errno = 0;
-    file.open(stop.path);
-    if (!file.is_open()) {
-        stop.end = ReadEnd::kCannotOpen;
-        stop.open_error = errno;
-        file.setstate(std::ios::failbit);
-    }
-}
-
 }  // namespace
 
 int InputAg::Receive(char* file_name, char* folder) {
@@ -185,14 +166,13 @@ int InputAg::Receive(char* file_name, char* folder) {
     read_stop.path = folder;
 
     // The file is read whole and parsed from memory: the reader asks for its place before every token,
-    // which on a file stream is a system call each.
-    std::ifstream file;
-    OpenProblemFile(file, read_stop);
-    std::ostringstream content;
-    if (file.is_open()) content << file.rdbuf();
-    kelvani::TextBuffer buffer(content.str());
+    // which on a file stream is a system call each. A file that cannot be read whole leaves the stream
+    // failed, so that every field keeps its default.
+    std::optional<std::string> content = kelvani::ReadProblemText(read_stop);
+    const bool readable = content.has_value();
+    kelvani::TextBuffer buffer(readable ? std::move(*content) : std::string());
     std::istream text(&buffer);
-    if (!file.is_open()) text.setstate(std::ios::failbit);
+    if (!readable) text.setstate(std::ios::failbit);
     text.imbue(std::locale::classic());
     TokenReader reader(text, buffer, read_stop);
 

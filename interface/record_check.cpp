@@ -74,6 +74,10 @@ std::string ReadStopMessage(const InputAg& record, const std::string& file) {
         case ReadEnd::kCannotOpen:
             return "cannot open " + file + (stop.open_error != 0 ? std::string(": ") + std::strerror(stop.open_error) : "");
         case ReadEnd::kFolder: return file + " is a folder, not a file";
+        case ReadEnd::kNotRegularFile: return file + " is " + stop.text + ", not a regular file; it is not read";
+        case ReadEnd::kUnreadable:
+            return "cannot read " + file + (stop.open_error != 0 ? std::string(": ") + std::strerror(stop.open_error) : "");
+        case ReadEnd::kChanged: return file + " changed while it was being read; solve it again once it is complete";
         case ReadEnd::kEndOfFile: return EndOfFileMessage(record, file, stop);
         case ReadEnd::kMalformed:
         case ReadEnd::kOutOfRange:
@@ -92,7 +96,9 @@ std::string AtField(const std::string& file, const InputAg& record, Field field)
 std::string FindRecordFault(const InputAg& record) {
     const InputAg::ReadStop& stop = record.read_stop;
     const std::string file = "problem file " + Quoted(stop.path);
-    const bool unopened = stop.end == ReadEnd::kCannotOpen || stop.end == ReadEnd::kFolder;
+    const bool unopened = stop.end == ReadEnd::kCannotOpen || stop.end == ReadEnd::kFolder ||
+                          stop.end == ReadEnd::kNotRegularFile || stop.end == ReadEnd::kUnreadable ||
+                          stop.end == ReadEnd::kChanged;
     const bool stopped_at_dimension = stop.end != ReadEnd::kComplete && stop.field == Field::kDimension;
 
     // d is checked first: how the later tokens are read depends on it.

@@ -16,6 +16,7 @@ namespace {
 
 // Replaces the report by `text`; false when it cannot be written.
 bool WriteReport(const std::string& text) {
+    errno = 0;
     std::ofstream out(kReportFileName, std::ios::out | std::ios::trunc);
     out << text;
     out.close();
@@ -52,7 +53,8 @@ void ResultAg::PrintSolution(std::vector<float> solution) {
     errno = 0;
     if (!kelvani::WriteReport(kelvani::SolutionText(solution))) {
         const int error = errno;
-        throw kelvani::Error(std::string("cannot write the report '") + kelvani::kReportFileName + "' into the current folder" +
+        throw kelvani::Error(std::string("cannot write the report '") + kelvani::kReportFileName +
+                             "' completely into the current folder" +
                              (error != 0 ? std::string(": ") + std::strerror(error) : ""));
     }
 }

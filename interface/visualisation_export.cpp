@@ -5,12 +5,17 @@
 //   "tmp_vis_rg.dat"  every facet's boundary as segments (two lines per segment), then the segment
 //                     from the origin to the objective point.
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <list>
 #include <locale>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "kelvani/error.h"
 #include "kelvani/result_ag.h"
 
 namespace {
@@ -28,9 +33,20 @@ const std::vector<int> kParallelogramTriangles = {0, 1, 2, 2, 3, 0};
 
 // A text file in the classic locale, so the numbers read the same whatever locale the host set.
 std::ofstream OpenForWriting(const char* name) {
+    errno = 0;
     std::ofstream out(name, std::ios::out | std::ios::trunc);
     out.imbue(std::locale::classic());
     return out;
+}
+
+// Closes `out`; why `name` could not be written completely (opened, every byte written, flushed),
+// or nothing when it was.
+std::optional<std::string> Closed(std::ofstream& out, const char* name) {
+    out.close();
+    if (!out.fail()) return std::nullopt;
+    const int error = errno;
+    return std::string("cannot write the visualisation file '") + name + "' completely into the current folder" +
+           (error != 0 ? std::string(": ") + std::strerror(error) : "");
 }
 
 // x, y and z of the point, each widened to double in the stream's default formatting.
@@ -64,16 +80,17 @@ const std::vector<int>& TrianglesOf(const Facet& facet, const Corners& corners) 
     return corners.size() == 6 ? kHexagonTriangles : kParallelogramTriangles;
 }
 
-void WriteDataFile(const std::vector<Point>& data) {
+std::optional<std::string> WriteDataFile(const std::vector<Point>& data) {
     std::ofstream out = OpenForWriting("tmp_vis_dt.dat");
     WriteOrigin(out);
     for (const Point& point : data) {
         if (HasDrawnCoordinates(point.coordinates)) WritePoint(out, point.coordinates);
     }
+    return Closed(out, "tmp_vis_dt.dat");
 }
 
 // Two passes: first the facets drawn as triangles, then the others, each pass in list order.
-void WriteFacetFile(const std::list<Facet>& facets) {
+std::optional<std::string> WriteFacetFile(const std::list<Facet>& facets) {
     std::ofstream out = OpenForWriting("tmp_vis_fc.dat");
     for (const bool non_triangular : {false, true}) {
         for (const Facet& facet : facets) {
@@ -83,10 +100,11 @@ void WriteFacetFile(const std::list<Facet>& facets) {
             for (int index : TrianglesOf(facet, corners)) WritePoint(out, *corners[index]);
         }
     }
+    return Closed(out, "tmp_vis_fc.dat");
 }
 
 // Every facet once around its boundary, C1 C2, C2 C3, ..., Ck C1; then the objective segment.
-void WriteRegionFile(const std::list<Facet>& facets, const std::vector<float>& direction) {
+std::optional<std::string> WriteRegionFile(const std::list<Facet>& facets, const std::vector<float>& direction) {
     std::ofstream out = OpenForWriting("tmp_vis_rg.dat");
     for (const Facet& facet : facets) {
         const Corners corners = DrawnCorners(facet);
@@ -97,6 +115,7 @@ void WriteRegionFile(const std::list<Facet>& facets, const std::vector<float>& d
     }
     WriteOrigin(out);
     WritePoint(out, direction);
+    return Closed(out, "tmp_vis_rg.dat");
 }
 
 }  // namespace
@@ -104,7 +123,10 @@ void WriteRegionFile(const std::list<Facet>& facets, const std::vector<float>& d
 void ResultAg::GLSceneToExport() {
     // Only three-dimensional runs are drawn; other runs leave earlier files as they are.
     if (direction.coordinates.size() != kDrawnCoordinates) return;
-    WriteDataFile(data);
-    WriteFacetFile(facets);
-    WriteRegionFile(facets, direction.coordinates);
+    // Every file is written even when an earlier one fails; the first failure is reported.
+    const std::optional<std::string> failures[] = {WriteDataFile(data), WriteFacetFile(facets),
+                                                   WriteRegionFile(facets, direction.coordinates)};
+    for (const std::optional<std::string>& failure : failures) {
+        if (failure) throw kelvani::Error(*failure);
+    }
 }

@@ -25,6 +25,9 @@ public:
         kEndOfFile,   // the file ended where the token of `field` was due
         kMalformed,   // the token `text` is not a value of the field's type
         kOutOfRange,  // the token `text` is a number beyond the range of the field's type
+        kNotRegularFile,  // the path names a FIFO, a device or a socket (`text` says which): not read
+        kUnreadable,      // reading the opened file failed; `open_error` holds the errno
+        kChanged,         // the file changed (size, time or contents' length) while it was read
     };
 
     // Where Receive stopped reading. Kept beside the fields, which hold what formatted extraction left
@@ -49,7 +52,9 @@ public:
 
     // Joins the path in place (`folder` followed by `file_name`, with strcat: the buffer of `folder`
     // needs room for both texts), reads the problem file into the fields with formatted extraction in
-    // the classic locale, and records in `read_stop` where reading ended. Fields whose reads failed
+    // the classic locale, and records in `read_stop` where reading ended. Only a regular file is read,
+    // opened without waiting (a FIFO cannot block the call), and a file that changes while it is read
+    // is not parsed. Fields whose reads failed
     // keep what extraction left; an objective entry not read holds its index, and data points not read
     // are zero, up to a budget of 65536 placeholder numbers. Returns 0.
     int Receive(char* file_name, char* folder);

@@ -23,9 +23,10 @@ enum KelvaniReturnCode {
     /* A solve ran; the report holds its outcome: the optimal x, "The solution is unlimited" or
      * "No solution". */
     KELVANI_SOLVED = 0,
-    /* The problem file is missing, unreadable, a folder, ends early, holds a malformed token, or gives
-     * d < 1, n < 1 or a zero objective vector. The report holds one line "Error: ..." that says what is
-     * wrong and where; the visualisation files are left as they were. */
+    /* The problem file is missing, unreadable, a folder or another file that is not a regular one (a
+     * FIFO, a device: refused without waiting), changed while it was read, ends early, holds a
+     * malformed token, or gives d < 1, n < 1 or a zero objective vector. The report holds one line
+     * "Error: ..." that says what is wrong and where; the visualisation files are left as they were. */
     KELVANI_PROBLEM_REJECTED = 1,
     /* The problem was read, but the region it names has no defined weights (alpha outside the kind's
      * range, see kelvani_problem), KELVANI_METHOD or KELVANI_THREADS holds a value outside its range
@@ -34,8 +35,11 @@ enum KelvaniReturnCode {
     KELVANI_SOLVE_FAILED = 2,
     /* Memory ran out. The report holds one line "Error: out of memory ...". */
     KELVANI_OUT_OF_MEMORY = 3,
-    /* The report could not be written into the current working folder; any report found there is
-     * not from this call. */
+    /* The report or a visualisation file could not be written completely into the current working
+     * folder (no folder or no right to write there, a full device, a file-size limit with SIGXFSZ
+     * ignored). The report then holds one line "Error: ..." that names the file, when that line can
+     * still be written; otherwise no report of this call is left (a partly written one is removed),
+     * and any report found there is an earlier one. */
     KELVANI_REPORT_UNWRITABLE = 4
 };
 

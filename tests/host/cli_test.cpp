@@ -1,4 +1,5 @@
 // The kelvani command run as a user runs it, in a temporary folder.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -127,6 +128,16 @@ TEST(Cli, ShowsAnUnknownRegionKindAsOneShortLine) {
               0u);
 }
 
+// A FIFO without a writer as the problem: refused at once, by the command as by the library.
+TEST(Cli, RefusesAFifoWithoutWaiting) {
+    TempFolder folder;
+    ASSERT_EQ(mkfifo("p.fifo", 0600), 0);
+    const CliRun run = Kelvani("solve p.fifo", "timeout 60");
+    EXPECT_EQ(run.exit_code, 1) << "124: the command waited on the FIFO";
+    EXPECT_EQ(run.err, "kelvani: problem file '" + (folder.path() / "p.fifo").string() +
+                           "' is a FIFO, not a regular file; it is not read\n");
+}
+
 // alpha outside the kind's range is refused by the library, with the range in the message.
 TEST(Cli, RefusesAlphaOutsideTheKindsRange) {
     TempFolder folder;
@@ -155,6 +166,17 @@ TEST(Cli, SaysWhyTheReportCannotBeWritten) {
     const CliRun run = Kelvani("solve " + kExamples + "zonoid-2d.txt --out out");
     EXPECT_NE(run.exit_code, 0);
     EXPECT_EQ(run.err, "kelvani: cannot write the report into '" + (folder.path() / "out").string() + "'\n");
+}
+
+TEST(Cli, SaysWhichVisualisationFileCannotBeWritten) {
+    TempFolder folder;
+    std::filesystem::create_directories("out");
+    std::filesystem::create_symlink("/dev/full", "out/tmp_vis_fc.dat");
+    const CliRun run = Kelvani("solve " + kExamples + "simplex-3d.txt --out out");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "kelvani: cannot write the visualisation file 'tmp_vis_fc.dat' completely into the current folder: "
+                       "No space left on device\n");
+    EXPECT_EQ(run.out, "");
 }
 
 struct ExampleCase {

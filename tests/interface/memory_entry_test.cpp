@@ -225,7 +225,9 @@ TEST(MemoryEntry, ScalingTheGeneralWeightsChangesNothing) {
         ASSERT_EQ(solved->status, expected->status) << solved->error;
         for (int i = 0; i < solved->dimension; ++i) EXPECT_NEAR(solved->x[i], expected->x[i], 1e-6f * std::fabs(expected->x[i]));
         int exponent = 0;
-        if (std::frexp(factor, &exponent) == 0.5f) EXPECT_TRUE(SameBits(X(*solved), X(*expected)));
+        if (std::frexp(factor, &exponent) == 0.5f) {
+            EXPECT_TRUE(SameBits(X(*solved), X(*expected)));
+        }
     }
 
     // Equal weights are a single point, whatever their common value.
