@@ -186,7 +186,9 @@ TEST(CallerWeightsTest, AreRisingAndSumToOneWhateverTheirScaleAndOrder) {
     ASSERT_EQ(normalised.size(), weights.size());
     double sum = 0.0;
     for (std::size_t i = 0; i < normalised.size(); ++i) {
-        if (i > 0) EXPECT_LE(normalised[i - 1], normalised[i]);
+        if (i > 0) {
+            EXPECT_LE(normalised[i - 1], normalised[i]);
+        }
         sum += normalised[i];
     }
     EXPECT_NEAR(sum, 1.0, 1e-7);
