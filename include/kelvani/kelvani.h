@@ -149,9 +149,9 @@ KELVANI_API void kelvani_result_free(kelvani_result* result);
 
 /* Writes into weights[0] ... weights[n-1] the cleaned weight vector that a solve with region kind
  * `kind` and parameter `alpha` gives n points, rising with the position. Returns 0, or KELVANI_ERROR
- * with the reason in `error` (error_size bytes, cut to fit; `error` may be NULL) when the kind and
- * alpha give no proper region, n < 1, the kind is "general" (its weights are the caller's) or a
- * pointer is NULL. */
+ * with the reason in `error` (error_size bytes, cut to fit; `error` may be NULL) when the kind is
+ * unknown, alpha lies outside the kind's range or gives no proper region, n < 1, the kind is "general"
+ * (its weights are the caller's) or a pointer is NULL. */
 KELVANI_API int kelvani_region_weights(const char* kind, float alpha, int n, float* weights, char* error,
                                        int error_size);
 
