@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/legend.h"
 #include "host/view_projection.h"
 #include "host/view_style.h"
 
@@ -67,7 +68,8 @@ public:
           flat_(scene.dimension == 2),
           layer_count_(std::max<int>(1, static_cast<int>(scene.layers.size()))),
           view_(flat_ ? kTopView : kObliqueView, 1, layout.centre, layout.radius, kSvgWidth, kSvgSceneHeight),
-          lift_(1e-3 * layout.radius) {}
+          lift_(1e-3 * layout.radius),
+          edge_opacity_(st::EdgeOpacity(scene.facets.size())) {}
 
     std::string Paint() {
         AddTriangles();
@@ -77,7 +79,7 @@ public:
         std::stable_sort(shapes_.begin(), shapes_.end(),
                          [](const Shape& a, const Shape& b) { return a.depth < b.depth; });
 
-        const std::vector<std::string> lines = LegendLines();
+        const std::vector<std::string> lines = LegendLines(scene_);
         const int legend_height = 20 + kLegendLine * static_cast<int>(lines.size()) + 24 * KeyRows();
         const int height = kSvgSceneHeight + legend_height;
         std::ostringstream svg;
@@ -151,7 +153,8 @@ private:
                                    std::string("<line class=\"edge") + (final ? " final" : "") + "\"" +
                                        At(a, "x1", "y1") + At(b, "x2", "y2") + " stroke=\"" + st::Css(stroke) +
                                        "\" stroke-width=\"" + Number(final ? st::kFinalEdgeWidth : st::kEdgeWidth) +
-                                       "\"/>"});
+                                       "\"" + (final || edge_opacity_ == 1.0 ? "" : " stroke-opacity=\"" + Number(edge_opacity_) + "\"") +
+                                       "/>"});
             }
         }
     }
@@ -266,45 +269,32 @@ private:
         return g.str();
     }
 
-    std::vector<std::string> LegendLines() const {
-        if (!scene_.legend.empty()) return scene_.legend;
-        return {DescribeOutcome(scene_.report), DescribeContents(scene_)};
-    }
-
     struct Key {
         std::string mark;  // drawn in a 14 x 12 box whose left edge is at x = 0
         std::string label;
     };
 
     std::vector<Key> Keys() const {
-        const auto box = [](st::Rgb fill, double opacity, st::Rgb stroke) {
-            return "<rect y=\"-6\" width=\"14\" height=\"12\" fill=\"" + st::Css(fill) + "\" fill-opacity=\"" +
-                   Number(opacity) + "\" stroke=\"" + st::Css(stroke) + "\"/>";
-        };
         std::vector<Key> keys;
-        if (scene_.layers.size() > 1) {
-            for (int layer = 0; layer < layer_count_; ++layer) {
-                keys.push_back({box(st::LayerColour(layer, layer_count_), 1.0, st::kInnerLayer),
-                                scene_.layers[static_cast<std::size_t>(layer)]});
+        for (const LegendKey& key : LegendKeys(scene_, layout_)) {
+            std::string mark;
+            switch (key.swatch) {
+                case LegendKey::Swatch::kBox:
+                    mark = "<rect y=\"-6\" width=\"14\" height=\"12\" fill=\"" + st::Css(key.colour) + "\" fill-opacity=\"" +
+                           Number(key.opacity) + "\" stroke=\"" + st::Css(key.edge) + "\"/>";
+                    break;
+                case LegendKey::Swatch::kDot:
+                    mark = "<circle cx=\"7\" r=\"" + std::string(key.label.rfind("origin", 0) == 0 ? "3" : "2") +
+                           "\" fill=\"" + st::Css(key.colour) + "\"/>";
+                    break;
+                case LegendKey::Swatch::kLine:
+                case LegendKey::Swatch::kDashedLine:
+                    mark = "<line x2=\"14\" stroke=\"" + st::Css(key.colour) + "\" stroke-width=\"2\"" +
+                           (key.swatch == LegendKey::Swatch::kDashedLine ? " stroke-dasharray=\"4 2\"" : "") + "/>";
+                    break;
             }
-        } else {
-            keys.push_back({box(st::kFacet, 0.6, st::kFacetEdge),
-                            scene_.legend.empty() ? "facets the walk stood on" : scene_.layers.empty() ? "region" : scene_.layers[0]});
+            keys.push_back({mark, key.label});
         }
-        if (scene_.last_facet_hit && !scene_.facets.empty()) {
-            keys.push_back({box(st::kFinalFacet, 0.8, st::kFinalEdge), "facet the ray hits"});
-        }
-        keys.push_back({"<circle cx=\"7\" r=\"2\" fill=\"" + st::Css(st::kPoint) + "\"/>", "data points"});
-        if (layout_.ray_end) {
-            keys.push_back({"<line x2=\"14\" stroke=\"" + st::Css(st::kRay) + "\" stroke-width=\"2\"/>", "objective ray"});
-        }
-        if (layout_.witness_end) {
-            keys.push_back({"<line x2=\"14\" stroke=\"" + st::Css(st::kWitness) +
-                                "\" stroke-width=\"2\" stroke-dasharray=\"4 2\"/>",
-                            "witness y: c.y < 0, a.y > 0 on the region"});
-        }
-        keys.push_back({"<circle cx=\"7\" r=\"3\" fill=\"" + st::Css(st::kOrigin) + "\"/>",
-                        scene_.origin_inside ? "origin (inside the region)" : "origin"});
         return keys;
     }
 
@@ -354,6 +344,7 @@ private:
     int layer_count_;
     ViewProjection view_;
     double lift_;  // a small depth offset that draws a mark after the facet it lies on
+    double edge_opacity_;
     std::vector<Shape> shapes_;
 };
 

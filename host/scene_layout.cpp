@@ -77,7 +77,7 @@ std::vector<double> AxisTicks(double low, double high) {
     std::vector<double> ticks;
     for (double k = std::ceil(low / step); k * step <= high + 1e-9 * step; ++k) {
         // Whole multiples of the step, so that zero is written as 0 and not as a rounding remainder.
-        ticks.push_back(k * step);
+        ticks.push_back(k * step + 0.0);  // + 0.0: no negative zero
     }
     return ticks;
 }

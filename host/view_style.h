@@ -2,6 +2,7 @@
 // the interactive page (which receives these values with the scene) and the SVG picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -63,6 +64,9 @@ inline Rgb LayerColour(int layer, int layers) {
     const auto mix = [t](int outer, int inner) { return static_cast<int>(outer + t * (inner - outer) + 0.5); };
     return {mix(kOuterLayer.r, kInnerLayer.r), mix(kOuterLayer.g, kInnerLayer.g), mix(kOuterLayer.b, kInnerLayer.b)};
 }
+
+// The opacity of the facets' edges: full for a few facets; faint for many, whose edges would hide them.
+inline double EdgeOpacity(std::size_t facets) { return facets > 200 ? 0.25 : 1.0; }
 
 inline std::string Css(Rgb c) {
     char text[8];

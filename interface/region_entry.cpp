@@ -1,6 +1,7 @@
 // The exported region: kelvani_region and kelvani_region_free. Each call builds its own oracle and
 // shares nothing, so calls on different threads may run at once.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -67,8 +68,9 @@ kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* 
         }
     }
     kelvani::CheckRegion(kind, param, d, n, caller_weights.size());
+    const int limit = max_vertices > 0 ? max_vertices : kDefaultMaxVertices;
     kelvani::EngineRegion region = kelvani::RegionOf(d, std::move(coordinates), kind, param, caller_weights);
-    return kelvani::BuildExactRegion(region, static_cast<std::size_t>(max_vertices > 0 ? max_vertices : kDefaultMaxVertices));
+    return kelvani::BuildExactRegion(region, static_cast<std::size_t>(limit));
 }
 
 void Fill(const kelvani::ExactRegionShape& shape, kelvani_region_result& result) {
@@ -90,7 +92,7 @@ void Fill(const kelvani::ExactRegionShape& shape, kelvani_region_result& result)
         std::memcpy(out.normal, facet.normal.data(), d * sizeof(double));
         out.h = facet.term;
     }
-    result.status = KELVANI_REGION_BUILT;
+    result.status = shape.complete ? KELVANI_REGION_BUILT : KELVANI_REGION_TOO_LARGE;
 }
 
 kelvani_region_result EmptyRegion(int status) {
@@ -108,14 +110,16 @@ extern "C" KELVANI_API int kelvani_region(int dimension, int point_count, const 
     *result = EmptyRegion(KELVANI_REGION_ERROR);
     try {
         Fill(Build(dimension, point_count, points, kind, alpha, weights, max_vertices), *result);
+        if (result->status == KELVANI_REGION_TOO_LARGE) {
+            const int limit = max_vertices > 0 ? max_vertices : kDefaultMaxVertices;
+            std::snprintf(result->error, sizeof result->error,
+                          "the region has more than %d vertices, the limit given; the result holds the hull of the %d "
+                          "found before it, inside the region",
+                          limit, result->vertex_count);
+        }
     } catch (...) {
         kelvani_region_free(result);
-        try {
-            throw;
-        } catch (const kelvani::RegionOverLimit&) {
-            result->status = KELVANI_REGION_TOO_LARGE;
-        } catch (...) {
-        }
+        result->status = KELVANI_REGION_ERROR;
         kelvani::DescribeCurrentFailure(result->error, sizeof result->error);
     }
     return result->status;

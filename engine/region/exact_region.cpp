@@ -304,15 +304,15 @@ ExactRegionShape GivenShape(const EngineRegion& region, const RegionVertices& ve
 
 }  // namespace
 
-RegionOverLimit::RegionOverLimit(std::size_t max_vertices)
-    : Error("the region has more than " + std::to_string(max_vertices) + " vertices, the limit given") {}
-
 ExactRegionShape BuildExactRegion(EngineRegion& region, std::size_t max_vertices) {
     SupportOracle& oracle = region.oracle;
     const int calls_before = oracle.calls();
     RegionVertices vertices(oracle);
-    const auto check_limit = [&] {
-        if (vertices.list().size() > max_vertices) throw RegionOverLimit(max_vertices);
+    const auto over_limit = [&] { return vertices.list().size() > max_vertices; };
+    const auto stopped = [&](ExactRegionShape shape) {
+        shape.complete = false;
+        shape.oracle_calls = oracle.calls() - calls_before;
+        return shape;
     };
     for (const Vector& y : StartDirections(oracle.dimension())) vertices.Add(vertices.Farthest(y).second);
 
@@ -320,7 +320,11 @@ ExactRegionShape BuildExactRegion(EngineRegion& region, std::size_t max_vertices
     for (const Vector& v : vertices.list()) radius = std::max(radius, Length(v));
     const double tolerance = kBeyond * (radius > 0.0 ? radius : 1.0);
     const AffineHull affine = FindAffineHull(vertices, tolerance);
-    check_limit();
+    if (over_limit()) {
+        ExactRegionShape none;
+        none.dimension = oracle.dimension();
+        return stopped(none);
+    }
 
     std::vector<int> hull_vertices = {0};
     std::vector<ScaledFacet> facets;
@@ -339,7 +343,7 @@ ExactRegionShape BuildExactRegion(EngineRegion& region, std::size_t max_vertices
                     confirmed.insert(f.points);
                 }
             }
-            check_limit();
+            if (over_limit()) return stopped(GivenShape(region, vertices, affine, hull_vertices, facets));
             if (!added) break;
         }
     }

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "engine/region/engine_region.h"
-#include "kelvani/error.h"
 
 namespace kelvani {
 
@@ -40,18 +39,16 @@ struct ExactRegionShape {
     std::vector<double> vertices;
     std::vector<RegionFacet> facets;
     int oracle_calls = 0;
+    // False when the build stopped at the vertex limit: then the shape is the hull of the vertices found
+    // before it, inside D (its vertices are vertices of D, its facets not all facets of D).
+    bool complete = true;
 
     int vertex_count() const { return dimension > 0 ? static_cast<int>(vertices.size() / dimension) : 0; }
 };
 
-// Thrown when the region has more vertices than the limit allows.
-class RegionOverLimit : public Error {
-public:
-    explicit RegionOverLimit(std::size_t max_vertices);
-};
-
-// D of `region`, in the data's units. Throws RegionOverLimit as soon as more than `max_vertices`
-// vertices are found, kelvani::Error when the hull cannot be built.
+// D of `region`, in the data's units. As soon as more than `max_vertices` vertices are found the build
+// stops with the hull it has (`complete` false; no vertices when it had none). Throws kelvani::Error
+// when the hull cannot be built.
 ExactRegionShape BuildExactRegion(EngineRegion& region, std::size_t max_vertices);
 
 }  // namespace kelvani

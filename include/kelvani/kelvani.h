@@ -150,7 +150,10 @@ KELVANI_API int kelvani_region_weights(const char* kind, float alpha, int n, flo
 /* What kelvani_region returns. */
 enum KelvaniRegionStatus {
     KELVANI_REGION_BUILT = 0,      /* the result holds the region's vertices and facets */
-    KELVANI_REGION_TOO_LARGE = 1,  /* the region has more vertices than max_vertices; the result holds none */
+    /* The region has more vertices than max_vertices: the build stopped, and the result holds the hull
+     * of the vertices found before (each a vertex of the region; the hull lies inside the region, its
+     * facets are not all the region's), or nothing when it stopped before its first hull. */
+    KELVANI_REGION_TOO_LARGE = 1,
     KELVANI_REGION_ERROR = 3       /* the input was refused or the hull failed; error says why */
 };
 
@@ -178,7 +181,7 @@ typedef struct kelvani_region_result {
     int facet_count;
     kelvani_region_facet* facets;
     int oracle_calls;      /* calls of the support oracle the build took */
-    char error[KELVANI_TEXT_SIZE]; /* empty when the region was built */
+    char error[KELVANI_TEXT_SIZE]; /* empty when the region was built; says why it was not otherwise */
 } kelvani_region_result;
 
 /* The exact trimmed region of n points of d coordinates (`points`, row-major), with the weights of

@@ -257,13 +257,31 @@ TEST(FlatRegion, SpansOnlyTheDimensionsOfTheData) {
     EXPECT_EQ(std::vector<double>(point->vertices, point->vertices + 3), (std::vector<double>{1, 2, 3}));
 }
 
-TEST(RegionLimits, TooManyVerticesStopsTheBuild) {
+TEST(RegionLimits, TooManyVerticesStopAtTheHullFoundSoFar) {
+    // The hull of the vertices found before the limit: each a vertex of the region, so the region
+    // reaches every facet's plane (and may go beyond it), and a closed boundary of its own.
     const Points points = RandomCloud(3, 200, 31);
     const Region region(3, points, "zonoid", 0.3, 50);
     EXPECT_EQ(region.status(), KELVANI_REGION_TOO_LARGE);
-    EXPECT_EQ(region->vertex_count, 0);
-    EXPECT_EQ(region->vertices, nullptr);
-    EXPECT_STREQ(region->error, "the region has more than 50 vertices, the limit given");
+    EXPECT_GT(region->vertex_count, 3);
+    EXPECT_LE(region->vertex_count, 50);
+    const std::string error = region->error;
+    EXPECT_EQ(error.rfind("the region has more than 50 vertices, the limit given; the result holds the hull of the ", 0), 0u) << error;
+    const double tolerance = 4e-9 * Radius(points, 3);
+    const std::vector<double> weights = kelvani::testsupport::ReferenceWeights("zonoid", 0.3f, 200);
+    bool beyond_some = false;
+    for (int f = 0; f < region->facet_count; ++f) {
+        const double reach = Farthest(3, points, weights, region->facets[f].normal) + region->facets[f].h;
+        EXPECT_GE(reach, -tolerance) << "facet " << f;
+        beyond_some = beyond_some || reach > tolerance;
+    }
+    EXPECT_TRUE(beyond_some) << "the hull stopped short of the region";
+    ExpectClosedBoundary(region, tolerance);
+
+    const Region none(3, points, "zonoid", 0.3, 2);
+    EXPECT_EQ(none.status(), KELVANI_REGION_TOO_LARGE);
+    EXPECT_EQ(none->vertex_count, 0);
+    EXPECT_EQ(none->vertices, nullptr);
 }
 
 TEST(RegionInput, IsRefusedWithTheReason) {

@@ -39,5 +39,5 @@ def test_a_square_of_four_points_shrinks_to_the_means_of_two():
 def test_refusals_raise_kelvani_error():
     with pytest.raises(kelvani.Error, match="shape"):
         kelvani.region(np.zeros(4))
-    with pytest.raises(kelvani.Error, match="more than 10 vertices"):
+    with pytest.raises(kelvani.Error, match="more than 10 vertices, the limit given"):
         kelvani.region(np.random.default_rng(1).normal(size=(100, 3)), "zonoid", 0.3, max_vertices=10)
