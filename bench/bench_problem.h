@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 #include "kelvani/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/random_problems.h"

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/construction.h"
-#include "engine/number_text.h"
-#include "engine/region_check.h"
+#include "engine/region/construction.h"
+#include "engine/common/number_text.h"
+#include "engine/region/region_check.h"
 #include "kelvani/error.h"
 
 namespace kelvani {

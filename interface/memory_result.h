@@ -4,7 +4,7 @@
 #include <list>
 #include <vector>
 
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 #include "kelvani/facet.h"
 #include "kelvani/kelvani.h"
 

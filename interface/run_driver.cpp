@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/region_check.h"
-#include "engine/solve.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
 #include "interface/method_choice.h"
 #include "interface/scaled_solve.h"
 #include "interface/solution_report.h"

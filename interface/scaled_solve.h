@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 #include "interface/problem_scale.h"
 #include "interface/solve_context.h"
 #include "kelvani/facet.h"

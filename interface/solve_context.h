@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"
 

@@ -6,7 +6,7 @@
 
 #include <tbb/parallel_for.h>
 
-#include "engine/construction.h"
+#include "engine/region/construction.h"
 
 namespace kelvani {
 namespace {

@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
-#include "engine/solve.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"
 #include "support/lp_oracle.h"

@@ -1,4 +1,4 @@
-#include "engine/candidates.h"
+#include "engine/walk/candidates.h"
 
 #include <cstring>
 #include <list>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/facet_search.h"
+#include "engine/walk/facet_search.h"
 #include "kelvani/error.h"
 #include "support/random_problems.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/critical_vectors.h"
+#include "engine/walk/critical_vectors.h"
 #include "engine/engine_fixture.h"
 #include "kelvani/error.h"
 #include "kelvani/facet.h"

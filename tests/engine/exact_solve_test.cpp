@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/process_ag.h"
 #include "support/lp_oracle.h"

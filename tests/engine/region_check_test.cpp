@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 #include "kelvani/error.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 
 #include <cmath>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 #include "kelvani/error.h"
 #include "engine/engine_fixture.h"
 #include "support/oracle_problem.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"
 #include "support/random_problems.h"

@@ -1,4 +1,4 @@
-#include "engine/weighted_cloud.h"
+#include "engine/region/weighted_cloud.h"
 
 #include <string>
 #include <vector>

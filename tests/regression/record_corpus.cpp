@@ -29,7 +29,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 #include "kelvani/input_ag.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/process_ag.h"

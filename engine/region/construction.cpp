@@ -1,4 +1,4 @@
-#include "engine/construction.h"
+#include "engine/region/construction.h"
 
 #include <cmath>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 #include "geometry/static_order.h"
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"

@@ -13,9 +13,9 @@
 
 #include <tbb/enumerable_thread_specific.h>
 
-#include "engine/candidate_slots.h"
-#include "engine/pair_search_buffers.h"
-#include "engine/position_group.h"
+#include "engine/walk/candidate_slots.h"
+#include "engine/walk/pair_search/pair_search_buffers.h"
+#include "engine/walk/pair_search/critical_pair_order.h"
 
 namespace kelvani {
 

@@ -1,4 +1,4 @@
-#include "engine/face_layout.h"
+#include "engine/walk/face_layout.h"
 
 #include <cstddef>
 #include <cstdint>

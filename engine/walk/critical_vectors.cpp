@@ -1,11 +1,11 @@
-#include "engine/critical_vectors.h"
+#include "engine/walk/critical_vectors.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
-#include "engine/face_layout.h"
+#include "engine/walk/face_layout.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"
@@ -54,25 +54,6 @@ std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceO
 }
 
 template std::vector<PositionGroup> CriticalGroups(const WalkCloud<float>&, const FaceOf<float>&);
-
-long long CriticalPairCount(const std::vector<PositionGroup>& groups) {
-    long long count = 0;
-    for (std::size_t g = 0; g + 1 < groups.size(); ++g) count += PairCount(groups[g], groups[g + 1]);
-    return count;
-}
-
-std::vector<CriticalPairPlace> CriticalPairSlices(const std::vector<PositionGroup>& groups, long long slice) {
-    std::vector<CriticalPairPlace> places{{0, 0}};
-    long long taken = 0;  // pairs of the current slice before group pair g
-    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-        const long long pairs = PairCount(groups[g], groups[g + 1]);
-        long long offset = slice - taken;  // where the next slice begins within this group pair
-        for (; offset < pairs; offset += slice) places.push_back({g, offset});
-        taken = pairs - (offset - slice);
-    }
-    places.push_back(EndOfCriticalPairs(groups));
-    return places;
-}
 
 }  // namespace kelvani
 

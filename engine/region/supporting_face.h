@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/weighted_cloud.h"
+#include "engine/region/weighted_cloud.h"
 #include "kelvani/facet.h"
 
 namespace kelvani {

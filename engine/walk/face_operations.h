@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/walk_cloud.h"
-#include "engine/walk_types.h"
+#include "engine/walk/walk_cloud.h"
+#include "engine/walk/walk_types.h"
 
 namespace kelvani {
 

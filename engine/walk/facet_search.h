@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/walk_cloud.h"
-#include "engine/walk_types.h"
+#include "engine/walk/walk_cloud.h"
+#include "engine/walk/walk_types.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"

@@ -15,11 +15,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/critical_vectors.h"
-#include "engine/pair_search_buffers.h"
-#include "engine/rotation_step.h"
-#include "engine/walk_cloud.h"
-#include "kelvani/process_ag.h"
+#include "engine/walk/pair_search/critical_pair_order.h"
+#include "engine/walk/pair_search/pair_search_buffers.h"
 
 namespace kelvani {
 

@@ -1,4 +1,4 @@
-#include "engine/facet_search.h"
+#include "engine/walk/facet_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@
 #include <string>
 #include <utility>
 
-#include "engine/candidates.h"
-#include "engine/critical_vectors.h"
-#include "engine/face_layout.h"
-#include "engine/face_operations.h"
-#include "engine/pair_ratios.h"
-#include "engine/rotation_step.h"
+#include "engine/walk/candidates.h"
+#include "engine/walk/critical_vectors.h"
+#include "engine/walk/face_layout.h"
+#include "engine/walk/face_operations.h"
+#include "engine/walk/pair_search/pair_ratios.h"
+#include "engine/walk/rotation_step.h"
 #include "geometry/dot.h"
 #include "geometry/static_order.h"
 #include "kelvani/error.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/facet_search.h"
+#include "engine/walk/facet_search.h"
 #include "engine/region/engine_region.h"
-#include "engine/solve_status.h"
+#include "engine/common/solve_status.h"
 #include "kelvani/facet.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"

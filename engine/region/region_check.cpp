@@ -1,11 +1,11 @@
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/construction.h"
-#include "engine/number_text.h"
+#include "engine/region/construction.h"
+#include "engine/common/number_text.h"
 #include "kelvani/error.h"
 
 namespace kelvani {

@@ -1,16 +1,16 @@
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 
 #include <cmath>
 #include <cstddef>
 #include <optional>
 #include <utility>
 
-#include "engine/candidates.h"
+#include "engine/walk/candidates.h"
 #include "engine/certificates/exact_certificate.h"
 #include "engine/exact/exact_solve.h"
 #include "engine/region/engine_region.h"
-#include "engine/supporting_face.h"
-#include "engine/weighted_cloud.h"
+#include "engine/region/supporting_face.h"
+#include "engine/region/weighted_cloud.h"
 #include "geometry/dot.h"
 #include "kelvani/error.h"
 

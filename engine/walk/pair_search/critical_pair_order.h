@@ -1,18 +1,20 @@
-// The critical pairs of a face's ordering: the positions in neighbouring groups whose point
-// differences can stop the turn of the face's normal. One definition of their order serves both the
-// exported list of difference vectors and the rotation step, which visits the pairs without copies.
+// The vocabulary of a rotation step's pair search: the steps (groups) of a face's ordering, the
+// critical pairs of positions in neighbouring groups and the one order in which every pass visits
+// them, and the bounds of the ratios the passes select.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-#include "engine/position_group.h"
-#include "engine/walk_cloud.h"
-#include "engine/walk_types.h"
-#include "kelvani/kface.h"
-#include "kelvani/process_ag.h"
-
 namespace kelvani {
+
+// Positions first ... last that count as one step of the ordering: a block of the face, represented
+// by its first position alone (first == last), or a tie group of free positions.
+struct PositionGroup {
+    int first;
+    int last;
+    bool is_block;
+};
 
 // Two positions from neighbouring groups, first_position < second_position, with the kinds of their
 // groups.
@@ -22,16 +24,6 @@ struct CriticalPair {
     bool first_in_block;
     bool second_in_block;
 };
-
-// The groups of the face's ordering in ascending position: each block, and the free positions between
-// and around the blocks split wherever the weight rises (w[j] > w[j-1]). The face's layout must fit
-// the engine (CheckFaceLayout).
-template <typename S>
-std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face);
-
-// The same written into `groups`, whose storage is reused.
-template <typename S>
-void WriteCriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face, std::vector<PositionGroup>& groups);
 
 // How many pairs two neighbouring groups make.
 inline long long PairCount(const PositionGroup& earlier, const PositionGroup& later) {
@@ -112,13 +104,22 @@ void ForEachCriticalPairChunk(const std::vector<PositionGroup>& groups, Visit&& 
     ForEachCriticalPairChunkBetween(groups, {0, 0}, EndOfCriticalPairs(groups), visit);
 }
 
-// difference[j] := x[perm[second]][j] - x[perm[first]][j] for j = 0 ... d-1, in the cloud's precision.
+// The ratio bounds of a rotation step's selection passes: below `smallest` in magnitude a ratio is
+// rounding noise of a critical vector orthogonal to the normal; past `square_overflow` the turned
+// normal's t * t overflows.
 template <typename S>
-void PairDifference(const WalkCloud<S>& cloud, const std::vector<int>& permutation, const CriticalPair& pair,
-                    S* difference) {
-    const S* from = cloud.point(permutation[static_cast<std::size_t>(pair.first_position)]);
-    const S* to = cloud.point(permutation[static_cast<std::size_t>(pair.second_position)]);
-    for (int j = 0; j < cloud.dimension(); ++j) difference[j] = to[j] - from[j];
-}
+struct TurnRatioBounds;
+
+template <>
+struct TurnRatioBounds<float> {
+    static constexpr float smallest = 1e-7f;
+    static constexpr float square_overflow = 1e18f;
+};
+
+// A range of positions, both ends included.
+struct PositionRange {
+    int first;
+    int last;
+};
 
 }  // namespace kelvani

@@ -1,4 +1,4 @@
-#include "engine/critical_pair_search.h"
+#include "engine/walk/pair_search/critical_pair_search.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +14,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
-#include "engine/pair_ratios.h"
+#include "engine/walk/pair_search/pair_ratios.h"
 #include "geometry/dot.h"
 
 namespace kelvani {

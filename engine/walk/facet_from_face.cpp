@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "engine/face_operations.h"
+#include "engine/walk/face_operations.h"
 
 namespace kelvani {
 

@@ -1,4 +1,4 @@
-#include "engine/candidates.h"
+#include "engine/walk/candidates.h"
 
 #include <bitset>
 #include <cmath>
@@ -15,10 +15,10 @@
 #include <boost/dynamic_bitset.hpp>
 #include <tbb/parallel_for.h>
 
-#include "engine/candidate_slots.h"
-#include "engine/face_layout.h"
-#include "engine/face_operations.h"
-#include "engine/rotation_step.h"
+#include "engine/walk/candidate_slots.h"
+#include "engine/walk/face_layout.h"
+#include "engine/walk/face_operations.h"
+#include "engine/walk/rotation_step.h"
 #include "geometry/small_array.h"
 #include "kelvani/error.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/face_layout.h"
-#include "engine/face_operations.h"
+#include "engine/walk/face_layout.h"
+#include "engine/walk/face_operations.h"
 #include "geometry/linear_system.h"
 #include "geometry/small_array.h"
 #include "kelvani/error.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/face_layout.h"
-#include "engine/face_operations.h"
+#include "engine/walk/face_layout.h"
+#include "engine/walk/face_operations.h"
 #include "kelvani/error.h"
 #include "kelvani/process_ag.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/walk_workspace.h"
+#include "engine/walk/walk_workspace.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {

@@ -5,31 +5,15 @@
 #include <optional>
 #include <vector>
 
-#include "engine/critical_vectors.h"
-#include "engine/walk_cloud.h"
-#include "engine/walk_types.h"
+#include "engine/walk/critical_vectors.h"
+#include "engine/walk/walk_cloud.h"
+#include "engine/walk/walk_types.h"
 #include "kelvani/kface.h"
 #include "kelvani/point.h"
 #include "kelvani/process_ag.h"
 
 namespace kelvani {
 
-// The ratio bounds of a rotation step's selection passes: below `smallest` in magnitude a ratio is
-// rounding noise of a critical vector orthogonal to the normal; past `square_overflow` the turned
-// normal's t * t overflows.
-template <typename S>
-struct TurnRatioBounds;
-
-template <>
-struct TurnRatioBounds<float> {
-    static constexpr float smallest = 1e-7f;
-    static constexpr float square_overflow = 1e18f;
-};
-
-struct PositionRange {
-    int first;
-    int last;
-};  // inclusive positions
 
 // One rotation step of `face` towards `rotation`, in the cloud's precision. Returns std::nullopt when
 // no critical vector can stop the turn. Critical vectors whose two positions both lie in `excluded`

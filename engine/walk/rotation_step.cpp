@@ -1,4 +1,4 @@
-#include "engine/rotation_step.h"
+#include "engine/walk/rotation_step.h"
 
 #include <cmath>
 #include <cstddef>
@@ -12,11 +12,11 @@
 
 #include <tbb/parallel_for.h>
 
-#include "engine/critical_pair_search.h"
-#include "engine/critical_vectors.h"
-#include "engine/face_layout.h"
-#include "engine/pair_ratios.h"
-#include "engine/walk_cloud.h"
+#include "engine/walk/pair_search/critical_pair_search.h"
+#include "engine/walk/critical_vectors.h"
+#include "engine/walk/face_layout.h"
+#include "engine/walk/pair_search/pair_ratios.h"
+#include "engine/walk/walk_cloud.h"
 #include "kelvani/error.h"
 
 namespace kelvani {

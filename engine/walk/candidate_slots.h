@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/position_group.h"
-#include "engine/walk_types.h"
+#include "engine/walk/pair_search/critical_pair_order.h"
+#include "engine/walk/walk_types.h"
 
 namespace kelvani {
 

@@ -4,8 +4,7 @@
 
 #include <optional>
 
-#include "engine/critical_vectors.h"
-#include "engine/rotation_step.h"
+#include "engine/walk/pair_search/critical_pair_order.h"
 
 namespace kelvani {
 

@@ -8,8 +8,8 @@
 
 #include <boost/dynamic_bitset.hpp>
 
-#include "engine/walk_cloud.h"
-#include "engine/walk_types.h"
+#include "engine/walk/walk_cloud.h"
+#include "engine/walk/walk_types.h"
 #include "kelvani/facet.h"
 #include "kelvani/process_ag.h"
 

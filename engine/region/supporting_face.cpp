@@ -1,4 +1,4 @@
-#include "engine/supporting_face.h"
+#include "engine/region/supporting_face.h"
 
 #include <Eigen/Dense>
 #include <algorithm>
