@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/solve/solve.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/random_problems.h"
 

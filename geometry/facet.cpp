@@ -1,4 +1,4 @@
-#include "kelvani/facet.h"
+#include "kelvani/legacy/facet.h"
 
 #include <algorithm>
 #include <utility>

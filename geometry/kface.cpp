@@ -1,4 +1,4 @@
-#include "kelvani/kface.h"
+#include "kelvani/legacy/kface.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "kelvani/permutation.h"
+#include "kelvani/legacy/permutation.h"
 
 #include <algorithm>
 #include <cmath>

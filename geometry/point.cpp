@@ -1,4 +1,4 @@
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 
 #include <algorithm>
 #include <cstddef>

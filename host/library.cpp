@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

@@ -8,7 +8,7 @@
 #include "host/region_viewer_page.h"
 #include "host/view_projection.h"
 #include "host/view_style.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

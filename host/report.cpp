@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

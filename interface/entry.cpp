@@ -6,11 +6,11 @@
 #include "interface/failure_text.h"
 #include "interface/record_check.h"
 #include "interface/solution_report.h"
-#include "kelvani/error.h"
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/input_ag.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/point.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace {
 

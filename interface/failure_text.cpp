@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "interface/text_buffer.h"
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/input_ag.h"
 
 namespace {
 

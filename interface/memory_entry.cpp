@@ -14,7 +14,7 @@
 #include "interface/scaled_solve.h"
 #include "interface/solve_context.h"
 #include "interface/thread_limit.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/region/construction.h"
 #include "engine/common/number_text.h"
 #include "engine/region/region_check.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

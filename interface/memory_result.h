@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/solve/solve.h"
-#include "kelvani/facet.h"
+#include "kelvani/legacy/facet.h"
 #include "kelvani/kelvani.h"
 
 namespace kelvani {

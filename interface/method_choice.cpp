@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

@@ -9,9 +9,9 @@
 #include "interface/solution_report.h"
 #include "interface/solve_context.h"
 #include "interface/thread_limit.h"
-#include "kelvani/error.h"
-#include "kelvani/input_ag.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/input_ag.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include "interface/clock.h"
 #include "interface/timing_record.h"
-#include "kelvani/permutation.h"
+#include "kelvani/legacy/permutation.h"
 
 namespace kelvani {
 
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
-                           bool keep_facets, SolveContext& context) {
+                           const FacetObserver& record, SolveContext& context) {
     const int d = engine.dimension;
     context.sort_direction = Vector(d);
     context.search_marks.clear();
@@ -19,7 +19,7 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     settings.method = method;
     settings.walk.progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
     settings.walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
-    settings.walk.record_facets = keep_facets;
+    settings.walk.record = record;
 
     context.search_start = ClockTicks();
     SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, settings);

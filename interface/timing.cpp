@@ -1,4 +1,4 @@
-#include "kelvani/timing.h"
+#include "kelvani/legacy/timing.h"
 
 #include "interface/clock.h"
 #include "interface/timing_record.h"

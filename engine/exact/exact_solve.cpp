@@ -8,7 +8,7 @@
 
 #include "engine/exact/ray_master.h"
 #include "geometry/dot.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <Eigen/Dense>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

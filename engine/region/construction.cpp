@@ -9,8 +9,8 @@
 
 #include "engine/region/region_check.h"
 #include "geometry/static_order.h"
-#include "kelvani/error.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -144,29 +144,34 @@ void CleanWeights(std::vector<float>& weights) {
 
 }  // namespace kelvani
 
-ProcessAg::ProcessAg(std::string kind, float alpha, int d, int n, std::vector<Point> points,
-                     std::vector<float> caller_weights)
-    : centre(d), region_kind(std::move(kind)), region_param(alpha), dimension(d), point_count(n) {
-    kelvani::CheckEngineSizes(region_kind, d, n, caller_weights.size());
-    kelvani::CheckData(points, d, n);
-    weights.assign(static_cast<std::size_t>(n), 0.0f);
+namespace kelvani {
 
+void ConstructEngine(ProcessAg& engine, std::string kind, float alpha, int d, int n, std::vector<Point> points,
+                     std::vector<float> caller_weights) {
+    engine.centre = Point(d);
+    engine.region_kind = std::move(kind);
+    engine.region_param = alpha;
+    engine.dimension = d;
+    engine.point_count = n;
+    CheckEngineSizes(engine.region_kind, d, n, caller_weights.size());
+    CheckData(points, d, n);
+    engine.weights.assign(static_cast<std::size_t>(n), 0.0f);
+
+    Point& centre = engine.centre;
     for (const Point& p : points) {
         for (int i = 0; i < d; ++i) centre.coordinates[i] = centre.coordinates[i] + p.coordinates[i];
     }
     for (int i = 0; i < d; ++i) centre.coordinates[i] = centre.coordinates[i] / static_cast<float>(n);
 
-    data = std::move(points);
-    kelvani::SortAlong(data, Vector(d));
+    engine.data = std::move(points);
+    SortAlong(engine.data, Vector(d));
 
-    if (kelvani::TakesCallerWeights(region_kind)) {
-        weights = std::move(caller_weights);
+    if (TakesCallerWeights(engine.region_kind)) {
+        engine.weights = std::move(caller_weights);
     } else {
-        WeightsGenerator();
+        engine.weights = FormulaWeights(FormulaForKind(engine.region_kind), alpha, n);
     }
-    kelvani::CleanWeights(weights);
+    CleanWeights(engine.weights);
 }
 
-void ProcessAg::WeightsGenerator() {
-    weights = kelvani::FormulaWeights(kelvani::FormulaForKind(region_kind), region_param, point_count);
-}
+}  // namespace kelvani

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
+
 namespace kelvani {
 
 // The weight formula of a region kind.
@@ -23,5 +26,10 @@ std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n);
 // Sets every weight below 1/(100 n) to zero and scales the rest to sum 1. When they sum to less than
 // 0.01, the last weight becomes 1 instead and nothing is scaled.
 void CleanWeights(std::vector<float>& weights);
+
+// Builds `engine` as ProcessAg's constructor documents: the centre, the data sorted by increasing
+// coordinate sum, and the cleaned weights of `kind` (the caller's for "general").
+void ConstructEngine(ProcessAg& engine, std::string kind, float alpha, int d, int n, std::vector<Point> points,
+                     std::vector<float> caller_weights);
 
 }  // namespace kelvani

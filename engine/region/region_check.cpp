@@ -6,7 +6,7 @@
 
 #include "engine/region/construction.h"
 #include "engine/common/number_text.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

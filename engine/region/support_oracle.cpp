@@ -7,7 +7,7 @@
 #include <tbb/parallel_for.h>
 
 #include "geometry/fixed_dimension.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

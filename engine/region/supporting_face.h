@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/region/weighted_cloud.h"
-#include "kelvani/facet.h"
+#include "kelvani/legacy/facet.h"
 
 namespace kelvani {
 

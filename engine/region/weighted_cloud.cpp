@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 

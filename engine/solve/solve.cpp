@@ -12,7 +12,7 @@
 #include "engine/region/supporting_face.h"
 #include "engine/region/weighted_cloud.h"
 #include "geometry/dot.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {
@@ -76,16 +76,14 @@ Facet OptimumFace(const ProcessAg& engine, const Facet& optimum) {
 
 // The face the optimum lies on and the neighbours one pass of the walk would build from it: what a
 // picture of the answer needs around it.
-void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum) {
-    Facet face = OptimumFace(engine, optimum);
+void RecordOptimumFacets(const ProcessAg& engine, const Facet& optimum, const FacetObserver& record) {
+    const Facet face = OptimumFace(engine, optimum);
     try {
-        ForEachCandidate(engine, face, SplitBlockVectors::kIncluded, [&](const Facet& neighbour) {
-            engine.facets.push_back(neighbour);
-        });
+        ForEachCandidate(engine, face, SplitBlockVectors::kIncluded, record);
     } catch (const Error&) {
         // A face whose blocks are too long to split has no neighbours to show; the face itself stays.
     }
-    engine.facets.push_back(std::move(face));
+    record(face);
 }
 
 namespace {
@@ -149,15 +147,15 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
     SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, region.oracle.calls());
     outcome.passes = walk ? walk->passes : 0;
     outcome.certificate += " (the exact solve's answer: the walk's did not certify, " + walk_failure + ")";
-    if (outcome.status == kOptimal && settings.walk.record_facets) engine.facets.push_back(OptimumFace(engine, outcome.facet));
+    if (outcome.status == kOptimal && settings.walk.record) settings.walk.record(OptimumFace(engine, outcome.facet));
     return outcome;
 }
 
-SolveOutcome SolveExact(ProcessAg& engine, const Point& objective, float rhs, const SolveSettings& settings) {
+SolveOutcome SolveExact(const ProcessAg& engine, const Point& objective, float rhs, const SolveSettings& settings) {
     EngineRegion region = RegionOf(engine);
     SolveOutcome outcome = SolveOnRegion(region, objective.coordinates, rhs);
     if (settings.walk.progress.start_facet_reached) settings.walk.progress.start_facet_reached();
-    if (outcome.status == kOptimal && settings.walk.record_facets) RecordOptimumFacets(engine, outcome.facet);
+    if (outcome.status == kOptimal && settings.walk.record) RecordOptimumFacets(engine, outcome.facet, settings.walk.record);
     return outcome;
 }
 

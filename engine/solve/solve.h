@@ -14,9 +14,9 @@
 #include "engine/walk/facet_search.h"
 #include "engine/region/engine_region.h"
 #include "engine/common/solve_status.h"
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -27,8 +27,8 @@ SolveMethod SolveMethodNamed(const std::string& name);
 
 struct SolveSettings {
     SolveMethod method = SolveMethod::kExact;
-    // How the walk runs (walk method), its progress and whether facets are recorded (both methods:
-    // the exact method records the optimum's facet and its neighbours).
+    // How the walk runs (walk method), its progress, and where the facets go (both methods: the walk's
+    // the facets it stands on, the exact method's the optimum's facet and its neighbours).
     WalkSettings walk;
 };
 
@@ -55,8 +55,8 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
 // carries the optimum's normal and term only. `objective` has d entries, not all zero.
 SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<float>& objective, float rhs);
 
-// Appends to engine.facets the face of the engine's region that `optimum`'s normal supports, with
-// the neighbours one pass of the walk builds from it, the face last.
-void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum);
+// Hands to `record` the face of the engine's region that `optimum`'s normal supports, after the
+// neighbours one pass of the walk builds from it.
+void RecordOptimumFacets(const ProcessAg& engine, const Facet& optimum, const FacetObserver& record);
 
 }  // namespace kelvani

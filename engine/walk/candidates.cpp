@@ -20,7 +20,7 @@
 #include "engine/walk/face_operations.h"
 #include "engine/walk/rotation_step.h"
 #include "geometry/small_array.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

@@ -10,8 +10,8 @@
 
 #include "engine/walk/walk_cloud.h"
 #include "engine/walk/walk_types.h"
-#include "kelvani/facet.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/walk/face_layout.h"
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -55,18 +55,14 @@ std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceO
 
 template std::vector<PositionGroup> CriticalGroups(const WalkCloud<float>&, const FaceOf<float>&);
 
-}  // namespace kelvani
-
-std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {
-    kelvani::CheckFaceLayout(*this, facet);
-    const kelvani::WalkCloud<float> cloud(*this);
-    const std::vector<kelvani::PositionGroup> groups = kelvani::CriticalGroups(cloud, facet);
+std::vector<DataVector> CriticalVectors(const WalkCloud<float>& cloud, const Facet& facet) {
+    const std::vector<PositionGroup> groups = CriticalGroups(cloud, facet);
     std::vector<DataVector> vectors;
-    kelvani::ForEachCriticalPair(groups, [&](const kelvani::CriticalPair& pair) {
+    ForEachCriticalPair(groups, [&](const CriticalPair& pair) {
         DataVector v;
-        v.dimension = dimension;
-        v.coordinates.resize(static_cast<std::size_t>(dimension));
-        kelvani::PairDifference(cloud, facet.permutation, pair, v.coordinates.data());
+        v.dimension = cloud.dimension();
+        v.coordinates.resize(static_cast<std::size_t>(cloud.dimension()));
+        PairDifference(cloud, facet.permutation, pair, v.coordinates.data());
         v.first_position = pair.first_position;
         v.second_position = pair.second_position;
         v.first_in_block = pair.first_in_block;
@@ -75,3 +71,5 @@ std::vector<DataVector> ProcessAg::GetCriticalVectors(Facet facet) const {
     });
     return vectors;
 }
+
+}  // namespace kelvani

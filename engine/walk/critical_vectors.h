@@ -9,8 +9,9 @@
 #include "engine/walk/pair_search/critical_pair_order.h"
 #include "engine/walk/walk_cloud.h"
 #include "engine/walk/walk_types.h"
-#include "kelvani/kface.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/kface.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -23,6 +24,10 @@ std::vector<PositionGroup> CriticalGroups(const WalkCloud<S>& cloud, const FaceO
 // The same written into `groups`, whose storage is reused.
 template <typename S>
 void WriteCriticalGroups(const WalkCloud<S>& cloud, const FaceOf<S>& face, std::vector<PositionGroup>& groups);
+
+// The difference vectors of the critical pairs of `facet`'s ordering, in the pairs' order, each with
+// its two positions and their groups' kinds. The facet's layout must fit the engine.
+std::vector<DataVector> CriticalVectors(const WalkCloud<float>& cloud, const Facet& facet);
 
 // difference[j] := x[perm[second]][j] - x[perm[first]][j] for j = 0 ... d-1, in the cloud's precision.
 template <typename S>

@@ -6,8 +6,8 @@
 
 #include "engine/walk/face_layout.h"
 #include "engine/walk/face_operations.h"
-#include "kelvani/error.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -114,13 +114,3 @@ template int WriteDefiningVectors(const WalkCloud<float>&, const FaceOf<float>&,
 template std::vector<std::vector<float>> DefiningVectors(const WalkCloud<float>&, const FaceOf<float>&);
 
 }  // namespace kelvani
-
-std::vector<float> ProcessAg::CurrentExtremePoint(std::vector<int> permutation) const {
-    kelvani::CheckPermutation(*this, permutation);
-    return kelvani::ExtremePoint(kelvani::WalkCloud<float>(*this), permutation);
-}
-
-std::vector<std::vector<float>> ProcessAg::GetDefVectors_kFace(kFace face) const {
-    kelvani::CheckFaceLayout(*this, face);
-    return kelvani::DefiningVectors(kelvani::WalkCloud<float>(*this), face);
-}

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

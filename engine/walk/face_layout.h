@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "kelvani/kface.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/kface.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 

@@ -17,9 +17,9 @@
 #include "engine/walk/rotation_step.h"
 #include "geometry/dot.h"
 #include "geometry/static_order.h"
-#include "kelvani/error.h"
-#include "kelvani/permutation.h"
-#include "kelvani/timing.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/permutation.h"
+#include "kelvani/legacy/timing.h"
 
 namespace kelvani {
 namespace {
@@ -300,19 +300,8 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
 
     std::vector<int> identity(static_cast<std::size_t>(engine.point_count));
     std::iota(identity.begin(), identity.end(), 0);
-    FacetObserver record;
-    if (settings.record_facets) record = [&engine](const Facet& facet) { engine.facets.push_back(facet); };
-    return WalkFromVertex(WalkCloud<float>(engine), std::move(identity), direction, c, settings, observe, record);
+    return WalkFromVertex(WalkCloud<float>(engine), std::move(identity), direction, c, settings, observe,
+                          settings.record);
 }
 
 }  // namespace kelvani
-
-Facet ProcessAg::FindIntersectedFacet(Point p1, Point p2, int& status) {
-    // The exported search keeps its process-wide effects: the static direction and the timing list.
-    kelvani::WalkSettings settings;
-    settings.progress.sorted = [](const Vector& direction) { stat_direction = direction; };
-    settings.progress.start_facet_reached = RecordTime;
-    kelvani::WalkResult result = kelvani::RunFacetSearch(*this, p1, p2, settings, nullptr);
-    if (result.status != 0) status = result.status;
-    return std::move(result.facet);
-}

@@ -6,9 +6,9 @@
 
 #include "engine/walk/walk_cloud.h"
 #include "engine/walk/walk_types.h"
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -25,9 +25,9 @@ struct WalkSettings {
     // Start-up chooses, at each rotation, r or -r by the smaller positive first-pass ratio when the
     // plainly raised start facet faces away from the ray (used by the side walks).
     bool orient_start_up = false;
-    // Whether RunFacetSearch appends every facet stood on to engine.facets. A solve whose caller asks
-    // for no facets leaves them out: each holds an n-entry permutation, one per pass.
-    bool record_facets = true;
+    // Where the facets the walk stands on go, in the order it stands on them; none are kept when it is
+    // empty. Each holds an n-entry permutation, one per pass.
+    std::function<void(const Facet&)> record;
 };
 
 template <typename S>
@@ -54,9 +54,9 @@ inline float RayParameter(const Facet& facet, const Vector& c) { return RayParam
 // The same in double precision: -h / sum_i u_i c_i.
 double RayParameterDouble(const Facet& facet, const Vector& c);
 
-// Sorts the engine's data along p1 - p2, raises the vertex of that order to a start facet and walks
-// from facet to facet until a stopping rule holds; every facet stood on is appended to engine.facets
-// (unless settings.record_facets is false).
+// Sorts the engine's data along p1 - p2 (the start-up's order, which the facets' orderings refer to),
+// raises the vertex of that order to a start facet and walks from facet to facet until a stopping rule
+// holds; every facet stood on is handed to settings.record.
 // When `moved_from` is given it receives, before anything is observed, the index each sorted point had
 // before the sort. Throws kelvani::Error when a rotation of the start-up has no result or the walk
 // exceeds its pass bound.

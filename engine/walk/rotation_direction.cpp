@@ -9,8 +9,8 @@
 #include "engine/walk/face_operations.h"
 #include "geometry/linear_system.h"
 #include "geometry/small_array.h"
-#include "kelvani/error.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 namespace {
@@ -192,8 +192,3 @@ VectorOf<S> RotationDirection(const WalkCloud<S>& cloud, const FaceOf<S>& face) 
 template Vector RotationDirection(const WalkCloud<float>&, const FaceOf<float>&);
 
 }  // namespace kelvani
-
-Vector ProcessAg::FindRotDirection(kFace face) const {
-    kelvani::CheckFaceLayout(*this, face);
-    return kelvani::RotationDirection(kelvani::WalkCloud<float>(*this), face);
-}

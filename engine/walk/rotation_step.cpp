@@ -17,7 +17,7 @@
 #include "engine/walk/face_layout.h"
 #include "engine/walk/pair_search/pair_ratios.h"
 #include "engine/walk/walk_cloud.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 
@@ -303,8 +303,3 @@ FaceOf<S> RemoveOneDoF(const WalkCloud<S>& cloud, FaceOf<S> face, const VectorOf
 template kFace RemoveOneDoF(const WalkCloud<float>&, kFace, const Vector&);
 
 }  // namespace kelvani
-
-kFace ProcessAg::RemoveOneDoF(kFace face, Vector rotation) const {
-    kelvani::CheckFaceLayout(*this, face);
-    return kelvani::RemoveOneDoF(kelvani::WalkCloud<float>(*this), std::move(face), rotation);
-}

@@ -8,9 +8,9 @@
 #include "engine/walk/critical_vectors.h"
 #include "engine/walk/walk_cloud.h"
 #include "engine/walk/walk_types.h"
-#include "kelvani/kface.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/kface.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 

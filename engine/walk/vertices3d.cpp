@@ -6,11 +6,14 @@
 // positions inside the blocks of a working copy of the ordering moves from one corner to the next
 // along an edge, so every facet's corners come out in boundary order.
 
+#include <list>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "kelvani/process_ag.h"
+#include "engine/walk/vertices3d.h"
+
+#include "kelvani/legacy/process_ag.h"
 
 namespace {
 
@@ -104,11 +107,13 @@ void AppendCorners(const ProcessAg& engine, const CornerWalk& walk, Facet& facet
 
 }  // namespace
 
-void ProcessAg::CalculateAllVertices3d() {
-    if (dimension != 3) return;
+namespace kelvani {
+
+void AddCorners3d(const ProcessAg& engine, std::list<Facet>& facets) {
+    if (engine.dimension != 3) return;
     for (Facet& facet : facets) {
-        if (const std::optional<CornerWalk> walk = PlanCornerWalk(facet, *this)) {
-            AppendCorners(*this, *walk, facet);
-        }
+        if (const std::optional<CornerWalk> walk = PlanCornerWalk(facet, engine)) AppendCorners(engine, *walk, facet);
     }
 }
+
+}  // namespace kelvani

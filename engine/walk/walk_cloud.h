@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/walk/walk_workspace.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 

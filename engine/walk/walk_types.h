@@ -2,9 +2,9 @@
 // precision the exported Vector, kFace and Facet.
 #pragma once
 
-#include "kelvani/facet.h"
-#include "kelvani/kface.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/kface.h"
+#include "kelvani/legacy/point.h"
 
 namespace kelvani {
 

@@ -16,8 +16,8 @@
 #include "engine/walk/pair_search/critical_pair_search.h"
 #include "engine/engine_fixture.h"
 #include "engine/walk/rotation_step.h"
-#include "kelvani/facet.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace {
 

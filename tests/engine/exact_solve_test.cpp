@@ -12,7 +12,7 @@
 
 #include "engine/region/region_check.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/memory_problem.h"
 #include "support/oracle_problem.h"

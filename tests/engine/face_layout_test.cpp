@@ -7,8 +7,8 @@
 #include "engine/walk/candidates.h"
 #include "engine/engine_fixture.h"
 #include "engine/walk/rotation_step.h"
-#include "kelvani/error.h"
-#include "kelvani/facet.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/facet.h"
 
 namespace {
 

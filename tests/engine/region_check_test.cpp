@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/region/region_check.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/walk/face_operations.h"
 #include "engine/walk/rotation_step.h"
 #include "engine/walk/walk_cloud.h"
-#include "kelvani/error.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kelvani/export.h"
-#include "kelvani/facet.h"
-#include "kelvani/kface.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/kface.h"
+#include "kelvani/legacy/point.h"
 
 class KELVANI_API ProcessAg {
 public:

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kelvani/export.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 
 // The direction of the static point order. Process-wide: set before every sort of the data.
 extern KELVANI_API Vector stat_direction;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kelvani/export.h"
-#include "kelvani/kface.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/kface.h"
+#include "kelvani/legacy/point.h"
 
 // A vertex of the trimmed region.
 class KELVANI_API ExtremePoint {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kelvani/export.h"
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
 
 class KELVANI_API ResultAg {
 public:

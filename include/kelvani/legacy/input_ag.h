@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kelvani/export.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 
 class ResultAg;
 
