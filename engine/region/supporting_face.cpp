@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "geometry/dot.h"
+
 namespace kelvani {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr double kSmallestTolerance = 1e-12;
 std::vector<double> Projections(const WeightedCloud& region, const std::vector<double>& u) {
     std::vector<double> projections(static_cast<std::size_t>(region.size()));
     for (int j = 0; j < region.size(); ++j) {
-        projections[static_cast<std::size_t>(j)] = DotDouble(region.point(j), u.data(), region.dimension());
+        projections[static_cast<std::size_t>(j)] = DotN(region.point(j), u.data(), region.dimension());
     }
     return projections;
 }
@@ -93,7 +95,7 @@ Facet SupportingFace(const WeightedCloud& region, const std::vector<float>& norm
     const int d = region.dimension();
     const int n = region.size();
     std::vector<double> u = Widened(normal, static_cast<std::size_t>(d));
-    const double length = std::sqrt(DotDouble(u.data(), u.data(), d));
+    const double length = std::sqrt(DotN(u.data(), u.data(), d));
     if (length > 0.0) {
         for (double& x : u) x /= length;
     }

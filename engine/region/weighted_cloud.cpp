@@ -8,15 +8,10 @@
 #include <string>
 #include <utility>
 
+#include "geometry/dot.h"
 #include "kelvani/legacy/error.h"
 
 namespace kelvani {
-
-double DotDouble(const double* u, const double* v, int m) {
-    double sum = 0.0;
-    for (int i = 0; i < m; ++i) sum += u[i] * v[i];
-    return sum;
-}
 
 std::vector<double> Widened(const std::vector<float>& values, std::size_t count) {
     std::vector<double> widened(count, 0.0);
@@ -42,7 +37,7 @@ WeightedCloud::WeightedCloud(int dimension, const std::vector<Point>& points, co
         }
         coordinates_.insert(coordinates_.end(), p.begin(), p.begin() + dimension);
         const double* added = point(static_cast<int>(j));
-        radius_ = std::max(radius_, std::sqrt(DotDouble(added, added, dimension)));
+        radius_ = std::max(radius_, std::sqrt(DotN(added, added, dimension)));
     }
     ascending_weights_ = weights_;
     std::sort(ascending_weights_.begin(), ascending_weights_.end());
@@ -53,7 +48,7 @@ WeightedCloud::WeightedCloud(const ProcessAg& engine) : WeightedCloud(engine.dim
 double WeightedCloud::SupportMax(const std::vector<double>& v) const {
     const int m = std::min(dimension_, static_cast<int>(v.size()));
     std::vector<double> projections(weights_.size());
-    for (int j = 0; j < size(); ++j) projections[static_cast<std::size_t>(j)] = DotDouble(point(j), v.data(), m);
+    for (int j = 0; j < size(); ++j) projections[static_cast<std::size_t>(j)] = DotN(point(j), v.data(), m);
     std::sort(projections.begin(), projections.end());
     double support = 0.0;
     for (std::size_t i = 0; i < projections.size(); ++i) support += ascending_weights_[i] * projections[i];

@@ -45,8 +45,6 @@ private:
     double radius_ = 0.0;
 };
 
-// u . v over the first `m` components, in double precision.
-double DotDouble(const double* u, const double* v, int m);
 
 // The first `count` entries of a single-precision vector, widened; missing entries are 0.
 std::vector<double> Widened(const std::vector<float>& values, std::size_t count);

@@ -142,7 +142,7 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
         }
         walk_failure = agrees.what;
     } else if (walk) {
-        walk_failure = "it ended in status " + std::to_string(walk->status);
+        walk_failure = std::string("it ended ") + StatusName(walk->status);
     }
     SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, region.oracle.calls());
     outcome.passes = walk ? walk->passes : 0;

@@ -65,7 +65,7 @@ template <typename S>
 std::optional<S> SmallestFirstPassRatio(const WalkCloud<S>& cloud, const FaceOf<S>& face, const VectorOf<S>& rotation) {
     const S* const* rows = cloud.rows();
     std::optional<S> best;
-    S t_min = static_cast<S>(1000001.0f);
+    S t_min = kFirstPassBound<S>;
     S ratios[kCriticalPairChunk];
     bool orthogonal[kCriticalPairChunk];
     ForEachCriticalPairChunk(CriticalGroups(cloud, face), [&](const CriticalPair* pairs, int count) {
@@ -234,7 +234,7 @@ WalkResultOf<S> WalkFromVertex(const WalkCloud<S>& cloud, std::vector<int> start
         ++result.passes;
         std::optional<FacetOf<S>> pick = RunPass(cloud, current, c, state, observe);
         if (state.t_high > state.t_low) {
-            result.status = 1;
+            result.status = kUnlimited;
             break;
         }
         const bool stalled = !pick;
@@ -245,14 +245,14 @@ WalkResultOf<S> WalkFromVertex(const WalkCloud<S>& cloud, std::vector<int> start
 
     // A walk that reached a facet facing the origin only through an unconditional pick has never set
     // t_high; the facet it stands on gives it.
-    if (result.status == 0 && current.member_h >= S(0)) {
+    if (result.status == kOptimal && current.member_h >= S(0)) {
         const S t = RayParameter<S>(current, c);
         if (t > state.t_high) {
             state.t_high = t;
-            if (state.t_high > state.t_low) result.status = 1;
+            if (state.t_high > state.t_low) result.status = kUnlimited;
         }
     }
-    if (result.status != 1 && state.t_high < S(0)) result.status = 2;
+    if (result.status != kUnlimited && state.t_high < S(0)) result.status = kNoSolution;
 
     result.facet = std::move(current);
     return result;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/common/solve_status.h"
 #include "engine/walk/walk_cloud.h"
 #include "engine/walk/walk_types.h"
 #include "kelvani/legacy/facet.h"
@@ -33,7 +34,7 @@ struct WalkSettings {
 template <typename S>
 struct WalkResultOf {
     FacetOf<S> facet;  // the facet the walk ends on
-    int status = 0;    // 0, 1 (unlimited) or 2 (no solution), as the walk's rules decide them
+    SolveStatus status = kOptimal;  // as the walk's rules decide it
     int passes = 0;    // passes completed
 };
 using WalkResult = WalkResultOf<float>;

@@ -61,7 +61,7 @@ Facet ProcessAg::FindIntersectedFacet(Point p1, Point p2, int& status) {
     settings.progress.start_facet_reached = RecordTime;
     settings.record = [this](const Facet& facet) { facets.push_back(facet); };
     kelvani::WalkResult result = kelvani::RunFacetSearch(*this, p1, p2, settings, nullptr);
-    if (result.status != 0) status = result.status;
+    if (result.status != kelvani::kOptimal) status = result.status;
     return std::move(result.facet);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/walk/face_layout.h"
 #include "engine/walk/face_operations.h"
+#include "geometry/dot.h"
 #include "geometry/linear_system.h"
 #include "geometry/small_array.h"
 #include "kelvani/legacy/error.h"
@@ -29,16 +30,6 @@ constexpr double kLooseTolerance = 1e-3;
 // A residual below this share of a row's length counts as lying in the span of the earlier rows.
 constexpr double kDependentShare = 1e-6;
 
-template <typename S>
-double DotDouble(const S* u, const S* v, std::size_t size) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < size; ++i) sum += static_cast<double>(u[i]) * static_cast<double>(v[i]);
-    return sum;
-}
-
-double DotDouble(const std::vector<double>& u, const std::vector<double>& v) {
-    return DotDouble(u.data(), v.data(), u.size());
-}
 
 // The rows of the face that the direction must be orthogonal to, its defining vectors and its normal:
 // the first k + 1 rows of the system, read in place.
@@ -67,11 +58,11 @@ bool IsRotationDirection(const SystemVector<S>& x, const FaceRows<S>& face_rows)
     for (const S xi : x) {
         if (!std::isfinite(xi)) return false;
     }
-    if (std::fabs(DotDouble(x.data(), x.data(), x.size()) - 1.0) > kLooseTolerance) return false;
+    if (std::fabs(DotInDouble(x.data(), x.data(), static_cast<int>(x.size())) - 1.0) > kLooseTolerance) return false;
     for (int r = 0; r <= face_rows.k; ++r) {
         const S* row = face_rows.row(r);
-        const double length = std::sqrt(DotDouble(row, row, face_rows.d));
-        if (std::fabs(DotDouble(x.data(), row, face_rows.d)) > kLooseTolerance * length) return false;
+        const double length = std::sqrt(DotInDouble(row, row, face_rows.d));
+        if (std::fabs(DotInDouble(x.data(), row, face_rows.d)) > kLooseTolerance * length) return false;
     }
     return true;
 }
@@ -81,7 +72,7 @@ bool IsRotationDirection(const SystemVector<S>& x, const FaceRows<S>& face_rows)
 void RemoveProjections(std::vector<double>& v, const std::vector<std::vector<double>>& basis) {
     for (int pass = 0; pass < 2; ++pass) {
         for (const std::vector<double>& q : basis) {
-            const double along = DotDouble(q, v);
+            const double along = Dot(q, v);
             for (std::size_t i = 0; i < v.size(); ++i) v[i] -= along * q[i];
         }
     }
@@ -97,13 +88,13 @@ std::vector<S> OrthogonalDirection(const FaceRows<S>& face_rows) {
     std::vector<std::vector<double>> basis;
     for (int r = 0; r <= face_rows.k; ++r) {
         std::vector<double> v(face_rows.row(r), face_rows.row(r) + d);
-        const double original = std::sqrt(DotDouble(v, v));
+        const double original = std::sqrt(Dot(v, v));
         if (!std::isfinite(original)) {
             throw Error(
                 "the face's normal or defining vectors are not finite numbers, so it has no rotation direction");
         }
         RemoveProjections(v, basis);
-        const double residual = std::sqrt(DotDouble(v, v));
+        const double residual = std::sqrt(Dot(v, v));
         if (residual <= kDependentShare * original) continue;
         for (double& vi : v) vi /= residual;
         basis.push_back(std::move(v));
@@ -115,7 +106,7 @@ std::vector<S> OrthogonalDirection(const FaceRows<S>& face_rows) {
         std::vector<double> v(d, 0.0);
         v[axis] = 1.0;
         RemoveProjections(v, basis);
-        const double length = std::sqrt(DotDouble(v, v));
+        const double length = std::sqrt(Dot(v, v));
         if (length > best_length) {
             best_length = length;
             best = std::move(v);

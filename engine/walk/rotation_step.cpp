@@ -35,10 +35,6 @@ struct Choice {
     Turn turn;
 };
 
-// The first pass takes ratios below this bound.
-template <typename S>
-constexpr S kFirstPassBound = static_cast<S>(1000001.0f);
-
 // Scans of more critical pairs than this are cut into slices of this many, scanned side by side.
 constexpr long long kScanSlicePairs = 2048;
 

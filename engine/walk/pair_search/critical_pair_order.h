@@ -116,6 +116,11 @@ struct TurnRatioBounds<float> {
     static constexpr float square_overflow = 1e18f;
 };
 
+// The first pass of a rotation step takes ratios below this bound; also where the smallest ratio's
+// search begins.
+template <typename S>
+constexpr S kFirstPassBound = static_cast<S>(1000001.0f);
+
 // A range of positions, both ends included.
 struct PositionRange {
     int first;
