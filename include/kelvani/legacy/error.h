@@ -4,6 +4,9 @@
 // critical vector, weights that make the region degenerate, ...) throw a kelvani::Error whose message
 // is written for the user. The exported entry catches it and turns it into an "Error: ..." report; no
 // exception ever leaves SolveSLP_WMTR.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <stdexcept>

@@ -1,4 +1,7 @@
 // Facets (faces of dimension d - 1) with their hyperplane term, and extreme points of the region.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <list>

@@ -1,4 +1,7 @@
 // The problem record of one run: what the problem file holds, and where reading it stopped.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <array>

@@ -1,4 +1,7 @@
 // A k-dimensional face of the trimmed region, and the small dense solver of the rotation step.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <list>

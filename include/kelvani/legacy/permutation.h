@@ -1,4 +1,7 @@
 // The static point order: points sorted by increasing projection on stat_direction.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <vector>

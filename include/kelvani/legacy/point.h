@@ -1,4 +1,7 @@
 // Points, direction vectors, data-point differences and the shared dot product.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,8 @@
 // The trimmed-region engine: the sorted data cloud, the weight vector of the region kind, and the
-// operations of the facet walk. Each operation lives in a source file of its own under engine/.
+// operations of the facet walk. The members are thin wrappers over the engine in engine/walk/process_ag.cpp.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <list>

@@ -1,4 +1,7 @@
 // The result record of one run: what the report and the visualisation files are written from.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <list>

@@ -3,6 +3,9 @@
 // Clock readings are 32-bit millisecond ticks (1000 per second); a duration is the 32-bit difference
 // of two readings divided by 1000.0, in seconds. The variables are shared by every run and guarded by
 // nothing: two runs must not overlap in one process.
+//
+// Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
+// new hosts use kelvani/kelvani.h.
 #pragma once
 
 #include <cstdint>
