@@ -1,3 +1,6 @@
+// The exported Facet's members: its construction from a face, and its term member_h = -(normal . E),
+// summed in single precision over the components the normal and E both have.
+
 #include "kelvani/legacy/facet.h"
 
 #include <algorithm>

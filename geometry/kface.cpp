@@ -1,3 +1,6 @@
+// The exported kFace's linear solver, handed to the shared single-precision Gaussian elimination of
+// geometry/linear_system.h.
+
 #include "kelvani/legacy/kface.h"
 
 #include <utility>

@@ -1,3 +1,6 @@
+// The exported point and vector types: points made of zeros and vectors of ones (three of them when no
+// dimension is given), and their single-precision dot product.
+
 #include "kelvani/legacy/point.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Loading the library with dlopen and finding its four exported symbols by name; its path comes from
+// --library, else KELVANI_LIBRARY, else libkelvani.so beside this executable (read from /proc/self/exe).
+
 #include "host/library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,6 @@
+// The page of the region: the scene, its layout and the drawing style written as JSON in place of the
+// viewer page's marker, every '<' escaped so that no text from the scene can close the script element.
+
 #include "host/region_html.h"
 
 #include <string>

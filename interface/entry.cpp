@@ -1,3 +1,7 @@
+// The file entry SolveSLP_WMTR with kelvani_last_passes and kelvani_version. The record is checked
+// before the solve, and every failure, running out of memory among them, ends in an error report and a
+// status code: nothing is thrown to the host.
+
 #include <exception>
 #include <new>
 #include <string>

@@ -1,3 +1,7 @@
+// The in-memory problem copied out of the caller's arrays with every check made before any solve: NULL
+// pointers, sizes, numbers that are not finite, a zero c and negative "general" weights, each named by
+// field and entry. The "general" weights are sorted rising, which leaves the region as it is.
+
 #include "interface/memory_problem.h"
 
 #include <algorithm>

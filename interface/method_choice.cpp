@@ -1,3 +1,6 @@
+// KELVANI_METHOD read and named: an unknown value is an error that names the variable, never a quiet
+// fallback to the default method.
+
 #include "interface/method_choice.h"
 
 #include <cstdlib>

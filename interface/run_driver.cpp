@@ -1,3 +1,7 @@
+// InputAg::ProcessData, the file entry's solve: the region and the record checked, the method and the
+// thread limit taken from the environment, the scaled solve run, its context published to the exported
+// variables (after a failure too), and the outcome turned into x or the report's markers.
+
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,3 +1,8 @@
+// The scaled solve: the problem scaled by powers of two when it is made, the engine built from the
+// scaled coordinates only when the walk or the facets need it, the exact solve handed the points
+// outright, and the optimum and facets scaled back; an entry of x beyond the normal single range is an
+// error, not a report of inf or 0.
+
 #include "interface/scaled_solve.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Writing the report, each time replacing the file whole: ResultAg::PrintSolution's texts for the three
+// outcomes (x's entries widened to double, six significant digits, the classic locale) and the one-line
+// error report with its control characters blanked.
+
 #include "interface/solution_report.h"
 
 #include <cerrno>

@@ -1,3 +1,7 @@
+// A solve timed and observed into its own SolveContext (the sort direction, and the clock readings at
+// its start, at the start facet and at its end) instead of the exported variables, which PublishContext
+// then sets in one place for the file entry.
+
 #include "interface/solve_context.h"
 
 #include "interface/clock.h"

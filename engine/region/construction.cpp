@@ -1,3 +1,7 @@
+// The kinds' weight formulas in single precision, their clean-up, and the engine's construction (centre,
+// data sorted by coordinate sum, cleaned weights). The float arithmetic is kept step for step, since the
+// walk's bytes follow from it; counts that could overflow an int are held in double.
+
 #include "engine/region/construction.h"
 
 #include <cmath>

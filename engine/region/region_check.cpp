@@ -1,3 +1,7 @@
+// The checks before an engine is built: the sizes, then the kind's weights for alpha (raw weights finite
+// and not negative, cleaned ones not decreasing and not all equal), each rejection of alpha naming the
+// region and the kind's usable range.
+
 #include "engine/region/region_check.h"
 
 #include <cmath>

@@ -1,3 +1,8 @@
+// The face a normal supports, read off the data: the points sorted by projection, runs of near-equal
+// projections over differing weights taken as blocks, and the tie tolerance shrunk a hundredfold at a
+// time until the blocks' differences span at most d - 1 dimensions (by an SVD, whose null direction then
+// refines the normal).
+
 #include "engine/region/supporting_face.h"
 
 #include <Eigen/Dense>

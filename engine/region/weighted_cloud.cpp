@@ -1,3 +1,6 @@
+// The double-precision copy of the data and weights that judges the walk's answers, and its support
+// function by one sort of the projections.
+
 #include "engine/region/weighted_cloud.h"
 
 #include <algorithm>

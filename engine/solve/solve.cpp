@@ -1,3 +1,7 @@
+// The two methods of a solve. The exact one solves and certifies on the region in its column-scaled
+// units and hands back x and the optimum's facet in the data's units; the walk one runs the walk, then
+// the exact solve, and reports the walk's answer only where it certifies against the exact optimum.
+
 #include "engine/solve/solve.h"
 
 #include <cmath>

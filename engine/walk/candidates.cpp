@@ -1,3 +1,8 @@
+// One pass of a facet's neighbours: each admissible split of its blocks written as a ridge over the
+// slot's storage, its rotation direction turned to follow the split block's span, and the ridge rotated
+// into the next facet. Splits are built in batches of 64, side by side on large clouds, and handed on in
+// generation order, so the pass is the same for any thread count.
+
 #include "engine/walk/candidates.h"
 
 #include <bitset>

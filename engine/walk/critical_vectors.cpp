@@ -1,3 +1,6 @@
+// The groups of a face's ordering (its blocks, and the free runs cut at every rise of the weight) and
+// the exported list of the critical pairs' difference vectors built from them.
+
 #include "engine/walk/critical_vectors.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// A face's extreme point, the weighted mean accumulated point after point in the permutation's order
+// (zero-weight positions skipped only where that leaves every sum's bytes unchanged), and its defining
+// vectors, the differences of consecutive points inside each block.
+
 #include <cmath>
 #include <cstddef>
 #include <limits>

@@ -1,3 +1,7 @@
+// The layout checks of faces and permutations handed in from outside: every entry the index of a data
+// point, the blocks parallel, ascending, disjoint and inside 0 ... n-1, so that the operations further
+// in can index the data without checking again.
+
 #include "engine/walk/face_layout.h"
 
 #include <cstddef>

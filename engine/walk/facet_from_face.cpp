@@ -1,3 +1,6 @@
+// A face made a facet: its member_h set from the extreme point of its ordering, its normal kept as the
+// rotation left it.
+
 #include <utility>
 
 #include "engine/walk/face_operations.h"

@@ -1,3 +1,8 @@
+// The walk: the data sorted along p1 - p2, the vertex of that order raised to a start facet by d - 1
+// rotation steps, then pass after pass judged by which side of the origin each candidate faces and by
+// its ray parameter, until no candidate is picked or t_high passes t_low. A pass that picks nothing is
+// built again without the split block's vectors and compared in double.
+
 #include "engine/walk/facet_search.h"
 
 #include <algorithm>

@@ -1,3 +1,8 @@
+// A face's rotation direction: the d x d system of its defining vectors, its normal and unit rows fixing
+// coordinates k+1 ... d-2 at zero, solved in the face's precision. Where that system is singular (a zero
+// last coordinate, as on axis-aligned data) the direction is found in double instead, by Gram-Schmidt
+// against the unit axis with the longest residual.
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

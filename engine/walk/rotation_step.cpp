@@ -1,3 +1,8 @@
+// The rotation step: both selection passes over the critical pairs in one visit (large tie groups
+// through the pair search, long scans in slices side by side, merged in order), the normal turned to the
+// chosen ratio, and the chosen pair's positions joined to the face's blocks by exchanges inside runs of
+// equal weight.
+
 #include "engine/walk/rotation_step.h"
 
 #include <cmath>

@@ -1,3 +1,8 @@
+// The first-pass search over large neighbouring groups: per-point projections in double, a Newton or
+// bisection estimate of the smallest ratio, then a dominance query (a tree of largest keys over the
+// points sorted by the other key) that lists every pair whose ratio in S could lie under the bound,
+// rated with the scan's own arithmetic. Small group pairs are rated a chunk at a time.
+
 #include "engine/walk/pair_search/critical_pair_search.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The chunked ratio arithmetic: one pair at a time for any d, and for d up to 6 four single-precision
+// pairs in the lanes of an SSE register, each lane doing the scalar operations in the same order, so
+// that the ratios agree bit for bit.
+
 #include "engine/walk/pair_search/pair_ratios.h"
 
 #include <cmath>
