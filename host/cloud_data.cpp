@@ -6,7 +6,7 @@
 #include <locale>
 #include <sstream>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

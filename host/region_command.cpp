@@ -12,7 +12,7 @@
 #include "host/commands.h"
 #include "host/library.h"
 #include "host/region_scenes.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

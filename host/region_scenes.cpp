@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

@@ -22,7 +22,7 @@
 #include "host/problem_head.h"
 #include "host/report.h"
 #include "host/view_record.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
 namespace kelvani::host {

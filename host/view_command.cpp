@@ -19,7 +19,7 @@
 #include "host/scene.h"
 #include "host/scene_layout.h"
 #include "host/view_record.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

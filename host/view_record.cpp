@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

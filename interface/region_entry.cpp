@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/construction.h"
-#include "engine/number_text.h"
+#include "engine/region/construction.h"
+#include "engine/common/number_text.h"
 #include "engine/region/engine_region.h"
 #include "engine/region/exact_region.h"
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 #include "interface/failure_text.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <libqhull_r/qhull_ra.h>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

@@ -15,7 +15,7 @@
 #include "host/region_scenes.h"
 #include "host/scene_layout.h"
 #include "support/headless_chromium.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "support/temp_folder.h"
 
 namespace {
