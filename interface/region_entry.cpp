@@ -41,6 +41,14 @@ T* Allocated(std::size_t count) {
     return block;
 }
 
+// A malloc'ed copy of the values; NULL for none.
+template <typename T>
+T* CopyOut(const std::vector<T>& values) {
+    T* copy = Allocated<T>(values.size());
+    if (!values.empty()) std::memcpy(copy, values.data(), values.size() * sizeof(T));
+    return copy;
+}
+
 kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* kind, double alpha,
                                 const double* weights, int max_vertices) {
     if (kind == nullptr) throw kelvani::Error("no region kind given: kind is NULL");
@@ -74,22 +82,18 @@ kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* 
 }
 
 void Fill(const kelvani::ExactRegionShape& shape, kelvani_region_result& result) {
-    const auto d = static_cast<std::size_t>(shape.dimension);
     result.dimension = shape.dimension;
     result.affine_dimension = shape.affine_dimension;
     result.oracle_calls = shape.oracle_calls;
-    result.vertices = Allocated<double>(shape.vertices.size());
-    std::memcpy(result.vertices, shape.vertices.data(), shape.vertices.size() * sizeof(double));
+    result.vertices = CopyOut(shape.vertices);
     result.vertex_count = shape.vertex_count();
     result.facets = Allocated<kelvani_region_facet>(shape.facets.size());
     for (const kelvani::RegionFacet& facet : shape.facets) {
         // Counted before it is filled, so that kelvani_region_free releases a facet left half filled.
         kelvani_region_facet& out = result.facets[result.facet_count++];
-        out.vertices = Allocated<int>(facet.vertices.size());
-        std::memcpy(out.vertices, facet.vertices.data(), facet.vertices.size() * sizeof(int));
+        out.vertices = CopyOut(facet.vertices);
         out.vertex_count = static_cast<int>(facet.vertices.size());
-        out.normal = Allocated<double>(d);
-        std::memcpy(out.normal, facet.normal.data(), d * sizeof(double));
+        out.normal = CopyOut(facet.normal);
         out.h = facet.term;
     }
     result.status = shape.complete ? KELVANI_REGION_BUILT : KELVANI_REGION_TOO_LARGE;
