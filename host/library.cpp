@@ -1,3 +1,6 @@
+// Loading the library with dlopen and finding its four exported symbols by name; its path comes from
+// --library, else KELVANI_LIBRARY, else libkelvani.so beside this executable (read from /proc/self/exe).
+
 #include "host/library.h"
 
 #include <dlfcn.h>
@@ -6,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {
@@ -39,6 +42,10 @@ Library LoadLibrary(const std::string& path) {
     library.last_passes = Find<decltype(library.last_passes)>(handle, path, "kelvani_last_passes");
     library.version = Find<decltype(library.version)>(handle, path, "kelvani_version");
     library.timestamps = Find<decltype(library.timestamps)>(handle, path, "timestamps");
+    library.solve_in_memory = Find<decltype(library.solve_in_memory)>(handle, path, "kelvani_solve");
+    library.free_result = Find<decltype(library.free_result)>(handle, path, "kelvani_result_free");
+    library.region = Find<decltype(library.region)>(handle, path, "kelvani_region");
+    library.free_region = Find<decltype(library.free_region)>(handle, path, "kelvani_region_free");
     return library;
 }
 

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     kelvani::host::AddSolveCommand(app);
     kelvani::host::AddViewCommand(app);
+    kelvani::host::AddRegionCommand(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

@@ -1,8 +1,7 @@
-#include "host/problem_head.h"
+// The start of a problem file read as the library reads it, in the classic locale: d, the objective, the
+// right-hand side (read past) and the region kind; and the kinds the library knows by name.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "host/problem_head.h"
 
 #include <algorithm>
 #include <array>
@@ -10,18 +9,16 @@
 #include <istream>
 #include <locale>
 
+#include "host/regular_file.h"
+
 namespace kelvani::host {
 
 std::optional<ProblemHead> ReadProblemHead(const std::string& path) {
     // Opened without waiting, so that a FIFO without a writer cannot block the command; only a
     // regular file is read (the library refuses anything else with its own message).
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string why;
+    const int fd = OpenRegularFile(path, why);
     if (fd < 0) return std::nullopt;
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return std::nullopt;
-    }
     __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in);  // closes fd when done
     std::istream file(&buffer);
     file.imbue(std::locale::classic());

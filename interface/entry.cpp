@@ -1,3 +1,8 @@
+// The file entry SolveSLP_WMTR with kelvani_last_passes and kelvani_version. The environment's options
+// and the record are checked before the solve, and every failure, running out of memory and output
+// that cannot be written completely among them, ends in an error report and a status code: nothing is
+// thrown to the host.
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +15,11 @@
 #include "interface/record_check.h"
 #include "interface/solution_report.h"
 #include "interface/solve_parameters.h"
-#include "kelvani/error.h"
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/input_ag.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/point.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/construction.h"
-#include "engine/region_check.h"
-#include "engine/solve.h"
+#include "engine/region/construction.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
 #include "interface/failure_text.h"
 #include "interface/memory_problem.h"
 #include "interface/memory_result.h"
@@ -15,7 +15,7 @@
 #include "interface/solve_context.h"
 #include "interface/solve_parameters.h"
 #include "interface/thread_limit.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
 namespace {

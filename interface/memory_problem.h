@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kelvani/kelvani.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 
 namespace kelvani {
 

@@ -1,3 +1,7 @@
+// The problem file read whole through one descriptor: opened with O_NONBLOCK, refused unless fstat
+// says it is a regular file, and compared with a second fstat after reading so that a file rewritten
+// meanwhile is not parsed.
+
 #include "interface/problem_file.h"
 
 #include <fcntl.h>

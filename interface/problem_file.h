@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/input_ag.h"
 
 namespace kelvani {
 

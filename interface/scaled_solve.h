@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 #include "interface/problem_scale.h"
 #include "interface/solve_context.h"
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -46,6 +46,8 @@ public:
 
 private:
     ProcessAg& Engine();
+    // Keeps each facet the solve records, in order, for Facets.
+    FacetObserver Recorder();
 
     ProblemScale scale_;
     std::string kind_;
@@ -56,6 +58,7 @@ private:
     std::vector<float> objective_;
     float rhs_;
     std::optional<ProcessAg> engine_;
+    std::list<Facet> recorded_;
 };
 
 }  // namespace kelvani

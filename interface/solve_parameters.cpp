@@ -1,3 +1,6 @@
+// The entries' options and parameters checked before any work: thread counts cut to the cores the
+// process may use, KELVANI_METHOD and KELVANI_THREADS read whole, and the region with its weights.
+
 #include "interface/solve_parameters.h"
 
 #include <algorithm>
@@ -11,8 +14,8 @@
 
 #include <tbb/info.h>
 
-#include "engine/construction.h"
-#include "kelvani/error.h"
+#include "engine/region/construction.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/region_check.h"
-#include "engine/solve.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
 #include "kelvani/kelvani.h"
 
 namespace kelvani {

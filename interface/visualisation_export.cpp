@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "kelvani/error.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace {
 

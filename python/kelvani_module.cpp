@@ -20,6 +20,7 @@
 #include <pybind11/stl.h>
 
 #include "kelvani/kelvani.h"
+#include "python/region_binding.h"
 
 namespace py = pybind11;
 
@@ -251,4 +252,5 @@ PYBIND11_MODULE(kelvani, module) {
                "Raises kelvani.Error when the problem is refused or cannot be solved.");
     module.def("region_weights", &RegionWeights, py::arg("kind"), py::arg("alpha"), py::arg("n"),
                "The cleaned weight vector that region `kind` with parameter `alpha` gives n points.");
+    AddRegion(module);
 }

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/construction.h"
-#include "engine/region_check.h"
-#include "kelvani/error.h"
+#include "engine/region/construction.h"
+#include "engine/region/region_check.h"
+#include "kelvani/legacy/error.h"
 
 namespace {
 

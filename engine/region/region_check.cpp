@@ -1,0 +1,168 @@
+// The checks before an engine is built: the kind word, alpha against the kind's range, the sizes, then
+// the kind's weights for alpha (raw weights finite and not negative, cleaned ones not decreasing and
+// not all equal), and the caller's "general" weights checked and normalised; each rejection names the
+// field, the value and the range.
+
+#include "engine/region/region_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/region/construction.h"
+#include "engine/common/number_text.h"
+#include "kelvani/legacy/error.h"
+
+namespace kelvani {
+
+const char kRegionKindNames[] = "zonoid, ECH, ECH*, geometrical, manual, general";
+
+namespace {
+
+// The values of alpha for which a kind's formula defines its region.
+struct AlphaRange {
+    float low;
+    bool low_included;
+    float high;
+    bool high_included;
+    const char* text;
+
+    // False for NaN.
+    bool Holds(float alpha) const {
+        return (low_included ? alpha >= low : alpha > low) && (high_included ? alpha <= high : alpha < high);
+    }
+};
+
+// Nothing for "manual", whose weights do not depend on alpha.
+std::optional<AlphaRange> RangeOf(WeightFormula formula) {
+    switch (formula) {
+        case WeightFormula::kZonoid: return AlphaRange{0.0f, false, 1.0f, false, "0 < alpha < 1"};
+        case WeightFormula::kEch: return AlphaRange{0.0f, false, 0.5f, true, "0 < alpha <= 0.5"};
+        case WeightFormula::kEchStar: return AlphaRange{0.0f, false, 1.0f, false, "0 < alpha < 1"};
+        case WeightFormula::kGeometrical: return AlphaRange{0.0f, true, 1.0f, false, "0 <= alpha < 1"};
+        case WeightFormula::kManual: break;
+    }
+    return std::nullopt;
+}
+
+std::string DescribeRegion(const std::string& kind, float alpha) {
+    const bool unknown_word = !IsRegionKind(kind);
+    return "region kind '" + kind + "'" + (unknown_word ? " (weighted like 'zonoid')" : "") +
+           " with alpha = " + ShortestText(alpha);
+}
+
+// What to do when alpha lies inside the kind's range and the formula still gives no proper region
+// for this many points.
+std::string Remedy(WeightFormula formula, const AlphaRange& range) {
+    switch (formula) {
+        case WeightFormula::kEch: return "choose a larger alpha, so that 1/alpha fits an integer";
+        case WeightFormula::kEchStar: return "choose a larger alpha, so that n^(1/alpha) stays finite";
+        default: break;
+    }
+    return "choose an alpha further inside " + std::string(range.text);
+}
+
+std::string Weight(std::size_t position, float value) {
+    return "weight " + std::to_string(position) + " = " + ShortestText(value);
+}
+
+// trunc(1/alpha) is the order m of the "ECH" weights; it must be an int. NaN fails both tests.
+bool EchOrderFitsInt(float alpha) {
+    const float inverse = 1.0f / alpha;
+    return inverse >= -2147483648.0f && inverse < 2147483648.0f;
+}
+
+bool AllEqual(const std::vector<float>& weights) {
+    for (const float w : weights) {
+        if (!(w == weights.front())) return false;
+    }
+    return true;
+}
+
+// The kind's formula at an alpha inside its range, for n points.
+void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const std::string& region, float alpha, int n) {
+    const std::string remedy = Remedy(formula, range);
+    if (formula == WeightFormula::kEch && !EchOrderFitsInt(alpha)) {
+        throw Error(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " + remedy);
+    }
+    const std::vector<float> raw = FormulaWeights(formula, alpha, n);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (!std::isfinite(raw[i])) throw Error(region + " gives " + Weight(i, raw[i]) + ", not a finite number; " + remedy);
+        if (raw[i] < 0.0f) throw Error(region + " gives the negative " + Weight(i, raw[i]) + "; " + remedy);
+    }
+    // The engine walks the cleaned vector, so that is the one whose order counts.
+    std::vector<float> cleaned = raw;
+    CleanWeights(cleaned);
+    for (std::size_t i = 1; i < cleaned.size(); ++i) {
+        if (cleaned[i] < cleaned[i - 1]) {
+            throw Error(region + " gives weights that decrease with the position (" + Weight(i, cleaned[i]) + " after " +
+                        Weight(i - 1, cleaned[i - 1]) + "); " + remedy);
+        }
+    }
+    // One data point is one point whatever the weights: the solve decides it directly.
+    if (n >= 2 && AllEqual(cleaned)) throw Error(region + " is a single point; " + remedy);
+}
+
+}  // namespace
+
+bool IsRegionKind(const std::string& kind) {
+    static const std::array<const char*, 6> kKinds = {"zonoid", "ECH", "ECH*", "geometrical", "manual", "general"};
+    return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
+}
+
+void CheckEngineSizes(const std::string& kind, int d, int n, std::size_t caller_weight_count) {
+    if (d < 1) {
+        throw Error("dimension d = " + std::to_string(d) + " is not positive; a problem needs at least one coordinate");
+    }
+    if (n < 1) {
+        throw Error("point count n = " + std::to_string(n) +
+                    " is not positive; a problem needs at least one data point");
+    }
+    if (TakesCallerWeights(kind) && caller_weight_count != static_cast<std::size_t>(n)) {
+        throw Error("region kind 'general' needs n = " + std::to_string(n) + " caller weights but was given " +
+                    std::to_string(caller_weight_count) + "; a problem file cannot give weights");
+    }
+}
+
+void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t caller_weight_count, KindWords words) {
+    if (words == KindWords::kStrict && !IsRegionKind(kind)) {
+        throw Error("region kind '" + kind + "' is not a kind; the kinds are " + kRegionKindNames +
+                    " (matched exactly, case counts)");
+    }
+    CheckEngineSizes(kind, d, n, caller_weight_count);
+    if (TakesCallerWeights(kind)) return;
+
+    const WeightFormula formula = FormulaForKind(kind);
+    const std::optional<AlphaRange> range = RangeOf(formula);
+    if (!range) return;
+    const std::string region = DescribeRegion(kind, alpha);
+    if (!range->Holds(alpha)) throw Error(region + " lies outside the kind's range " + range->text);
+    CheckFormulaWeights(formula, *range, region, alpha, n);
+}
+
+std::vector<float> NormalisedCallerWeights(const std::vector<float>& weights) {
+    // The entry's name is written only for a message: one per weight would cost more than the solve.
+    auto entry = [&](std::size_t j) { return "weights[" + std::to_string(j) + "] = " + ShortestText(weights[j]); };
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        if (!std::isfinite(weights[j])) throw Error(entry(j) + " is not a finite number");
+        if (weights[j] < 0.0f) throw Error(entry(j) + " is negative; weights must be 0 or more");
+    }
+    // Summed in rising order, so that the order the caller gives them in changes nothing either. The
+    // sum of n floats in double is exact enough and neither overflows nor underflows, so a factor of
+    // a power of two gives the same bits.
+    std::vector<float> rising = weights;
+    std::sort(rising.begin(), rising.end());
+    double sum = 0.0;
+    for (const float w : rising) sum += w;
+    if (!(sum > 0.0)) {
+        throw Error("the " + std::to_string(weights.size()) +
+                    " weights of region kind 'general' are all zero; at least one must be positive");
+    }
+    for (float& w : rising) w = static_cast<float>(w / sum);
+    return rising;
+}
+
+}  // namespace kelvani
