@@ -227,6 +227,7 @@ WalkResultOf<S> WalkFromVertex(const WalkCloud<S>& cloud, std::vector<int> start
     WalkResultOf<S> result;
     const long long pass_bound = PassBound(cloud.engine());
     for (;;) {
+        if (settings.limits) settings.limits->Step();
         if (result.passes >= pass_bound) {
             throw Error("the facet walk did not finish within " + std::to_string(pass_bound) +
                         " passes (the data are too degenerate for " + PrecisionName<S>() + ")");
@@ -301,7 +302,14 @@ WalkResult RunFacetSearch(ProcessAg& engine, const Point& p1, const Point& p2, c
     std::vector<int> identity(static_cast<std::size_t>(engine.point_count));
     std::iota(identity.begin(), identity.end(), 0);
     FacetObserver record;
-    if (settings.record_facets) record = [&engine](const Facet& facet) { engine.facets.push_back(facet); };
+    if (settings.record_facets) {
+        record = [&engine, limits = settings.limits](const Facet& facet) {
+            if (limits) {
+                limits->Claim(sizeof(Facet) + BytesOf(facet.permutation.size(), sizeof(int)), "a facet the walk stands on");
+            }
+            engine.facets.push_back(facet);
+        };
+    }
     return WalkFromVertex(WalkCloud<float>(engine), std::move(identity), direction, c, settings, observe, record);
 }
 

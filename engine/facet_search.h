@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/solve_limits.h"
 #include "engine/walk_cloud.h"
 #include "engine/walk_types.h"
 #include "kelvani/facet.h"
@@ -28,6 +29,8 @@ struct WalkSettings {
     // Whether RunFacetSearch appends every facet stood on to engine.facets. A solve whose caller asks
     // for no facets leaves them out: each holds an n-entry permutation, one per pass.
     bool record_facets = true;
+    // Every pass is a step of these limits, and every facet recorded a claim on them; none when null.
+    SolveLimits* limits = nullptr;
 };
 
 template <typename S>

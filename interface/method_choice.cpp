@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kelvani/error.h"
+#include "kelvani/kelvani.h"
 
 namespace kelvani {
 
@@ -15,6 +16,15 @@ SolveMethod SolveMethodFromEnvironment() {
     } catch (const Error& failure) {
         throw Error(std::string("KELVANI_METHOD: ") + failure.what());
     }
+}
+
+SolveMethod SolveMethodOfOption(int method) {
+    switch (method) {
+        case KELVANI_METHOD_EXACT: return SolveMethod::kExact;
+        case KELVANI_METHOD_WALK: return SolveMethod::kWalk;
+    }
+    throw Error("options.method = " + std::to_string(method) +
+                " is not a method: give KELVANI_METHOD_EXACT (0) or KELVANI_METHOD_WALK (1)");
 }
 
 }  // namespace kelvani

@@ -6,6 +6,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "engine/solve_limits.h"
 #include "geometry/fixed_dimension.h"
 #include "kelvani/error.h"
 
@@ -75,6 +76,10 @@ SupportOracle::SupportOracle(int d, std::vector<float> coordinates, const std::v
     }
     run_ends_.push_back(rank_weights_.size());
     ranked_.Reserve(static_cast<std::size_t>(n_));
+}
+
+std::size_t SupportOracle::BufferBytes(std::size_t n) {
+    return BytesOf(n, sizeof(double) + 2 * sizeof(Ranked) + sizeof(std::uint32_t));
 }
 
 bool SupportOracle::SideBySide() const { return n_ >= kParallelPoints; }
