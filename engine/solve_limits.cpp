@@ -13,7 +13,12 @@ std::string Formatted(const char* format, double value) {
     return text;
 }
 
-std::string Mebibytes(std::size_t bytes) { return Formatted("%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0)); }
+// "600 bytes", "1.5 MiB"
+std::string Size(std::size_t bytes) {
+    constexpr double kMebibyte = 1024.0 * 1024.0;
+    if (bytes < 1024 * 1024) return std::to_string(bytes) + " bytes";
+    return Formatted("%.1f MiB", static_cast<double>(bytes) / kMebibyte);
+}
 
 // "after 1.25 s and 40 iterations"
 std::string HowFar(double seconds, int iterations) {
@@ -64,8 +69,8 @@ void SolveLimits::Claim(std::size_t bytes, const std::string& what) {
     const std::size_t limit = settings_.memory_limit_bytes;
     if (limit > 0 && (bytes > limit || claimed_ > limit - bytes)) {
         throw SolveStopped(StopReason::kMemoryLimit,
-                           "out of memory: the solve needs about " + Mebibytes(bytes) + " for " + what + " beyond the " +
-                               Mebibytes(claimed_) + " it holds, more than its memory limit of " +
+                           "out of memory: the solve needs about " + Size(bytes) + " for " + what + " beyond the " +
+                               Size(claimed_) + " it holds, more than its memory limit of " +
                                std::to_string(limit) + " bytes allows");
     }
     claimed_ = bytes > std::numeric_limits<std::size_t>::max() - claimed_ ? std::numeric_limits<std::size_t>::max()
