@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/commands.h"
+#include "host/exit_status.h"
 #include "host/region_html.h"
 #include "host/region_svg.h"
 #include "host/scene.h"
@@ -52,7 +53,7 @@ std::string WriteRegionViews(const std::string& dir) {
     }
 }
 
-void AddViewCommand(CLI::App& app) {
+void AddViewCommand(CLI::App& app, int& exit_status) {
     auto options = std::make_shared<ViewOptions>();
     CLI::App* view = app.add_subcommand(
         "view", "Draw the region of a three-dimensional solve as an interactive HTML page (and an SVG picture)");
@@ -61,13 +62,14 @@ void AddViewCommand(CLI::App& app) {
         ->capture_default_str();
     view->add_option("-o,--output", options->html, "HTML page to write (default: DIR/region.html)");
     view->add_option("--svg", options->svg, "Also write an SVG picture from a fixed oblique view");
-    view->callback([options] {
+    view->callback([options, &exit_status] {
         const fs::path html = options->html.empty() ? fs::path(options->dir) / "region.html" : fs::path(options->html);
         try {
             DrawRegion(options->dir, html, options->svg);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "kelvani view: %s\n", e.what());
-            throw CLI::RuntimeError(1);
+            exit_status = kExitCommandFailed;
+            return;
         }
         std::printf("Wrote %s\n", html.string().c_str());
         if (!options->svg.empty()) std::printf("Wrote %s\n", options->svg.c_str());

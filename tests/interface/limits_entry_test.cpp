@@ -60,6 +60,7 @@ struct LimitCase {
     int (*cancel)(void*);
     int status;
     const char* error_start;
+    const char* error_part = "";  // a later part of the message
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
@@ -79,6 +80,7 @@ TEST_P(MemoryEntryLimit, EndsTheSolveInItsStatusWithAMessage) {
         const Solved solved = Solve(CloudProblem(), options);
         EXPECT_EQ(solved.status, c.status);
         EXPECT_TRUE(StartsWith(solved.error, c.error_start)) << solved.error;
+        EXPECT_NE(solved.error.find(c.error_part), std::string::npos) << solved.error;
         EXPECT_TRUE(solved.x.empty());
         EXPECT_TRUE(std::isnan(solved.objective_value));
     }
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "out of memory: the solve needs about 24000 bytes for the solve's copy of the data points"},
         // Room for the copy of the points, not for the region's buffers or the walk's engine.
         LimitCase{"MemoryLimitAfterTheCopy", 0, 30000, nullptr, KELVANI_MEMORY_EXHAUSTED,
-                  "out of memory: the solve needs about "},
+                  "out of memory: the solve needs about ", " beyond the 24000 bytes it holds, more than its memory limit "
+                  "of 30000 bytes allows"},
         LimitCase{"NegativeTimeLimit", -1, 0, nullptr, KELVANI_ERROR,
                   "options.time_limit_seconds = -1 is not a number of seconds"},
         LimitCase{"TimeLimitNotANumber", NAN, 0, nullptr, KELVANI_ERROR,
