@@ -14,12 +14,15 @@ extern "C" void NoteInterrupt(int) { interrupted = 1; }
 
 InterruptWatch::InterruptWatch() {
     interrupted = 0;
+    sigaction(SIGINT, nullptr, &previous);
+    // A program started with SIGINT ignored (a background job of a script) keeps ignoring it.
+    if (previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = NoteInterrupt;
     sigemptyset(&action.sa_mask);
     // The handler is reset to the default as it runs: a second Ctrl-C ends the program.
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, &previous);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 InterruptWatch::~InterruptWatch() { sigaction(SIGINT, &previous, nullptr); }

@@ -1,6 +1,6 @@
 // Ctrl-C while the command solves: the first SIGINT is noted, so that the solve in progress is
 // cancelled at its next step and the command ends cleanly; a second one ends the program at once, as
-// the default action does.
+// the default action does. A program started with SIGINT ignored leaves it ignored.
 #pragma once
 
 namespace kelvani::host {

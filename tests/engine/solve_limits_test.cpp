@@ -138,7 +138,7 @@ struct ExactRun {
 };
 
 ExactRun SolveExactly(float rhs, LimitSettings settings, bool* stopped = nullptr) {
-    const kelvani::testsupport::RandomProblem problem = kelvani::testing::CubeCloudProblem(400, 3, 3.0f, rhs);
+    const kelvani::testsupport::RandomProblem problem = kelvani::testing::CubeCloudProblem(400, {3, 3, 3}, rhs);
     std::vector<float> coordinates;
     for (const Point& p : problem.points) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.end());
     ExactRun run;
@@ -194,7 +194,7 @@ TEST(ExactSolveLimits, StopsBetweenOracleCalls) {
 
 // A walk across a cloud, with settings that stop it at its `pass`-th pass.
 TEST(WalkLimits, StopsBetweenPassesAndTheWalkMethodLetsTheStopThrough) {
-    const kelvani::testsupport::RandomProblem problem = kelvani::testing::CubeCloudProblem(200, 3, 3.0f, 2.0f);
+    const kelvani::testsupport::RandomProblem problem = kelvani::testing::CubeCloudProblem(200, {3, 3, 3}, 2.0f);
     const auto engine_of = [&] {
         return ProcessAg(problem.kind, problem.alpha, 3, static_cast<int>(problem.points.size()), problem.points, {});
     };

@@ -25,7 +25,7 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
 
 // A cloud of 2000 points across the ray: many oracle calls, and passes of the walk.
 MemoryTestProblem CloudProblem(float rhs = 2.0f) {
-    return kelvani::testing::MemoryProblemOf(kelvani::testing::CubeCloudProblem(2000, 3, 3.0f, rhs));
+    return kelvani::testing::MemoryProblemOf(kelvani::testing::CubeCloudProblem(2000, {3, 3, 3}, rhs));
 }
 
 struct Solved {
@@ -151,7 +151,7 @@ void Record(const kelvani_progress* progress, void* user_data) {
 TEST(MemoryEntryLimits, ReportsProgressOnTheCallingThreadWithBoundsOnTheOptimum) {
     for (const float rhs : {2.0f, -2.0f, 3e12f}) {
         SCOPED_TRACE(rhs);
-        MemoryTestProblem problem = kelvani::testing::MemoryProblemOf(kelvani::testing::CubeCloudProblem(30000, 3, 3.0f, rhs));
+        MemoryTestProblem problem = kelvani::testing::MemoryProblemOf(kelvani::testing::CubeCloudProblem(30000, {3, 3, 3}, rhs));
         for (float& x : problem.points) x *= 1e-12f;
         Watched watched;
         watched.thread = std::this_thread::get_id();
@@ -189,7 +189,7 @@ TEST(MemoryEntryLimits, ReportsProgressOnTheCallingThreadWithBoundsOnTheOptimum)
 class FileEntryLimits : public ::testing::Test {
 protected:
     void SetUp() override {
-        kelvani::testsupport::WriteProblemFile(kelvani::testing::CubeCloudProblem(2000, 3, 3.0f, 2.0f),
+        kelvani::testsupport::WriteProblemFile(kelvani::testing::CubeCloudProblem(2000, {3, 3, 3}, 2.0f),
                                                (folder_.path() / "cloud.txt").string());
         for (const char* name : {"tmp_vis_dt.dat", "tmp_vis_fc.dat", "tmp_vis_rg.dat"}) folder_.Write(name, "earlier\n");
     }
