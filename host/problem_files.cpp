@@ -9,7 +9,7 @@
 #include <set>
 #include <system_error>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

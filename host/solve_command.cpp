@@ -29,7 +29,7 @@
 #include "host/progress_line.h"
 #include "host/report.h"
 #include "host/solve_summary.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
 namespace kelvani::host {

@@ -1,20 +1,24 @@
+// The file entry SolveSLP_WMTR with kelvani_last_passes and kelvani_version. The record is checked
+// before the solve, and every failure, running out of memory among them, ends in an error report and a
+// status code: nothing is thrown to the host.
+
 #include <exception>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "engine/solve_limits.h"
+#include "engine/common/solve_limits.h"
 #include "interface/failure_text.h"
 #include "interface/input_reader.h"
 #include "interface/limit_settings.h"
 #include "interface/record_check.h"
 #include "interface/run_driver.h"
 #include "interface/solution_report.h"
-#include "kelvani/error.h"
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/input_ag.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/point.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace {
 

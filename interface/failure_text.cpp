@@ -1,11 +1,14 @@
+// The message of the exception being handled, written with snprintf into the caller's buffer, so that
+// describing an out-of-memory failure allocates nothing.
+
 #include "interface/failure_text.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 
-#include "engine/solve_limits.h"
-#include "kelvani/error.h"
+#include "engine/common/solve_limits.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

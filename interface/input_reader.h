@@ -1,8 +1,8 @@
 // The file entry's reading of the problem file, under the limits of its run.
 #pragma once
 
-#include "engine/solve_limits.h"
-#include "kelvani/input_ag.h"
+#include "engine/common/solve_limits.h"
+#include "kelvani/legacy/input_ag.h"
 
 namespace kelvani {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

@@ -2,7 +2,7 @@
 // entry called without options, from the environment.
 #pragma once
 
-#include "engine/solve_limits.h"
+#include "engine/common/solve_limits.h"
 #include "kelvani/kelvani.h"
 
 namespace kelvani {

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "engine/solve_limits.h"
-#include "kelvani/point.h"
+#include "engine/common/solve_limits.h"
+#include "kelvani/legacy/point.h"
 
 namespace kelvani {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/construction.h"
-#include "engine/region_check.h"
-#include "engine/solve.h"
-#include "engine/solve_limits.h"
+#include "engine/common/solve_limits.h"
+#include "engine/region/construction.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
 #include "interface/failure_text.h"
 #include "interface/limit_settings.h"
 #include "interface/memory_problem.h"
@@ -19,7 +19,7 @@
 #include "interface/scaled_solve.h"
 #include "interface/solve_context.h"
 #include "interface/thread_limit.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
 namespace {

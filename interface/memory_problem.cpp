@@ -1,3 +1,7 @@
+// The in-memory problem copied out of the caller's arrays with every check made before any solve: NULL
+// pointers, sizes, numbers that are not finite, a zero c and negative "general" weights, each named by
+// field and entry. The "general" weights are sorted rising, which leaves the region as it is.
+
 #include "interface/memory_problem.h"
 
 #include <algorithm>
@@ -5,10 +9,10 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/construction.h"
-#include "engine/number_text.h"
-#include "engine/region_check.h"
-#include "kelvani/error.h"
+#include "engine/region/construction.h"
+#include "engine/common/number_text.h"
+#include "engine/region/region_check.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {
@@ -51,16 +55,19 @@ MemoryProblem CopyMemoryProblem(const kelvani_problem* problem, SolveLimits& lim
     if (given.points == nullptr) throw Error("no data points given: points is NULL");
     limits.Claim(BytesOf(n, (d + (general ? 1 : 0)) * sizeof(float)), "the solve's copy of the data points");
     copy.coordinates.assign(given.points, given.points + n * d);
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t i = 0; i < d; ++i) {
-            RequireFinite(copy.coordinates[j * d + i], "points[" + std::to_string(j) + ", " + std::to_string(i) + "]");
-        }
+    // The entry's name is written only for the message: building it for every entry would cost more
+    // than the solve on large clouds.
+    const auto not_finite = std::find_if(copy.coordinates.begin(), copy.coordinates.end(),
+                                         [](float value) { return !std::isfinite(value); });
+    if (not_finite != copy.coordinates.end()) {
+        const auto at = static_cast<std::size_t>(not_finite - copy.coordinates.begin());
+        RequireFinite(*not_finite, "points[" + std::to_string(at / d) + ", " + std::to_string(at % d) + "]");
     }
 
     if (general) {
         copy.weights.assign(given.weights, given.weights + n);
         for (std::size_t j = 0; j < n; ++j) {
-            RequireFinite(copy.weights[j], Entry("weights", j));
+            if (!std::isfinite(copy.weights[j])) RequireFinite(copy.weights[j], Entry("weights", j));
             if (copy.weights[j] < 0.0f) {
                 throw Error(Entry("weights", j) + " = " + ShortestText(copy.weights[j]) + " is negative");
             }

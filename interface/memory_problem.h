@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/solve_limits.h"
+#include "engine/common/solve_limits.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 
 namespace kelvani {
 

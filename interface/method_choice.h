@@ -1,7 +1,7 @@
 // The solve method the entries take from the environment or from the options.
 #pragma once
 
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 
 namespace kelvani {
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "engine/solve_limits.h"
-#include "kelvani/input_ag.h"
+#include "engine/common/solve_limits.h"
+#include "kelvani/legacy/input_ag.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace kelvani {
 

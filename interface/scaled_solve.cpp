@@ -1,3 +1,8 @@
+// The scaled solve: the problem scaled by powers of two when it is made, the engine built from the
+// scaled coordinates only when the walk or the facets need it, the exact solve handed the points
+// outright, and the optimum and facets scaled back; an entry of x beyond the normal single range is an
+// error, not a report of inf or 0.
+
 #include "interface/scaled_solve.h"
 
 #include <algorithm>
@@ -6,8 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/walk/vertices3d.h"
 #include "interface/memory_claims.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {
@@ -87,14 +93,15 @@ Point ScaledSolve::Centre() { return TimesPowerOfTwo(Engine().centre, -scale_.da
 SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext& context) {
     SolveOutcome outcome;
     if (method == SolveMethod::kWalk) {
-        outcome = SolveRecorded(Engine(), objective_, rhs_, method, keep_facets, context, limits_);
+        outcome = SolveRecorded(Engine(), objective_, rhs_, method, keep_facets ? Recorder() : FacetObserver{}, context,
+                                limits_);
     } else {
         // The engine the facets need is built first; after that nothing reads the points, and the
         // region takes them.
         if (keep_facets) Engine();
         outcome = SolveRecordedOnRegion(d_, std::move(coordinates_), kind_, alpha_, weights_, objective_, rhs_, context,
                                         limits_);
-        if (outcome.status == kOptimal && keep_facets) RecordOptimumFacets(Engine(), outcome.facet);
+        if (outcome.status == kOptimal && keep_facets) RecordOptimumFacets(Engine(), outcome.facet, Recorder());
     }
     if (outcome.status == kOptimal) {
         outcome.x = UnscaledOptimum(outcome.x, scale_.data - scale_.rhs);
@@ -103,10 +110,17 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
     return outcome;
 }
 
+FacetObserver ScaledSolve::Recorder() {
+    return [this](const Facet& facet) {
+        limits_.Claim(sizeof(Facet) + BytesOf(facet.permutation.size(), sizeof(int)), "a facet the solve records");
+        recorded_.push_back(facet);
+    };
+}
+
 std::list<Facet> ScaledSolve::Facets(bool with_corners) {
     if (!engine_) return {};
-    if (with_corners) engine_->CalculateAllVertices3d();
-    return FacetsOfUnscaledData(engine_->facets, scale_.data);
+    if (with_corners) AddCorners3d(*engine_, recorded_);
+    return FacetsOfUnscaledData(recorded_, scale_.data);
 }
 
 }  // namespace kelvani

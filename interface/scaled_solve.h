@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/solve.h"
-#include "engine/solve_limits.h"
+#include "engine/common/solve_limits.h"
+#include "engine/solve/solve.h"
 #include "interface/problem_scale.h"
 #include "interface/solve_context.h"
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -50,6 +50,8 @@ public:
 
 private:
     ProcessAg& Engine();
+    // Keeps each facet the solve records, in order, for Facets, each claimed from the limits first.
+    FacetObserver Recorder();
 
     SolveLimits& limits_;
     ProblemScale scale_;
@@ -61,6 +63,7 @@ private:
     std::vector<float> objective_;
     float rhs_;
     std::optional<ProcessAg> engine_;
+    std::list<Facet> recorded_;
 };
 
 }  // namespace kelvani

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/solve.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "engine/solve/solve.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -24,10 +24,10 @@ struct SolveContext {
 
 // SolveProblem by `method` on a freshly built engine (whose construction sorted the data along
 // (1, ..., 1)) from the origin towards `objective`, timed. `context` is filled as the solve goes, so a
-// solve that throws leaves there what it reached. With `keep_facets` false no facet is recorded beyond
-// the deciding one. The solve stops as `limits` say.
+// solve that throws leaves there what it reached. The facets the solve records go to `record`; none
+// when it is empty. The solve stops as `limits` say.
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
-                           bool keep_facets, SolveContext& context, SolveLimits& limits);
+                           const FacetObserver& record, SolveContext& context, SolveLimits& limits);
 
 // The exact solve of n points of d coordinates given one after another, timed as SolveRecorded times a solve, with no engine: the
 // data stay as they are, so the sort direction is the construction's (1, ..., 1).

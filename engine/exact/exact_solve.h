@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/region/support_oracle.h"
-#include "engine/solve_limits.h"
-#include "engine/solve_status.h"
+#include "engine/common/solve_limits.h"
+#include "engine/common/solve_status.h"
 
 namespace kelvani {
 

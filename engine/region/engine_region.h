@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/region/support_oracle.h"
-#include "engine/solve_limits.h"
-#include "kelvani/process_ag.h"
+#include "engine/common/solve_limits.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/memory_problem.h"
 #include "support/oracle_problem.h"

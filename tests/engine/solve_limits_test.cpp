@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/facet_search.h"
+#include "engine/walk/facet_search.h"
 #include "engine/region/engine_region.h"
-#include "engine/solve.h"
-#include "engine/solve_limits.h"
-#include "kelvani/process_ag.h"
+#include "engine/solve/solve.h"
+#include "engine/common/solve_limits.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/cube_cloud.h"
 
 namespace {
@@ -211,11 +211,13 @@ TEST(WalkLimits, StopsBetweenPassesAndTheWalkMethodLetsTheStopThrough) {
     SolveLimits limits(settings);
     kelvani::WalkSettings walk;
     walk.limits = &limits;
+    int recorded = 0;
+    walk.record = [&recorded](const Facet&) { ++recorded; };
     ProcessAg stopped = engine_of();
     EXPECT_EQ(StopOf([&] { kelvani::RunFacetSearch(stopped, Point(3), objective, walk, nullptr); }).reason(),
               StopReason::kCancelled);
     EXPECT_EQ(stepped_at, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(stopped.facets.size(), 3u) << "the start facet and the two passes walked";
+    EXPECT_EQ(recorded, 3) << "the start facet and the two passes walked";
 
     // The walk method falls back to the exact solve when the walk fails, but not when it is stopped.
     SolveLimits method_limits(CancelAtCall(2));

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "interface/clock.h"
-#include "kelvani/timing.h"
+#include "kelvani/legacy/timing.h"
 
 namespace {
 
