@@ -42,6 +42,10 @@ Library LoadLibrary(const std::string& path) {
     library.last_passes = Find<decltype(library.last_passes)>(handle, path, "kelvani_last_passes");
     library.version = Find<decltype(library.version)>(handle, path, "kelvani_version");
     library.timestamps = Find<decltype(library.timestamps)>(handle, path, "timestamps");
+    library.solve_in_memory = Find<decltype(library.solve_in_memory)>(handle, path, "kelvani_solve");
+    library.free_result = Find<decltype(library.free_result)>(handle, path, "kelvani_result_free");
+    library.region = Find<decltype(library.region)>(handle, path, "kelvani_region");
+    library.free_region = Find<decltype(library.free_region)>(handle, path, "kelvani_region_free");
     return library;
 }
 

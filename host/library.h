@@ -16,6 +16,11 @@ struct Library {
     const char* (*version)() = nullptr;
     // The library's list of recorded times: after a solve, the search's time in seconds stands first.
     const std::list<double>* timestamps = nullptr;
+    // The in-memory solve and the exact region, for the pictures.
+    int (*solve_in_memory)(const kelvani_problem*, const kelvani_options*, kelvani_result*) = nullptr;
+    void (*free_result)(kelvani_result*) = nullptr;
+    int (*region)(int, int, const double*, const char*, double, const double*, int, kelvani_region_result*) = nullptr;
+    void (*free_region)(kelvani_region_result*) = nullptr;
 };
 
 // The library to load: `given` when not empty, else the environment's KELVANI_LIBRARY when set, else

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     int exit_status = kelvani::host::kExitSolved;
     kelvani::host::AddSolveCommand(app, exit_status);
     kelvani::host::AddViewCommand(app, exit_status);
+    kelvani::host::AddRegionCommand(app, exit_status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

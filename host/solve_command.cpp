@@ -29,6 +29,7 @@
 #include "host/progress_line.h"
 #include "host/report.h"
 #include "host/solve_summary.h"
+#include "host/view_record.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
@@ -124,19 +125,23 @@ std::string ReturnCodeMeaning(int code) {
     }
 }
 
-// Prints a warning on stderr, after "kelvani: " and `label`, unless quiet, and keeps it for the JSON.
-void Warn(SolveSummary& summary, const SolveOptions& options, const std::string& warning, const char* label = "warning: ") {
-    if (!options.quiet) std::cerr << "kelvani: " << label << warning << '\n';
+// Prints a warning on stderr unless quiet, and keeps it for the JSON.
+void Warn(SolveSummary& summary, const SolveOptions& options, const std::string& warning) {
+    if (!options.quiet) std::cerr << "kelvani: warning: " << warning << '\n';
     summary.warnings.push_back(warning);
 }
 
-// Writes the region's views into the summary's folder after a three-dimensional solve and lists them.
+// Writes the region's views into the summary's folder after a solve in two or three dimensions and
+// lists them. A picture that cannot be drawn is a warning: the solve's outcome stands.
 void WriteViews(SolveSummary& summary, const SolveOptions& options) {
-    if (summary.dimension != 3) {
-        Warn(summary, options, "no views written: they show three-dimensional problems only", "");
+    if (summary.dimension != 2 && summary.dimension != 3) {
+        Warn(summary, options, "no views written: they show problems in two or three dimensions");
         return;
     }
-    if (const std::string problem = WriteRegionViews(summary.folder.string()); !problem.empty()) throw Error(problem);
+    if (const std::string problem = WriteRegionViews(summary.folder.string(), options.library); !problem.empty()) {
+        Warn(summary, options, "no views written: " + problem);
+        return;
+    }
     summary.views = {summary.folder / "region.html", summary.folder / "region.svg"};
 }
 
@@ -193,6 +198,13 @@ SolveSummary SolveOne(const Library& library, const ProblemFile& file, const Pro
             double value = 0.0;
             for (std::size_t i = 0; i < head->objective.size(); ++i) value += head->objective[i] * report.x[i];
             summary.objective_value = value;
+        }
+        // The record that ties the report to its problem, for the pictures; without it a view is still
+        // drawn from the visualisation files, so a folder that cannot take it only warns.
+        try {
+            WriteViewRecord(summary.folder, file.path);
+        } catch (const Error& error) {
+            Warn(summary, options, files.Shown(error.what()));
         }
         if (options.view) WriteViews(summary, options);
     } catch (const Error& error) {
@@ -269,7 +281,7 @@ void AddSolveCommand(CLI::App& app, int& exit_status) {
                     "Print the outcome as one JSON object (several problems: an array of them); errors too, with "
                     "their code and message");
     solve->add_flag("-q,--quiet", options->quiet, "No progress and no warnings on stderr; errors still go there");
-    solve->add_flag("--view", options->view, "After a three-dimensional solve, also write region.html and region.svg");
+    solve->add_flag("--view", options->view, "After a solve in two or three dimensions, also write region.html and region.svg");
     solve->add_option("--library", options->library,
                       "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program)");
     solve->add_option("--threads", options->threads,

@@ -24,6 +24,7 @@
 #include <pybind11/stl.h>
 
 #include "kelvani/kelvani.h"
+#include "python/region_binding.h"
 
 namespace py = pybind11;
 
@@ -283,4 +284,5 @@ PYBIND11_MODULE(kelvani, module) {
                "runs out.");
     module.def("region_weights", &RegionWeights, py::arg("kind"), py::arg("alpha"), py::arg("n"),
                "The cleaned weight vector that region `kind` with parameter `alpha` gives n points.");
+    AddRegion(module);
 }

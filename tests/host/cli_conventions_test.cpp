@@ -123,6 +123,8 @@ TEST(CliConventions, ReadsAProblemFromStandardInput) {
     EXPECT_EQ(answer["outcome"], "optimal");
     EXPECT_EQ(answer["x"], nlohmann::json::array({0.4, 0.8}));
     EXPECT_EQ(answer["report"], TempFolder::Read("out/slp-WMTR.dat"));
+    EXPECT_EQ(TempFolder::Read("out/problem-stdin.txt"), TempFolder::Read(kExamples + "square-2d.txt"))
+        << "kept beside the report, for the picture of the solve";
 
     folder.Write("short.txt", "2\n1 1\n1 manual 1\n3\n1 2\n");
     const CliRun shortened = Kelvani("solve -", "", (folder.path() / "short.txt").string());
