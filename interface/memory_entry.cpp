@@ -1,10 +1,13 @@
 // The in-memory entry: kelvani_solve, kelvani_result_free and kelvani_region_weights. Every solve
-// builds its own engine and keeps its own context, so calls on different threads share nothing.
+// builds its own engine and keeps its own context and limits, so calls on different threads share
+// nothing.
 #include <algorithm>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "engine/region/construction.h"
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
@@ -24,13 +27,14 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     const kelvani::SolveParameters parameters = kelvani::ParametersOfOptions(options);
     const bool keep_facets = options != nullptr && options->keep_facets != 0;
     const bool keep_corners = options != nullptr && options->keep_corners != 0;
-    kelvani::MemoryProblem given = kelvani::CopyMemoryProblem(problem);
+    kelvani::SolveLimits limits(parameters.limits);
+    kelvani::MemoryProblem given = kelvani::CopyMemoryProblem(problem, limits);
     const int d = given.dimension;
     const int n = given.point_count();
     const std::vector<float> weights = kelvani::CheckedRegionWeights(given.region_kind, given.region_param, d, n,
                                                                      given.weights, kelvani::KindWords::kStrict);
     kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, std::move(given.coordinates), weights,
-                               given.objective, given.rhs);
+                               given.objective, given.rhs, limits);
 
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
@@ -52,6 +56,24 @@ std::vector<float> RegionWeights(const char* kind, float alpha, int n) {
     return weights;
 }
 
+// The status of the failure being handled: a stop's own, KELVANI_MEMORY_EXHAUSTED when memory ran out,
+// KELVANI_ERROR for any other. Call it only inside a catch block.
+int FailureStatus() noexcept {
+    try {
+        throw;
+    } catch (const kelvani::SolveStopped& stop) {
+        switch (stop.reason()) {
+            case kelvani::StopReason::kTimeLimit: return KELVANI_TIME_LIMIT_REACHED;
+            case kelvani::StopReason::kCancelled: return KELVANI_CANCELLED;
+            case kelvani::StopReason::kMemoryLimit: return KELVANI_MEMORY_EXHAUSTED;
+        }
+    } catch (const std::bad_alloc&) {
+        return KELVANI_MEMORY_EXHAUSTED;
+    } catch (...) {
+    }
+    return KELVANI_ERROR;
+}
+
 }  // namespace
 
 extern "C" KELVANI_API int kelvani_solve(const kelvani_problem* problem, const kelvani_options* options,
@@ -62,7 +84,7 @@ extern "C" KELVANI_API int kelvani_solve(const kelvani_problem* problem, const k
         SolveInto(problem, options, *result);
     } catch (...) {
         kelvani::ReleaseResult(*result);
-        *result = kelvani::EmptyResult(KELVANI_ERROR);
+        *result = kelvani::EmptyResult(FailureStatus());
         kelvani::DescribeCurrentFailure(result->error, sizeof result->error);
     }
     return result->status;

@@ -25,7 +25,7 @@ std::string Entry(const char* array, std::size_t i) { return std::string(array) 
 
 }  // namespace
 
-MemoryProblem CopyMemoryProblem(const kelvani_problem* problem) {
+MemoryProblem CopyMemoryProblem(const kelvani_problem* problem, SolveLimits& limits) {
     if (problem == nullptr) throw Error("no problem given: the problem pointer is NULL");
     const kelvani_problem& given = *problem;
     if (given.region_kind == nullptr) throw Error("no region kind given: region_kind is NULL");
@@ -53,6 +53,7 @@ MemoryProblem CopyMemoryProblem(const kelvani_problem* problem) {
     copy.rhs = given.rhs;
 
     if (given.points == nullptr) throw Error("no data points given: points is NULL");
+    limits.Claim(BytesOf(n, (d + (general ? 1 : 0)) * sizeof(float)), "the solve's copy of the data points");
     copy.coordinates.assign(given.points, given.points + n * d);
     // The entry's name is written only for the message: building it for every entry would cost more
     // than the solve on large clouds.

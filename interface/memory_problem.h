@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/legacy/point.h"
 
@@ -26,7 +27,8 @@ struct MemoryProblem {
 
 // Copies `problem` out of the caller's arrays. Throws kelvani::Error naming the field (and the entry,
 // counted from 0) when a pointer the problem needs is NULL, d or n is below 1, a number is not finite
-// or c is zero. The region, and the "general" weights, are checked by CheckedRegionWeights.
-MemoryProblem CopyMemoryProblem(const kelvani_problem* problem);
+// or c is zero. The region, and the "general" weights, are checked by CheckedRegionWeights. The copies
+// of the points and weights are claimed from `limits` before they are made.
+MemoryProblem CopyMemoryProblem(const kelvani_problem* problem, SolveLimits& limits);
 
 }  // namespace kelvani

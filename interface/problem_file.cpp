@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "interface/memory_claims.h"
+
 namespace kelvani {
 namespace {
 
@@ -72,7 +74,7 @@ std::nullopt_t Stop(InputAg::ReadStop& stop, ReadEnd end, int error = 0) {
 
 }  // namespace
 
-std::optional<std::string> ReadProblemText(InputAg::ReadStop& stop) {
+std::optional<std::string> ReadProblemText(InputAg::ReadStop& stop, SolveLimits& limits) {
     const OpenFile file(open(stop.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.fd() < 0) return Stop(stop, ReadEnd::kCannotOpen, errno);
     struct stat before {};
@@ -85,6 +87,7 @@ std::optional<std::string> ReadProblemText(InputAg::ReadStop& stop) {
 
     // The size the file had when it was opened, and one byte more to see that it has not grown.
     const auto size = static_cast<std::size_t>(before.st_size);
+    limits.Claim(BytesOf(size, 2), "the problem file's text");
     std::string text(size + 1, '\0');
     const long long got = ReadFully(file.fd(), text.data(), text.size());
     if (got < 0) return Stop(stop, ReadEnd::kUnreadable, errno);

@@ -7,13 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "engine/common/solve_limits.h"
 #include "kelvani/legacy/input_ag.h"
 
 namespace kelvani {
 
 // The bytes of the file at `stop.path`; nothing when it cannot be read whole, with the reason in
-// `stop` (kFolder, kCannotOpen, kNotRegularFile, kUnreadable or kChanged). Throws std::bad_alloc when
-// the file is larger than memory allows.
-std::optional<std::string> ReadProblemText(InputAg::ReadStop& stop);
+// `stop` (kFolder, kCannotOpen, kNotRegularFile, kUnreadable or kChanged). Twice the file's size is
+// claimed from `limits` before it is read (SolveStopped past the memory limit); throws std::bad_alloc
+// when the file is larger than memory allows.
+std::optional<std::string> ReadProblemText(InputAg::ReadStop& stop, SolveLimits& limits);
 
 }  // namespace kelvani

@@ -78,7 +78,9 @@ kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* 
     const std::vector<float> checked_weights =
         kelvani::CheckedRegionWeights(kind, param, d, n, caller_weights, kelvani::KindWords::kStrict);
     const int limit = max_vertices > 0 ? max_vertices : kDefaultMaxVertices;
-    kelvani::EngineRegion region = kelvani::RegionOf(d, std::move(coordinates), kind, param, checked_weights);
+    // The region's build is bounded by its vertex limit, not by a solve's limits.
+    kelvani::SolveLimits unlimited;
+    kelvani::EngineRegion region = kelvani::RegionOf(d, std::move(coordinates), kind, param, checked_weights, unlimited);
     return kelvani::BuildExactRegion(region, static_cast<std::size_t>(limit));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/solve/solve.h"
+#include "interface/run_driver.h"
 #include "interface/scaled_solve.h"
 #include "interface/solution_report.h"
 #include "interface/solve_context.h"
@@ -41,36 +42,46 @@ void RequireListsOfRecordSize(const InputAg& record) {
 
 }  // namespace
 
-std::vector<float> InputAg::ProcessData(ResultAg* result) {
-    if (result == nullptr) throw kelvani::Error("ProcessData needs a result record to fill");
-    const kelvani::SolveParameters parameters = kelvani::ParametersFromEnvironment();
-    const std::vector<float> checked_weights = kelvani::CheckedRegionWeights(region_kind, region_param, dimension,
-                                                                             point_count, weights, kelvani::KindWords::kLenient);
-    RequireListsOfRecordSize(*this);
+namespace kelvani {
 
-    kelvani::ScaledSolve solve(region_kind, region_param, dimension, data, checked_weights, objective, rhs);
-    data = solve.Data();
-    centre = solve.Centre();
+std::vector<float> ProcessRecord(InputAg& record, ResultAg* result, const SolveParameters& parameters, SolveLimits& limits) {
+    if (result == nullptr) throw Error("ProcessData needs a result record to fill");
+    const std::vector<float> checked_weights = CheckedRegionWeights(
+        record.region_kind, record.region_param, record.dimension, record.point_count, record.weights, KindWords::kLenient);
+    RequireListsOfRecordSize(record);
+
+    ScaledSolve solve(record.region_kind, record.region_param, record.dimension, record.data, checked_weights,
+                      record.objective, record.rhs, limits);
+    record.data = solve.Data();
+    record.centre = solve.Centre();
 
     // The solve itself shares nothing with other threads; this driver of the file entry then leaves
     // the static direction and the timings in the exported variables, also after a failed solve.
-    kelvani::SolveContext context;
-    kelvani::SolveOutcome outcome;
+    SolveContext context;
+    SolveOutcome outcome;
     try {
-        outcome = kelvani::WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, true, context); });
+        outcome = WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, true, context); });
     } catch (...) {
-        kelvani::PublishContext(context);
+        PublishContext(context);
         throw;
     }
-    kelvani::PublishContext(context);
-    passes = outcome.passes;
+    PublishContext(context);
+    record.passes = outcome.passes;
 
-    const auto d = static_cast<std::size_t>(dimension);
+    const auto d = static_cast<std::size_t>(record.dimension);
     switch (outcome.status) {
-        case kelvani::kUnlimited: return std::vector<float>(d, kelvani::kUnlimitedMarker);
-        case kelvani::kNoSolution: return std::vector<float>(d, kelvani::kNoSolutionMarker);
+        case kUnlimited: return std::vector<float>(d, kUnlimitedMarker);
+        case kNoSolution: return std::vector<float>(d, kNoSolutionMarker);
         default: break;
     }
-    result->facets = solve.Facets(dimension == 3);
+    result->facets = solve.Facets(record.dimension == 3);
     return outcome.x;
+}
+
+}  // namespace kelvani
+
+// Called by a host on its own record: the method and threads from the environment, no limits.
+std::vector<float> InputAg::ProcessData(ResultAg* result) {
+    kelvani::SolveLimits unlimited;
+    return kelvani::ProcessRecord(*this, result, kelvani::ParametersFromEnvironment(), unlimited);
 }

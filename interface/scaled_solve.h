@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "engine/solve/solve.h"
 #include "interface/problem_scale.h"
 #include "interface/solve_context.h"
@@ -23,13 +24,16 @@ namespace kelvani {
 class ScaledSolve {
 public:
     // Scales the problem, whose n points of d coordinates are given one after another. The caller has
-    // checked the region and the sizes of the lists.
+    // checked the region and the sizes of the lists. Everything the solve does afterwards stops as
+    // `limits` (which must outlive it) say, and its large allocations are claimed from them.
     ScaledSolve(const std::string& kind, float alpha, int d, std::vector<float> coordinates,
-                const std::vector<float>& weights, const std::vector<float>& objective, float rhs);
+                const std::vector<float>& weights, const std::vector<float>& objective, float rhs,
+                SolveLimits& limits);
 
     // The same for points of at least d coordinates each (the first d are the point's).
     ScaledSolve(const std::string& kind, float alpha, int d, const std::vector<Point>& data,
-                const std::vector<float>& weights, const std::vector<float>& objective, float rhs);
+                const std::vector<float>& weights, const std::vector<float>& objective, float rhs,
+                SolveLimits& limits);
 
     // The data in the order the engine's construction leaves them, and their centre.
     std::vector<Point> Data();
@@ -38,7 +42,7 @@ public:
     // Solves by `method` (once: the exact solve hands the points over to its region), recording into `context` as it goes; with `keep_facets` false no facet is
     // kept for Facets. The optimum's x and deciding facet are those of the given problem. Throws
     // kelvani::Error when no outcome can be certified or an entry of the optimal x lies beyond the
-    // range of single precision.
+    // range of single precision, and SolveStopped when the limits stop it.
     SolveOutcome Run(SolveMethod method, bool keep_facets, SolveContext& context);
 
     // The facets the solve kept, those of the given data; with their corners when asked (d = 3).
@@ -46,9 +50,10 @@ public:
 
 private:
     ProcessAg& Engine();
-    // Keeps each facet the solve records, in order, for Facets.
+    // Keeps each facet the solve records, in order, for Facets, each claimed from the limits first.
     FacetObserver Recorder();
 
+    SolveLimits& limits_;
     ProblemScale scale_;
     std::string kind_;
     float alpha_;

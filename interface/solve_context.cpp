@@ -11,7 +11,7 @@
 namespace kelvani {
 
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
-                           const FacetObserver& record, SolveContext& context) {
+                           const FacetObserver& record, SolveContext& context, SolveLimits& limits) {
     const int d = engine.dimension;
     context.sort_direction = Vector(d);
     context.search_marks.clear();
@@ -24,6 +24,7 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     settings.walk.progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
     settings.walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
     settings.walk.record = record;
+    settings.limits = &limits;
 
     context.search_start = ClockTicks();
     SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, settings);
@@ -33,12 +34,12 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
 
 SolveOutcome SolveRecordedOnRegion(int d, std::vector<float> coordinates, const std::string& kind, float alpha,
                                    const std::vector<float>& caller_weights, const std::vector<float>& objective,
-                                   float rhs, SolveContext& context) {
+                                   float rhs, SolveContext& context, SolveLimits& limits) {
     context.sort_direction = Vector(d);
     context.search_marks.clear();
     context.search_start = ClockTicks();
-    EngineRegion region = RegionOf(d, std::move(coordinates), kind, alpha, caller_weights);
-    SolveOutcome outcome = SolveOnRegion(region, objective, rhs);
+    EngineRegion region = RegionOf(d, std::move(coordinates), kind, alpha, caller_weights, limits);
+    SolveOutcome outcome = SolveOnRegion(region, objective, rhs, limits);
     context.search_marks.push_back(ClockTicks());
     context.search_marks.push_back(ClockTicks());
     return outcome;

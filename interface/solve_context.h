@@ -25,15 +25,15 @@ struct SolveContext {
 // SolveProblem by `method` on a freshly built engine (whose construction sorted the data along
 // (1, ..., 1)) from the origin towards `objective`, timed. `context` is filled as the solve goes, so a
 // solve that throws leaves there what it reached. The facets the solve records go to `record`; none
-// when it is empty.
+// when it is empty. The solve stops as `limits` say.
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
-                           const FacetObserver& record, SolveContext& context);
+                           const FacetObserver& record, SolveContext& context, SolveLimits& limits);
 
 // The exact solve of n points of d coordinates given one after another, timed as SolveRecorded times a solve, with no engine: the
 // data stay as they are, so the sort direction is the construction's (1, ..., 1).
 SolveOutcome SolveRecordedOnRegion(int d, std::vector<float> coordinates, const std::string& kind, float alpha,
                                    const std::vector<float>& caller_weights, const std::vector<float>& objective,
-                                   float rhs, SolveContext& context);
+                                   float rhs, SolveContext& context, SolveLimits& limits);
 
 // Sets stat_direction and the timing variables as the sorts, StartTiming and RecordTime of the solve
 // would have left them: after a complete walk, four timestamps.

@@ -1,5 +1,6 @@
-// The entries' options and parameters checked before any work: thread counts cut to the cores the
-// process may use, KELVANI_METHOD and KELVANI_THREADS read whole, and the region with its weights.
+// The entries' options and parameters checked before the solve: thread counts cut to the cores the
+// process may use, KELVANI_METHOD and KELVANI_THREADS read whole, the limits (limit_settings.cpp), and
+// the region with its weights.
 
 #include "interface/solve_parameters.h"
 
@@ -15,6 +16,7 @@
 #include <tbb/info.h>
 
 #include "engine/region/construction.h"
+#include "interface/limit_settings.h"
 #include "kelvani/legacy/error.h"
 
 namespace kelvani {
@@ -60,6 +62,7 @@ SolveParameters ParametersOfOptions(const kelvani_options* options) {
     SolveParameters parameters;
     parameters.method = MethodOfOption(chosen.method);
     parameters.threads = CheckedThreadCount(chosen.threads, "options.threads");
+    parameters.limits = LimitsOf(chosen);
     return parameters;
 }
 
@@ -79,6 +82,7 @@ SolveParameters ParametersFromEnvironment() {
         }
         parameters.threads = CheckedThreadCount(count, "KELVANI_THREADS");
     }
+    parameters.limits = LimitsFromEnvironment();
     return parameters;
 }
 

@@ -1,12 +1,13 @@
-// The one place where an entry's options and parameters are checked, before any work: the method,
-// the thread count (from kelvani_options or the environment) and the region (kind, alpha, the
-// caller's "general" weights). Each refusal is a kelvani::Error naming the field, the value and the
-// range.
+// The one place where an entry's options and parameters are checked, before the solve: the method, the
+// thread count and the limits (from kelvani_options or the environment), and the region (kind, alpha,
+// the caller's "general" weights). Each refusal is a kelvani::Error naming the field, the value and
+// the range.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
 #include "kelvani/kelvani.h"
@@ -18,6 +19,8 @@ struct SolveParameters {
     SolveMethod method = SolveMethod::kExact;
     // 0 (every core the process may use) or 1 to MachineThreadLimit().
     int threads = 0;
+    // The time and memory limits, cancellation and progress (limit_settings.h).
+    LimitSettings limits;
 };
 
 // The most threads a solve can use: every core the process may run on.
@@ -28,12 +31,13 @@ int MachineThreadLimit();
 // made). Throws kelvani::Error naming `field` when the count is negative.
 int CheckedThreadCount(long long requested, const std::string& field);
 
-// kelvani_options (NULL for the defaults): method and threads.
+// kelvani_options (NULL for the defaults): method, threads and limits.
 SolveParameters ParametersOfOptions(const kelvani_options* options);
 
-// The file entry's: KELVANI_METHOD (unset or empty: exact; "exact" or "walk") and KELVANI_THREADS
-// (unset or empty: 0; else a non-negative integer, cut to the machine's limit). Throws kelvani::Error
-// naming the variable for any other value.
+// The file entry's without options: KELVANI_METHOD (unset or empty: exact; "exact" or "walk"),
+// KELVANI_THREADS (unset or empty: 0; else a non-negative integer, cut to the machine's limit), and
+// KELVANI_TIME_LIMIT and KELVANI_MEMORY_LIMIT (LimitsFromEnvironment). Throws kelvani::Error naming the
+// variable for any other value.
 SolveParameters ParametersFromEnvironment();
 
 // The region of a problem with n points of d coordinates, checked (CheckRegion), and the weights to

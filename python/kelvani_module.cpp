@@ -1,12 +1,16 @@
 // The Python module `kelvani`: the in-memory entry of libkelvani with numpy arrays in and out.
 //
-//     result = kelvani.solve(points, c, b, kind="zonoid", alpha=0.5, weights=None)
+//     result = kelvani.solve(points, c, b, kind="zonoid", alpha=0.5, weights=None, time_limit=None)
 //
 // Arrays are read as single-precision floats, the library's precision. The solve runs with the GIL
 // released, so Python threads can solve at once; any fault raises kelvani.Error with the library's
-// message.
+// message, a time limit that passes kelvani.TimeLimitError, memory running out MemoryError. The solve
+// takes the GIL back every few hundredths of a second to run Python's signal handlers, so that Ctrl-C
+// raises KeyboardInterrupt while it runs.
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <sstream>
@@ -30,6 +34,39 @@ namespace {
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Raised in Python as kelvani.TimeLimitError, a kelvani.Error.
+class TimeLimitError : public Error {
+public:
+    using Error::Error;
+};
+
+// Runs Python's signal handlers while a solve runs without the GIL: the solve's cancel callback takes
+// the GIL back at most every kInterval, and an exception a handler raises (KeyboardInterrupt for
+// Ctrl-C) stops the solve and stays set for the caller to raise.
+class SignalPoll {
+public:
+    static constexpr std::chrono::milliseconds kInterval{50};
+
+    // The callback of kelvani_options.cancel; user_data is the SignalPoll.
+    static int Cancel(void* user_data) {
+        auto& poll = *static_cast<SignalPoll*>(user_data);
+        if (poll.raised_) return 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < poll.next_) return 0;
+        poll.next_ = now + kInterval;
+        py::gil_scoped_acquire held;
+        poll.raised_ = PyErr_CheckSignals() != 0;
+        return poll.raised_ ? 1 : 0;
+    }
+
+    // Whether a handler raised; its exception is then set.
+    bool raised() const { return raised_; }
+
+private:
+    std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now() + kInterval;
+    bool raised_ = false;
 };
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
@@ -157,7 +194,7 @@ void CheckKeywords(const std::string& kind, bool weights_given, std::size_t d, b
 
 Result Solve(const FloatArray& points, const FloatArray& c, float b, const std::string& kind, float alpha,
              const std::optional<FloatArray>& weights, bool keep_facets, bool keep_corners, const std::string& method,
-             const py::int_& threads) {
+             const py::int_& threads, std::optional<double> time_limit) {
     const std::vector<float> objective = Vector(c, "c");
     const std::vector<float> rows = Rows(points, static_cast<py::ssize_t>(objective.size()));
     const py::ssize_t n = points.shape(0);
@@ -190,14 +227,30 @@ Result Solve(const FloatArray& points, const FloatArray& c, float b, const std::
     } else if (method != "exact") {
         throw Error("method must be 'exact' or 'walk', not '" + method + "'");
     }
+    if (time_limit) {
+        if (!(*time_limit >= 0.0)) {
+            throw Error("time_limit must be a number of seconds of 0 (no limit) or more, not " + Repr(py::float_(*time_limit)));
+        }
+        options.time_limit_seconds = *time_limit;
+    }
+    SignalPoll signals;
+    options.cancel = SignalPoll::Cancel;
+    options.user_data = &signals;
 
     OwnedResult owned;
     {
         py::gil_scoped_release released;
         kelvani_solve(&problem, &options, &owned.raw());
     }
-    if (owned.raw().status == KELVANI_ERROR) throw Error(owned.raw().error);
-    return Convert(owned.raw());
+    if (signals.raised()) throw py::error_already_set();
+    switch (owned.raw().status) {
+        case KELVANI_OPTIMAL:
+        case KELVANI_UNLIMITED:
+        case KELVANI_NO_SOLUTION: return Convert(owned.raw());
+        case KELVANI_TIME_LIMIT_REACHED: throw TimeLimitError(owned.raw().error);
+        case KELVANI_MEMORY_EXHAUSTED: PyErr_SetString(PyExc_MemoryError, owned.raw().error); throw py::error_already_set();
+        default: throw Error(owned.raw().error);
+    }
 }
 
 FloatArray RegionWeights(const std::string& kind, float alpha, int n) {
@@ -214,7 +267,10 @@ PYBIND11_MODULE(kelvani, module) {
         "Stochastic linear programs over weighted-mean trimmed regions: minimise c.x subject to a.x >= b "
         "for every a in the region of the data points.";
     module.attr("__version__") = kelvani_version();
-    py::register_exception<Error>(module, "Error");
+    const py::exception<Error>& error = py::register_exception<Error>(module, "Error");
+    py::register_exception<TimeLimitError>(module, "TimeLimitError", error.ptr());
+    module.attr("TimeLimitError").attr("__doc__") =
+        "Raised by kelvani.solve when its time_limit passed before the solve decided an outcome; a kelvani.Error.";
 
     py::class_<Facet>(module, "Facet", "A facet of the region: normal . y + h = 0, normal pointing outward.")
         .def_readonly("normal", &Facet::normal)
@@ -238,7 +294,7 @@ PYBIND11_MODULE(kelvani, module) {
     module.def("solve", &Solve, py::arg("points"), py::arg("c"), py::arg("b"), py::arg("kind") = "zonoid",
                py::arg("alpha") = 0.5f, py::arg("weights") = py::none(), py::kw_only(),
                py::arg("keep_facets") = false, py::arg("keep_corners") = false, py::arg("method") = "exact",
-               py::arg("threads") = 0,
+               py::arg("threads") = 0, py::arg("time_limit") = py::none(),
                "Minimises c.x subject to a.x >= b for every a in the trimmed region of `points` (n rows of d\n"
                "numbers). `kind` and `alpha` choose the region; kind='general' takes n `weights`.\n"
                "method='exact' (the default) solves the linear program over the region's vertices exactly;\n"
@@ -247,9 +303,12 @@ PYBIND11_MODULE(kelvani, module) {
                "optimum), the deciding facet last; keep_corners (with keep_facets, d = 3) gives them their corners.\n"
                "threads limits the threads the solve uses: 0 (the default) every core, more than the machine's\n"
                "cores are cut to them; the result is the same for every count.\n"
+               "time_limit (seconds of elapsed time, None or 0 for none) stops a longer solve with\n"
+               "kelvani.TimeLimitError; Ctrl-C stops it with KeyboardInterrupt.\n"
                "An unknown kind, alpha outside the kind's range, weights for a kind other than 'general' and a\n"
                "negative thread count are refused.\n"
-               "Raises kelvani.Error when the problem is refused or cannot be solved.");
+               "Raises kelvani.Error when the problem is refused or cannot be solved, MemoryError when memory\n"
+               "runs out.");
     module.def("region_weights", &RegionWeights, py::arg("kind"), py::arg("alpha"), py::arg("n"),
                "The cleaned weight vector that region `kind` with parameter `alpha` gives n points.");
     AddRegion(module);

@@ -64,10 +64,13 @@ std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& sca
 }
 
 EngineRegion RegionOf(int dimension, std::vector<float> coordinates, const std::string& kind, float alpha,
-                      const std::vector<float>& caller_weights) {
+                      const std::vector<float>& caller_weights, SolveLimits& limits) {
     const auto d = static_cast<std::size_t>(dimension);
-    std::vector<double> scales = ColumnScales(d, coordinates);
     const std::size_t n = coordinates.size() / d;
+    // The weights in double precision, twice while they are cleaned and handed over, and the oracle's.
+    limits.Claim(BytesOf(n, 2 * sizeof(double)) + SupportOracle::BufferBytes(n),
+                 "the region's weights and the support oracle's buffers");
+    std::vector<double> scales = ColumnScales(d, coordinates);
     // Scaled by powers of two, the coordinates stay floats exactly (bar the underflow of one more than
     // 2^-149 times its column's largest, far below every sum's rounding).
     tbb::parallel_for(std::size_t{0}, (n + kChunk - 1) / kChunk, [&](std::size_t chunk) {
@@ -83,14 +86,16 @@ EngineRegion RegionOf(int dimension, std::vector<float> coordinates, const std::
                         std::move(scales)};
 }
 
-EngineRegion RegionOf(const ProcessAg& engine) {
+EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits) {
     const auto d = static_cast<std::size_t>(engine.dimension);
+    limits.Claim(BytesOf(engine.data.size(), d * sizeof(float)), "the exact solve's copy of the data points");
     std::vector<float> coordinates;
     coordinates.reserve(engine.data.size() * d);
     for (const Point& p : engine.data) {
         coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.begin() + static_cast<std::ptrdiff_t>(d));
     }
-    return RegionOf(engine.dimension, std::move(coordinates), engine.region_kind, engine.region_param, engine.weights);
+    return RegionOf(engine.dimension, std::move(coordinates), engine.region_kind, engine.region_param, engine.weights,
+                    limits);
 }
 
 }  // namespace kelvani

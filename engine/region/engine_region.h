@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/region/support_oracle.h"
+#include "engine/common/solve_limits.h"
 #include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
@@ -34,11 +35,11 @@ struct EngineRegion {
 // The region of the n points of d coordinates in `coordinates` (one point after another, scaled in
 // place: hand them over with std::move where the caller has no more use for them) and the weights of
 // `kind` and `alpha` (ExactWeights; `caller_weights` for "general"). The order of the points does not
-// matter.
+// matter. The weights and the oracle's buffers are claimed from `limits` first.
 EngineRegion RegionOf(int d, std::vector<float> coordinates, const std::string& kind, float alpha,
-                      const std::vector<float>& caller_weights);
+                      const std::vector<float>& caller_weights, SolveLimits& limits);
 
-// The region of the engine's data and weights.
-EngineRegion RegionOf(const ProcessAg& engine);
+// The region of the engine's data and weights; the copy of the data is claimed from `limits` too.
+EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits);
 
 }  // namespace kelvani

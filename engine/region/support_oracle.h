@@ -26,6 +26,10 @@ public:
     // summing to 1, ascending. Projections and sums are formed in double precision.
     SupportOracle(int d, std::vector<float> coordinates, const std::vector<double>& ascending_weights);
 
+    // About the bytes the oracle's own buffers take for n points at most (its points not counted):
+    // the rank weights, the projections and their bucketed order.
+    static std::size_t BufferBytes(std::size_t n);
+
     int dimension() const { return d_; }
     int size() const { return n_; }
     const float* point(int j) const { return &coordinates_[static_cast<std::size_t>(j) * d_]; }

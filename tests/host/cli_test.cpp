@@ -1,6 +1,5 @@
 // The kelvani command run as a user runs it, in a temporary folder.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,30 +9,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 namespace {
 
+using kelvani::testing::CliRun;
+using kelvani::testing::Kelvani;
 using kelvani::testing::TempFolder;
 
-const std::string kProgram = KELVANI_BINARY_DIR "/kelvani";
 const std::string kExamples = KELVANI_SOURCE_DIR "/examples/";
-
-struct CliRun {
-    int exit_code;
-    std::string out;
-    std::string err;
-};
-
-// Runs `kelvani <arguments>` through the shell in the current folder, with `environment`
-// assignments in front.
-CliRun Kelvani(const std::string& arguments, const std::string& environment = "") {
-    const int status = std::system((environment + " " + kProgram + " " + arguments + " >cli.out 2>cli.err </dev/null").c_str());
-    CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempFolder::Read("cli.out"), TempFolder::Read("cli.err")};
-    std::filesystem::remove("cli.out");
-    std::filesystem::remove("cli.err");
-    return run;
-}
 
 TEST(Cli, PrintsItsVersion) {
     TempFolder folder;
@@ -105,7 +90,7 @@ TEST(Cli, RefusesAnUnknownRegionKindUnlessLenient) {
     TempFolder folder;
     folder.Write("p.txt", "2\n1 1\n1\nZonoid 0.5\n3\n1 2\n3 1\n2 4\n");
     const CliRun strict = Kelvani("solve p.txt");
-    EXPECT_EQ(strict.exit_code, 1);
+    EXPECT_EQ(strict.exit_code, 2);
     EXPECT_EQ(strict.err, "kelvani: the region kind 'Zonoid' is none of zonoid, ECH, ECH*, geometrical, manual, general; "
                           "give --lenient-kind to solve it as zonoid, as the library's file entry does\n");
     EXPECT_EQ(strict.out, "");
@@ -138,7 +123,7 @@ TEST(Cli, RefusesAFifoWithoutWaiting) {
                            "' is a FIFO, not a regular file; it is not read\n");
     // The commands that read a problem file themselves do not wait on it either.
     const CliRun region = Kelvani("region p.fifo --alpha 0.5", "timeout 60");
-    EXPECT_EQ(region.exit_code, 1) << "124: the command waited on the FIFO";
+    EXPECT_EQ(region.exit_code, 70) << "124: the command waited on the FIFO";
     EXPECT_NE(region.err.find("p.fifo': not a regular file"), std::string::npos) << region.err;
 }
 
@@ -147,7 +132,7 @@ TEST(Cli, RefusesAlphaOutsideTheKindsRange) {
     TempFolder folder;
     folder.Write("p.txt", "2\n1 1\n1\nECH 1.5\n3\n1 2\n3 1\n2 4\n");
     const CliRun run = Kelvani("solve p.txt");
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "kelvani: region kind 'ECH' with alpha = 1.5 lies outside the kind's range 0 < alpha <= 0.5\n");
 }
 
@@ -177,7 +162,7 @@ TEST(Cli, SaysWhichVisualisationFileCannotBeWritten) {
     std::filesystem::create_directories("out");
     std::filesystem::create_symlink("/dev/full", "out/tmp_vis_fc.dat");
     const CliRun run = Kelvani("solve " + kExamples + "simplex-3d.txt --out out");
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 4);
     EXPECT_EQ(run.err, "kelvani: cannot write the visualisation file 'tmp_vis_fc.dat' completely into the current folder: "
                        "No space left on device\n");
     EXPECT_EQ(run.out, "");
@@ -203,8 +188,11 @@ TEST_P(CliExample, SolvesToTheWorkedOutAnswer) {
         const CliRun run =
             Kelvani("solve " + kExamples + c.file + " --out results --json" + (method.empty() ? "" : " --method " + method));
         ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "no progress for a solve shorter than a second";
         const nlohmann::json answer = nlohmann::json::parse(run.out);
         EXPECT_EQ(answer["outcome"], c.outcome);
+        EXPECT_TRUE(answer["error"].is_null());
+        EXPECT_EQ(answer["warnings"], nlohmann::json::array());
         EXPECT_EQ(answer["method"], method.empty() ? "exact" : method);
         EXPECT_EQ(answer["folder"], (folder.path() / "results").string());
         EXPECT_EQ(answer["report"], TempFolder::Read("results/slp-WMTR.dat"));

@@ -97,9 +97,10 @@ TEST_F(LoadedLibrary, SaysWhenTheReportCannotBeWritten) {
     EXPECT_EQ(Solve(kExamples, "no-such-problem.txt"), KELVANI_REPORT_UNWRITABLE);
 }
 
-// KELVANI_THREADS is checked before the file is read: a count beyond the machine is cut to it, any
-// other text is refused with the variable, the value and the range.
-TEST_F(LoadedLibrary, ChecksTheThreadCountOfTheEnvironmentFirst) {
+// KELVANI_THREADS is checked with the other options: a count beyond the machine is cut to it, any
+// other text is refused with the variable, the value and the range (after the problem file's own
+// faults).
+TEST_F(LoadedLibrary, ChecksTheThreadCountOfTheEnvironment) {
     struct Case {
         const char* value;
         int code;
@@ -121,9 +122,9 @@ TEST_F(LoadedLibrary, ChecksTheThreadCountOfTheEnvironmentFirst) {
         EXPECT_EQ(Solve(kExamples, "simplex-3d.txt"), c.code);
         EXPECT_EQ(Report().rfind(c.report, 0), 0u) << Report();
         if (c.code != KELVANI_SOLVED) {
-            // Refused before the file is read: a missing file does not change the message.
-            EXPECT_EQ(Solve(kExamples, "no-such-problem.txt"), c.code);
-            EXPECT_EQ(Report().rfind(c.report, 0), 0u) << Report();
+            // A problem file's own fault comes first.
+            EXPECT_EQ(Solve(kExamples, "no-such-problem.txt"), KELVANI_PROBLEM_REJECTED);
+            EXPECT_EQ(Report().rfind("Error: cannot open problem file", 0), 0u) << Report();
         }
     }
     unsetenv("KELVANI_THREADS");
