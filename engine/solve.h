@@ -34,10 +34,11 @@ struct SolveSettings {
 
 struct SolveOutcome {
     SolveStatus status = kOptimal;
-    // The facet the optimum lies on (status kOptimal): unit normal u and term h with x = -(b/h) u.
-    Facet facet;
-    // The optimal decision vector, d entries (status kOptimal only).
-    std::vector<float> x;
+    // Status kOptimal only: the optimal decision vector, d entries, and the facet it lies on, unit
+    // normal u and term h with x = -(b/h) u. The walk's answer holds its single-precision numbers.
+    std::vector<double> x;
+    std::vector<double> normal;
+    double h = 0.0;
     // Passes of the facet walk (walk method), and calls of the support oracle (both methods).
     int passes = 0;
     int oracle_calls = 0;
@@ -51,12 +52,13 @@ struct SolveOutcome {
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
                           const SolveSettings& settings = {});
 
-// The exact solve on a region built from the caller's data, with no engine: the outcome's facet
-// carries the optimum's normal and term only. `objective` has d entries, not all zero.
-SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<float>& objective, float rhs);
+// The exact solve on a region built from the caller's data, with no engine. `objective` has d entries,
+// not all zero.
+SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs);
 
-// Appends to engine.facets the face of the engine's region that `optimum`'s normal supports, with
-// the neighbours one pass of the walk builds from it, the face last.
-void RecordOptimumFacets(ProcessAg& engine, const Facet& optimum);
+// Appends to engine.facets the face of the engine's region that the unit `normal` supports, its term
+// `h` in the units of the engine's data, with the neighbours one pass of the walk builds from it, the
+// face last. The facets are the engine's, in single precision.
+void RecordOptimumFacets(ProcessAg& engine, const std::vector<double>& normal, double h);
 
 }  // namespace kelvani

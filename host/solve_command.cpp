@@ -48,7 +48,9 @@ struct SolveSummary {
     std::optional<double> objective_value;
     std::string method;
     int passes = 0;
+    // The search's elapsed seconds, and its processor seconds summed over its threads.
     std::optional<double> solve_seconds;
+    std::optional<double> cpu_seconds;
     // The views written with --view.
     std::vector<fs::path> views;
 };
@@ -135,7 +137,10 @@ SolveSummary Solve(const SolveOptions& options) {
     const char* method = std::getenv("KELVANI_METHOD");
     summary.method = method != nullptr && *method != '\0' ? method : "exact";
     summary.passes = library.last_passes();
-    if (!library.timestamps->empty()) summary.solve_seconds = library.timestamps->front();
+    if (!library.timestamps->empty()) {
+        summary.solve_seconds = library.last_solve_seconds();
+        summary.cpu_seconds = library.timestamps->front();
+    }
     if (head && summary.report.outcome == Report::Outcome::kOptimal && head->objective.size() == summary.report.x.size()) {
         double value = 0.0;
         for (std::size_t i = 0; i < head->objective.size(); ++i) value += head->objective[i] * summary.report.x[i];
@@ -156,7 +161,10 @@ void PrintText(const SolveSummary& summary) {
     if (summary.objective_value) std::cout << "c.x:      " << *summary.objective_value << '\n';
     std::cout << "method:   " << summary.method << '\n';
     if (summary.method == "walk") std::cout << "passes:   " << summary.passes << '\n';
-    if (summary.solve_seconds) std::cout << "time:     " << *summary.solve_seconds << " s\n";
+    if (summary.solve_seconds) {
+        std::cout << "time:     " << *summary.solve_seconds << " s elapsed, " << *summary.cpu_seconds
+                  << " s processor time\n";
+    }
     std::cout << "files in: " << summary.folder.string() << '\n';
     for (const fs::path& view : summary.views) std::cout << "view:     " << view.string() << '\n';
 }
@@ -171,6 +179,7 @@ void PrintJson(const SolveSummary& summary) {
     out["method"] = summary.method;
     out["passes"] = summary.passes;
     out["solve_seconds"] = summary.solve_seconds ? nlohmann::json(*summary.solve_seconds) : nlohmann::json();
+    out["cpu_seconds"] = summary.cpu_seconds ? nlohmann::json(*summary.cpu_seconds) : nlohmann::json();
     out["report"] = summary.report.text;
     out["views"] = nlohmann::json::array();
     for (const fs::path& view : summary.views) out["views"].push_back(view.string());
@@ -211,7 +220,8 @@ void AddSolveCommand(CLI::App& app) {
     solve->add_flag("--json", options->json, "Print the outcome as one JSON object");
     solve->add_flag("--view", options->view, "After a three-dimensional solve, also write region.html and region.svg");
     solve->add_option("--library", options->library,
-                      "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program)");
+                      "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the installed "
+                      "library)");
     solve->add_option("--threads", options->threads,
                       "Threads the solve may use (default 0: every core; the outcome is the same for any count)")
         ->check(CLI::Range(0, 4096))

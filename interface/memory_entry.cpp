@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/construction.h"
+#include "engine/region/exact_weights.h"
 #include "engine/region_check.h"
 #include "engine/solve.h"
 #include "interface/failure_text.h"
@@ -34,31 +35,37 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
         throw kelvani::Error("options.threads = " + std::to_string(chosen.threads) +
                              " is negative; give 0 to let the library choose");
     }
-    kelvani::MemoryProblem given = kelvani::CopyMemoryProblem(problem);
+    kelvani::MemoryProblem given = kelvani::ReadMemoryProblem(problem);
     const int d = given.dimension;
-    const int n = given.point_count();
-    kelvani::CheckRegion(given.region_kind, given.region_param, d, n, given.weights.size());
-    kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, std::move(given.coordinates), given.weights,
-                               given.objective, given.rhs);
+    const int n = given.point_count;
+    kelvani::CheckRegion(given.region_kind, static_cast<float>(given.region_param), d, n, given.weights.size());
+    const kelvani::SolveMethod method = MethodOf(chosen);
+    // The walk works in single precision on the numbers rounded as the file entry reads them, alpha
+    // included; the exact solve on the caller's doubles.
+    kelvani::RegionAlpha alpha = given.region_param;
+    if (method == kelvani::SolveMethod::kWalk) {
+        kelvani::RoundToSinglePrecision(given);
+        alpha = static_cast<float>(given.region_param);
+    }
+    kelvani::ScaledSolve solve(given.region_kind, alpha, d, n, given.points, std::move(given.weights), given.objective,
+                               given.rhs);
 
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
     const kelvani::SolveOutcome outcome =
-        kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(MethodOf(chosen), chosen.keep_facets != 0, context); });
+        kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(method, chosen.keep_facets != 0, context); });
     std::list<Facet> facets;
     if (outcome.status == kelvani::kOptimal && chosen.keep_facets) facets = solve.Facets(chosen.keep_corners && d == 3);
     kelvani::FillResult(outcome, given.objective, facets, result);
 }
 
-std::vector<float> RegionWeights(const char* kind, float alpha, int n) {
+std::vector<double> RegionWeights(const char* kind, double alpha, int n) {
     if (kind == nullptr) throw kelvani::Error("no region kind given: kind is NULL");
     if (kelvani::TakesCallerWeights(kind)) {
         throw kelvani::Error("region kind 'general' has no weights of its own: a solve takes them from the caller");
     }
-    kelvani::CheckRegion(kind, alpha, 1, n, 0);
-    std::vector<float> weights = kelvani::FormulaWeights(kelvani::FormulaForKind(kind), alpha, n);
-    kelvani::CleanWeights(weights);
-    return weights;
+    kelvani::CheckRegion(kind, static_cast<float>(alpha), 1, n, 0);
+    return kelvani::ExactWeights(kind, alpha, n, {});
 }
 
 }  // namespace
@@ -81,12 +88,12 @@ extern "C" KELVANI_API void kelvani_result_free(kelvani_result* result) {
     if (result != nullptr) kelvani::ReleaseResult(*result);
 }
 
-extern "C" KELVANI_API int kelvani_region_weights(const char* kind, float alpha, int n, float* weights, char* error,
+extern "C" KELVANI_API int kelvani_region_weights(const char* kind, double alpha, int n, double* weights, char* error,
                                                   int error_size) {
     const std::size_t error_room = error != nullptr && error_size > 0 ? static_cast<std::size_t>(error_size) : 0;
     if (error_room > 0) error[0] = '\0';
     try {
-        const std::vector<float> cleaned = RegionWeights(kind, alpha, n);
+        const std::vector<double> cleaned = RegionWeights(kind, alpha, n);
         if (weights == nullptr) throw kelvani::Error("no room for the weights given: weights is NULL");
         std::copy(cleaned.begin(), cleaned.end(), weights);
         return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "engine/construction.h"
 #include "engine/number_text.h"
@@ -13,62 +14,97 @@
 namespace kelvani {
 namespace {
 
-void RequireFinite(float value, const std::string& name) {
+void RequireFinite(double value, const std::string& name) {
     if (!std::isfinite(value)) throw Error(name + " = " + ShortestText(value) + " is not a finite number");
 }
 
 std::string Entry(const char* array, std::size_t i) { return std::string(array) + "[" + std::to_string(i) + "]"; }
 
+std::string PointEntry(std::size_t j, std::size_t i) {
+    return "points[" + std::to_string(j) + ", " + std::to_string(i) + "]";
+}
+
+// `value` rounded to single precision; throws when it is not zero and its rounding is no normal float.
+double Rounded(double value, const std::string& name) {
+    const auto rounded = static_cast<float>(value);
+    if (value != 0.0 && !std::isnormal(rounded)) {
+        throw Error(name + " = " + ShortestText(value) +
+                    " lies beyond the range of single precision, in which the walk works; the exact method takes it");
+    }
+    return rounded;
+}
+
 }  // namespace
 
-MemoryProblem CopyMemoryProblem(const kelvani_problem* problem) {
+MemoryProblem ReadMemoryProblem(const kelvani_problem* problem) {
     if (problem == nullptr) throw Error("no problem given: the problem pointer is NULL");
     const kelvani_problem& given = *problem;
     if (given.region_kind == nullptr) throw Error("no region kind given: region_kind is NULL");
 
-    MemoryProblem copy;
-    copy.region_kind = given.region_kind;
-    copy.region_param = given.region_param;
-    const bool general = TakesCallerWeights(copy.region_kind);
+    MemoryProblem read;
+    read.region_kind = given.region_kind;
+    read.region_param = given.region_param;
+    const bool general = TakesCallerWeights(read.region_kind);
     if (general && given.weights == nullptr && given.point_count >= 1) {
         throw Error("region kind 'general' needs n = " + std::to_string(given.point_count) +
                     " caller weights, but weights is NULL");
     }
-    CheckEngineSizes(copy.region_kind, given.dimension, given.point_count, general ? given.point_count : 0);
+    CheckEngineSizes(read.region_kind, given.dimension, given.point_count, general ? given.point_count : 0);
     const auto d = static_cast<std::size_t>(given.dimension);
     const auto n = static_cast<std::size_t>(given.point_count);
 
     if (given.objective == nullptr) throw Error("no objective given: objective is NULL");
-    copy.dimension = given.dimension;
-    copy.objective.assign(given.objective, given.objective + d);
-    for (std::size_t i = 0; i < d; ++i) RequireFinite(copy.objective[i], Entry("c", i));
-    if (std::all_of(copy.objective.begin(), copy.objective.end(), [](float c) { return c == 0.0f; })) {
+    read.dimension = given.dimension;
+    read.objective.assign(given.objective, given.objective + d);
+    for (std::size_t i = 0; i < d; ++i) RequireFinite(read.objective[i], Entry("c", i));
+    if (std::all_of(read.objective.begin(), read.objective.end(), [](double c) { return c == 0.0; })) {
         throw Error("the objective vector c is zero, so there is nothing to minimise");
     }
     RequireFinite(given.rhs, "b");
-    copy.rhs = given.rhs;
+    read.rhs = given.rhs;
 
     if (given.points == nullptr) throw Error("no data points given: points is NULL");
-    copy.coordinates.assign(given.points, given.points + n * d);
+    read.point_count = given.point_count;
+    read.points = given.points;
     for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t i = 0; i < d; ++i) {
-            RequireFinite(copy.coordinates[j * d + i], "points[" + std::to_string(j) + ", " + std::to_string(i) + "]");
-        }
+        for (std::size_t i = 0; i < d; ++i) RequireFinite(read.points[j * d + i], PointEntry(j, i));
     }
 
     if (general) {
-        copy.weights.assign(given.weights, given.weights + n);
+        read.weights.assign(given.weights, given.weights + n);
         for (std::size_t j = 0; j < n; ++j) {
-            RequireFinite(copy.weights[j], Entry("weights", j));
-            if (copy.weights[j] < 0.0f) {
-                throw Error(Entry("weights", j) + " = " + ShortestText(copy.weights[j]) + " is negative");
+            RequireFinite(read.weights[j], Entry("weights", j));
+            if (read.weights[j] < 0.0) {
+                throw Error(Entry("weights", j) + " = " + ShortestText(read.weights[j]) + " is negative");
             }
         }
         // Every order of the weights spans the same region (the hull over all orderings of the
         // points); the walk needs them rising with the position.
-        std::sort(copy.weights.begin(), copy.weights.end());
+        std::sort(read.weights.begin(), read.weights.end());
     }
-    return copy;
+    return read;
+}
+
+void RoundToSinglePrecision(MemoryProblem& problem) {
+    const auto d = static_cast<std::size_t>(problem.dimension);
+    const auto n = static_cast<std::size_t>(problem.point_count);
+    for (std::size_t i = 0; i < d; ++i) problem.objective[i] = Rounded(problem.objective[i], Entry("c", i));
+    problem.rhs = Rounded(problem.rhs, "b");
+    problem.region_param = static_cast<float>(problem.region_param);
+    // Weights too small for single precision are cleaned to 0 anyway; too large ones cannot be rounded.
+    for (double& w : problem.weights) {
+        if (!std::isfinite(static_cast<float>(w))) {
+            throw Error("the 'general' weight " + ShortestText(w) + " lies beyond the range of single precision, "
+                        "in which the walk works; the exact method takes it");
+        }
+        w = static_cast<float>(w);
+    }
+    std::vector<double> rounded(problem.points, problem.points + n * d);
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t i = 0; i < d; ++i) rounded[j * d + i] = Rounded(rounded[j * d + i], PointEntry(j, i));
+    }
+    problem.rounded = std::move(rounded);
+    problem.points = problem.rounded.data();
 }
 
 }  // namespace kelvani

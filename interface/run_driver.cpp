@@ -67,5 +67,5 @@ std::vector<float> InputAg::ProcessData(ResultAg* result) {
         default: break;
     }
     result->facets = solve.Facets(dimension == 3);
-    return outcome.x;
+    return kelvani::SinglePrecisionOptimum(outcome.x);
 }

@@ -5,6 +5,22 @@
 #include "kelvani/permutation.h"
 
 namespace kelvani {
+namespace {
+
+// Sets the context's elapsed time when it goes out of scope, the solve ended or failed.
+class ElapsedSpan {
+public:
+    explicit ElapsedSpan(SolveContext& context) : context_(context), start_(ElapsedSeconds()) {}
+    ~ElapsedSpan() { context_.elapsed_seconds = ElapsedSeconds() - start_; }
+    ElapsedSpan(const ElapsedSpan&) = delete;
+    ElapsedSpan& operator=(const ElapsedSpan&) = delete;
+
+private:
+    SolveContext& context_;
+    double start_;
+};
+
+}  // namespace
 
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
                            bool keep_facets, SolveContext& context) {
@@ -21,19 +37,21 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     settings.walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
     settings.walk.record_facets = keep_facets;
 
+    const ElapsedSpan span(context);
     context.search_start = ClockTicks();
     SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, settings);
     context.search_marks.push_back(ClockTicks());
     return outcome;
 }
 
-SolveOutcome SolveRecordedOnRegion(int d, std::vector<float> coordinates, const std::string& kind, float alpha,
-                                   const std::vector<float>& caller_weights, const std::vector<float>& objective,
-                                   float rhs, SolveContext& context) {
+SolveOutcome SolveRecordedOnRegion(int d, const double* points, int n, const std::string& kind, RegionAlpha alpha,
+                                   const std::vector<double>& caller_weights, const std::vector<double>& objective,
+                                   double rhs, SolveContext& context) {
     context.sort_direction = Vector(d);
     context.search_marks.clear();
+    const ElapsedSpan span(context);
     context.search_start = ClockTicks();
-    EngineRegion region = RegionOf(d, std::move(coordinates), kind, alpha, caller_weights);
+    EngineRegion region = RegionOf(d, points, ExactWeights(kind, alpha, n, caller_weights));
     SolveOutcome outcome = SolveOnRegion(region, objective, rhs);
     context.search_marks.push_back(ClockTicks());
     context.search_marks.push_back(ClockTicks());
@@ -44,6 +62,7 @@ void PublishContext(const SolveContext& context) {
     stat_direction = context.sort_direction;
     StartTimingAt(context.search_start);
     for (const std::int32_t mark : context.search_marks) RecordTimeAt(mark);
+    RecordElapsedSeconds(context.elapsed_seconds);
 }
 
 }  // namespace kelvani

@@ -111,7 +111,7 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
         if (outcome.status != kelvani::kOptimal) continue;
         ++optimal_solves;
         ASSERT_FALSE(engine.facets.empty());
-        EXPECT_EQ(engine.facets.back().normal.coordinates, outcome.facet.normal.coordinates)
+        EXPECT_EQ(engine.facets.back().normal.coordinates, std::vector<float>(outcome.normal.begin(), outcome.normal.end()))
             << "the deciding facet is not the last one recorded";
 
         engine.CalculateAllVertices3d();

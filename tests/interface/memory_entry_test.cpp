@@ -38,7 +38,7 @@ InputAg ReadExample(const std::string& name) {
 
 MemoryTestProblem FromRecord(const InputAg& record) {
     MemoryTestProblem problem;
-    problem.objective = record.objective;
+    problem.objective.assign(record.objective.begin(), record.objective.end());
     problem.rhs = record.rhs;
     problem.kind = record.region_kind;
     problem.alpha = record.region_param;
@@ -66,17 +66,22 @@ private:
     int code_ = -1;
 };
 
-std::vector<float> X(const kelvani_result& result) {
-    return result.x ? std::vector<float>(result.x, result.x + result.dimension) : std::vector<float>{};
+std::vector<double> X(const kelvani_result& result) {
+    return result.x ? std::vector<double>(result.x, result.x + result.dimension) : std::vector<double>{};
 }
+
+// The values rounded to single precision, as the file entry's report and records hold them.
+std::vector<float> Rounded(const double* values, int count) { return std::vector<float>(values, values + count); }
+std::vector<float> Rounded(const std::vector<double>& values) { return std::vector<float>(values.begin(), values.end()); }
 
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
     if (a.size() != b.size()) return false;
     return a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-// Solves `record` through both entries and expects the same answer to the bit; `status` receives the
-// in-memory entry's.
+// Solves `record` through both entries and expects the same answer: the in-memory entry's doubles
+// rounded to single precision are the file driver's floats to the bit; `status` receives the in-memory
+// entry's.
 void ExpectTheFileDriversAnswer(const InputAg& record, int* status = nullptr) {
     InputAg driven = record;
     ResultAg driven_result;
@@ -98,16 +103,15 @@ void ExpectTheFileDriversAnswer(const InputAg& record, int* status = nullptr) {
             EXPECT_EQ(solution.front(), -22.0f);
             break;
         default: {
-            EXPECT_TRUE(SameBits(X(*solved), solution));
-            float value = 0.0f;
-            for (std::size_t i = 0; i < solution.size(); ++i) value = value + record.objective[i] * solution[i];
+            EXPECT_TRUE(SameBits(Rounded(X(*solved)), solution));
+            double value = 0.0;
+            for (std::size_t i = 0; i < solution.size(); ++i) value = value + record.objective[i] * solved->x[i];
             EXPECT_EQ(solved->objective_value, value);
             // x = -(b/h) u on the deciding facet, the walk's last.
             ASSERT_FALSE(driven_result.facets.empty());
             const Facet& last = driven_result.facets.back();
-            EXPECT_TRUE(SameBits(std::vector<float>(solved->normal, solved->normal + record.dimension),
-                                 last.normal.coordinates));
-            EXPECT_EQ(solved->h, last.member_h);
+            EXPECT_TRUE(SameBits(Rounded(solved->normal, record.dimension), last.normal.coordinates));
+            EXPECT_EQ(static_cast<float>(solved->h), last.member_h);
         }
     }
     if (solved->status != KELVANI_OPTIMAL) {
@@ -164,7 +168,7 @@ TEST(MemoryEntry, KeepsTheWalkedFacetsWithTheFileDriversCornersWhenAsked) {
     for (const Facet& facet : driven_result.facets) {
         SCOPED_TRACE("facet " + std::to_string(i));
         const kelvani_facet& kept = cornered->facets[i];
-        EXPECT_TRUE(SameBits(std::vector<float>(kept.normal, kept.normal + 3), facet.normal.coordinates));
+        EXPECT_TRUE(SameBits(Rounded(kept.normal, 3), facet.normal.coordinates));
         EXPECT_EQ(kept.h, facet.member_h);
         EXPECT_EQ(bare->facets[i].corner_count, 0);
         EXPECT_EQ(bare->facets[i].corners, nullptr);
@@ -172,20 +176,20 @@ TEST(MemoryEntry, KeepsTheWalkedFacetsWithTheFileDriversCornersWhenAsked) {
         EXPECT_GE(kept.corner_count, 3);
         int j = 0;
         for (const ExtremePoint& corner : facet.vertices) {
-            EXPECT_TRUE(SameBits(std::vector<float>(kept.corners + 3 * j, kept.corners + 3 * j + 3), corner.coordinates));
+            EXPECT_TRUE(SameBits(Rounded(kept.corners + 3 * j, 3), corner.coordinates));
             ++j;
         }
         ++i;
     }
-    EXPECT_TRUE(SameBits(std::vector<float>(cornered->normal, cornered->normal + 3),
-                         std::vector<float>(cornered->facets[i - 1].normal, cornered->facets[i - 1].normal + 3)));
+    // The deciding facet last, its normal the solve's rounded to single precision.
+    EXPECT_TRUE(SameBits(Rounded(cornered->normal, 3), Rounded(cornered->facets[i - 1].normal, 3)));
 }
 
 // "general" with the weights a built-in kind derives is that kind, whatever order they are given in.
 TEST(MemoryEntry, GeneralWithAKindsOwnWeightsSolvesAsThatKind) {
     const MemoryTestProblem zonoid = FromRecord(ReadExample("simplex-3d.txt"));
     const int n = zonoid.point_count();
-    std::vector<float> weights(static_cast<std::size_t>(n));
+    std::vector<double> weights(static_cast<std::size_t>(n));
     char error[128];
     ASSERT_EQ(kelvani_region_weights(zonoid.kind.c_str(), zonoid.alpha, n, weights.data(), error, sizeof error), 0)
         << error;
@@ -200,33 +204,33 @@ TEST(MemoryEntry, GeneralWithAKindsOwnWeightsSolvesAsThatKind) {
         if (reversed) std::reverse(general.weights.begin(), general.weights.end());
         const SolvedResult solved(general);
         ASSERT_EQ(solved->status, KELVANI_OPTIMAL) << solved->error;
-        EXPECT_TRUE(SameBits(X(*solved), X(*expected)));
+        EXPECT_EQ(X(*solved), X(*expected));
     }
 }
 
 TEST(MemoryEntry, RegionWeightsAreTheCleanedWeightsOfTheKind) {
     struct Case {
         const char* kind;
-        float alpha;
-        std::vector<float> weights;
+        double alpha;
+        std::vector<double> weights;
     };
     const Case cases[] = {
-        {"zonoid", 0.3f, {0.0f, 0.0f, 1.0f / 6, 5.0f / 6}},
-        {"manual", 0.5f, {0, 0, 0, 1}},
-        {"ECH", 0.5f, {0.0f, 1.0f / 6, 2.0f / 6, 3.0f / 6}},
+        {"zonoid", 0.3, {0.0, 0.0, 1.0 / 6, 5.0 / 6}},
+        {"manual", 0.5, {0, 0, 0, 1}},
+        {"ECH", 0.5, {0.0, 1.0 / 6, 2.0 / 6, 3.0 / 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        std::vector<float> weights(4, -1.0f);
+        std::vector<double> weights(4, -1.0);
         ASSERT_EQ(kelvani_region_weights(c.kind, c.alpha, 4, weights.data(), nullptr, 0), 0);
-        for (std::size_t i = 0; i < weights.size(); ++i) EXPECT_NEAR(weights[i], c.weights[i], 1e-7f) << i;
+        for (std::size_t i = 0; i < weights.size(); ++i) EXPECT_NEAR(weights[i], c.weights[i], 1e-15) << i;
     }
 }
 
 TEST(MemoryEntry, RegionWeightsRefuseWhatHasNoWeights) {
     struct Case {
         const char* kind;
-        float alpha;
+        double alpha;
         int n;
         const char* message;
     };
@@ -238,11 +242,11 @@ TEST(MemoryEntry, RegionWeightsRefuseWhatHasNoWeights) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        std::vector<float> weights(4, -1.0f);
+        std::vector<double> weights(4, -1.0);
         char error[256];
         EXPECT_EQ(kelvani_region_weights(c.kind, c.alpha, c.n, weights.data(), error, sizeof error), KELVANI_ERROR);
         EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-        EXPECT_EQ(weights, std::vector<float>(4, -1.0f));
+        EXPECT_EQ(weights, std::vector<double>(4, -1.0));
     }
     char tiny[8];
     EXPECT_EQ(kelvani_region_weights("general", 0.5f, 4, nullptr, tiny, sizeof tiny), KELVANI_ERROR);
@@ -256,10 +260,10 @@ struct RefusedCase {
     const char* message;
 };
 
-const float kNan = std::nanf("");
-const float kNanPoint[] = {0.0f, kNan};
-const float kZeroObjective[] = {0.0f, 0.0f};
-const float kNegativeWeights[] = {0.25f, 0.25f, -0.5f, 1.0f};
+const double kNan = std::nan("");
+const double kNanPoint[] = {0.0, kNan};
+const double kZeroObjective[] = {0.0, 0.0};
+const double kNegativeWeights[] = {0.25, 0.25, -0.5, 1.0};
 
 const RefusedCase kRefusedCases[] = {
     {"zero dimension", [](kelvani_problem& p, kelvani_options&) { p.dimension = 0; },
