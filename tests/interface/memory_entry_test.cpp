@@ -350,3 +350,37 @@ TEST(MemoryEntry, LeavesTheCurrentFolderAndTheExportedVariablesAlone) {
 }
 
 }  // namespace
+
+// The exact solve works on the caller's doubles: the simplex stretched by 1 + 1e-10 (a change single
+// precision cannot hold) has x = 60 / (1 + 1e-10) and c . x = 105 / (1 + 1e-10) to double precision.
+// The walk rounds the problem to single precision first, as the file entry reads it, so the stretch
+// is lost to it, and it refuses a number beyond single precision that the exact solve takes.
+TEST(MemoryEntry, SolvesTheCallersDoublesAndWalksThemRounded) {
+    const double stretch = 1 + 1e-10;
+    MemoryTestProblem stretched = FromRecord(ReadExample("simplex-3d.txt"));
+    stretched.alpha = 0.3;  // the file's 0.3 as a double, not its float
+    for (double& p : stretched.points) p *= stretch;
+    const SolvedResult exact(stretched);
+    ASSERT_EQ(exact->status, KELVANI_OPTIMAL) << exact->error;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(exact->x[i], 60 / stretch, 1e-13) << i;
+    EXPECT_LT(exact->x[0], 60 - 5e-9);
+    EXPECT_NEAR(exact->objective_value, 105 / stretch, 1e-12);
+
+    kelvani_options walk{};
+    walk.method = KELVANI_METHOD_WALK;
+    const SolvedResult walked(stretched, &walk);
+    const SolvedResult rounded(FromRecord(ReadExample("simplex-3d.txt")), &walk);
+    ASSERT_EQ(walked->status, KELVANI_OPTIMAL) << walked->error;
+    EXPECT_EQ(X(*walked), X(*rounded));
+
+    MemoryTestProblem huge = stretched;
+    for (double& p : huge.points) p *= 1e39;
+    const SolvedResult refused(huge, &walk);
+    EXPECT_EQ(refused->status, KELVANI_ERROR);
+    EXPECT_NE(std::string(refused->error).find("points[1, 0] = 1.0000000001e+39 lies beyond the range of single precision"),
+              std::string::npos)
+        << refused->error;
+    const SolvedResult solved(huge);
+    ASSERT_EQ(solved->status, KELVANI_OPTIMAL) << solved->error;
+    EXPECT_NEAR(solved->x[0], 60e-39 / stretch, 1e-51);
+}
