@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
         "kelvani"};
     app.set_version_flag("--version", std::string("kelvani ") + KELVANI_VERSION);
     app.require_subcommand(1);
+    app.footer("`kelvani SUBCOMMAND --help` lists a subcommand's options; the manual page kelvani(1) also tells the "
+               "problem file, the files a solve writes, the environment and the exit status.");
     kelvani::host::AddSolveCommand(app);
     kelvani::host::AddViewCommand(app);
     CLI11_PARSE(app, argc, argv);
