@@ -56,8 +56,12 @@ private:
     struct RankedBuffer {
         std::unique_ptr<Ranked[]> entries;
         std::size_t size = 0;
+        // Room for `count` entries; what the storage held is dropped first, so that the old and the
+        // new never take memory side by side.
         void Reserve(std::size_t count) {
             if (count > size) {
+                entries.reset();
+                size = 0;
                 entries.reset(new Ranked[count]);
                 size = count;
             }
