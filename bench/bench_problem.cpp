@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 #include "support/oracle_problem.h"
 
 namespace kelvani::bench {

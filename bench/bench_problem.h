@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/solve.h"
-#include "kelvani/process_ag.h"
+#include "engine/solve/solve.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/random_problems.h"
 

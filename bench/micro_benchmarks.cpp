@@ -20,10 +20,10 @@
 #include <boost/dynamic_bitset.hpp>
 
 #include "bench/bench_problem.h"
-#include "engine/candidates.h"
-#include "engine/facet_search.h"
-#include "engine/rotation_step.h"
-#include "engine/walk_cloud.h"
+#include "engine/walk/candidates.h"
+#include "engine/walk/facet_search.h"
+#include "engine/walk/rotation_step.h"
+#include "engine/walk/walk_cloud.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 # `cmake --install`: the shared library (with its SONAME); the supported headers (kelvani/kelvani.h
 # and kelvani/export.h, which it includes); the exported legacy C++ headers in a folder of their own
-# (kelvani-legacy/kelvani/, for C++ hosts of the file entry and of the exported classes); a CMake
-# package (find_package(Kelvani) gives Kelvani::kelvani, and Kelvani::legacy adds the legacy headers);
-# a pkg-config file; the command line `kelvani` with its manual page; and the Python module, which
-# CMakeLists.txt installs beside its target.
+# (kelvani/legacy/, for C++ hosts of the file entry and of the exported classes); a CMake package
+# (find_package(Kelvani) gives Kelvani::kelvani); a pkg-config file; the command line `kelvani` with
+# its manual page. python/CMakeLists.txt installs the Python module beside its target.
 include(CMakePackageConfigHelpers)
 
 set(KELVANI_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvani)
@@ -13,16 +12,8 @@ install(TARGETS kelvani EXPORT KelvaniTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/include/kelvani/kelvani.h ${CMAKE_SOURCE_DIR}/include/kelvani/export.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvani)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/kelvani-legacy/kelvani DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvani-legacy)
-
-# Kelvani::legacy: the library with the legacy headers on the include path.
-add_library(kelvani_legacy INTERFACE)
-set_target_properties(kelvani_legacy PROPERTIES EXPORT_NAME legacy)
-target_link_libraries(kelvani_legacy INTERFACE kelvani)
-target_include_directories(kelvani_legacy INTERFACE
-  $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include/kelvani-legacy>
-  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kelvani-legacy>)
-install(TARGETS kelvani_legacy EXPORT KelvaniTargets)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/kelvani/legacy DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvani
+  FILES_MATCHING PATTERN "*.h")
 
 install(EXPORT KelvaniTargets NAMESPACE Kelvani:: DESTINATION ${KELVANI_CMAKE_DIR})
 

@@ -15,6 +15,14 @@ inline S DotN(const S* u, const S* v, int m) {
     return sum;
 }
 
+// The same summed in double precision, each entry widened first: exact products for float data.
+template <typename S>
+inline double DotInDouble(const S* u, const S* v, int m) {
+    double sum = 0.0;
+    for (int i = 0; i < m; ++i) sum += static_cast<double>(u[i]) * static_cast<double>(v[i]);
+    return sum;
+}
+
 // The same on two vectors of one length, and a vector's Euclidean length.
 template <typename S>
 inline S Dot(const std::vector<S>& u, const std::vector<S>& v) {

@@ -1,4 +1,7 @@
-#include "kelvani/facet.h"
+// The exported Facet's members: its construction from a face, and its term member_h = -(normal . E),
+// summed in single precision over the components the normal and E both have.
+
+#include "kelvani/legacy/facet.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,7 @@
-#include "kelvani/kface.h"
+// The exported kFace's linear solver, handed to the shared single-precision Gaussian elimination of
+// geometry/linear_system.h.
+
+#include "kelvani/legacy/kface.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

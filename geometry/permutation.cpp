@@ -1,4 +1,8 @@
-#include "kelvani/permutation.h"
+// The static point order: the process-wide stat_direction, its comparison, and the sort of the data
+// along a direction (each projection computed once, NaN projections last) that the exported sort, the
+// engine's construction and the walk's start-up share.
+
+#include "kelvani/legacy/permutation.h"
 
 #include <algorithm>
 #include <cmath>

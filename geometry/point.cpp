@@ -1,4 +1,7 @@
-#include "kelvani/point.h"
+// The exported point and vector types: points made of zeros and vectors of ones (three of them when no
+// dimension is given), and their single-precision dot product.
+
+#include "kelvani/legacy/point.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 
 namespace kelvani {
 

@@ -1,3 +1,6 @@
+// Loading the library with dlopen and finding its four exported symbols by name; its path comes from
+// --library, else KELVANI_LIBRARY, else libkelvani.so beside this executable (read from /proc/self/exe).
+
 #include "host/library.h"
 
 #include <dlfcn.h>
@@ -6,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

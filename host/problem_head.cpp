@@ -1,3 +1,6 @@
+// The start of a problem file read as the library reads it, in the classic locale: d, the objective, the
+// right-hand side (read past) and the region kind; and the kinds the library knows by name.
+
 #include "host/problem_head.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The page of the region: the scene, its layout and the drawing style written as JSON in place of the
+// viewer page's marker, every '<' escaped so that no text from the scene can close the script element.
+
 #include "host/region_html.h"
 
 #include <string>
@@ -8,7 +11,7 @@
 #include "host/region_viewer_page.h"
 #include "host/view_projection.h"
 #include "host/view_style.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

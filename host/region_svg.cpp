@@ -1,3 +1,7 @@
+// The SVG painter: every triangle, boundary segment, piece of the ray and data point becomes one element
+// with its depth, and all are written after one stable sort, far to near; a small depth lift draws edges
+// and markers just after the facet they lie on. The legend follows below the scene.
+
 #include "host/region_svg.h"
 
 #include <algorithm>

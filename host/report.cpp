@@ -1,10 +1,13 @@
+// Reading a report back into its outcome: the two fixed texts, the error message's first line, or the
+// optimal x, whose entries each end in ", "; any other text is refused rather than guessed at.
+
 #include "host/report.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

@@ -1,3 +1,7 @@
+// Reading the four files a three-dimensional solve leaves: lines of three finite coordinates, the
+// triangles three lines each, the region file's segments chained back into closed facet boundaries with
+// the objective segment last, and the report's outcome. Every fault names the file and the line.
+
 #include "host/scene.h"
 
 #include <charconv>
@@ -8,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

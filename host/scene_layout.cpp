@@ -1,3 +1,7 @@
+// The layout of a scene: the box round everything drawn (the origin included) for centre and radius, the
+// triangles and facets whose corners all lie on the final facet, where the ray meets that facet's plane,
+// and the drawn ray's end, 0.3 radius past the hit or past the box.
+
 #include "host/scene_layout.h"
 
 #include <algorithm>

@@ -21,7 +21,7 @@
 #include "host/library.h"
 #include "host/problem_head.h"
 #include "host/report.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
 namespace kelvani::host {

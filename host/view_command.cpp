@@ -12,7 +12,7 @@
 #include "host/region_svg.h"
 #include "host/scene.h"
 #include "host/scene_layout.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {

@@ -1,3 +1,6 @@
+// The view's arithmetic: a turn by the yaw about z, a tilt by the pitch towards the viewer, then the
+// scale that fits the bounding sphere, with screen y growing downward.
+
 #include "host/view_projection.h"
 
 #include <algorithm>

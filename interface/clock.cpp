@@ -1,3 +1,6 @@
+// Millisecond ticks of the process's processor time (CLOCK_PROCESS_CPUTIME_ID, the clock that clock()
+// reads), wrapped to 32 bits through the unsigned type so that the wrap is well defined.
+
 #include "interface/clock.h"
 
 namespace kelvani {

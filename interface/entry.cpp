@@ -1,3 +1,7 @@
+// The file entry SolveSLP_WMTR with kelvani_last_passes and kelvani_version. The record is checked
+// before the solve, and every failure, running out of memory among them, ends in an error report and a
+// status code: nothing is thrown to the host.
+
 #include <exception>
 #include <new>
 #include <string>
@@ -6,11 +10,11 @@
 #include "interface/failure_text.h"
 #include "interface/record_check.h"
 #include "interface/solution_report.h"
-#include "kelvani/error.h"
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/input_ag.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/point.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
+// The message of the exception being handled, written with snprintf into the caller's buffer, so that
+// describing an out-of-memory failure allocates nothing.
+
 #include "interface/failure_text.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

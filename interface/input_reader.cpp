@@ -1,3 +1,7 @@
+// InputAg::Receive: the problem file read whole, then parsed from memory as formatted extraction parses
+// it (plain numbers by from_chars, which gives the same values); the first failed read is recorded with
+// its field, token and line, and what the file does not hold becomes placeholders, within a budget.
+
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
@@ -14,7 +18,7 @@
 #include <utility>
 
 #include "interface/text_buffer.h"
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/input_ag.h"
 
 namespace {
 

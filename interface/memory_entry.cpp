@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/construction.h"
+#include "engine/region/construction.h"
 #include "engine/region/exact_weights.h"
-#include "engine/region_check.h"
-#include "engine/solve.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
 #include "interface/failure_text.h"
 #include "interface/memory_problem.h"
 #include "interface/memory_result.h"
 #include "interface/scaled_solve.h"
 #include "interface/solve_context.h"
 #include "interface/thread_limit.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
 namespace {

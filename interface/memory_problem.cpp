@@ -1,3 +1,7 @@
+// The in-memory problem copied out of the caller's arrays with every check made before any solve: NULL
+// pointers, sizes, numbers that are not finite, a zero c and negative "general" weights, each named by
+// field and entry. The "general" weights are sorted rising, which leaves the region as it is.
+
 #include "interface/memory_problem.h"
 
 #include <algorithm>
@@ -6,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/construction.h"
-#include "engine/number_text.h"
-#include "engine/region_check.h"
-#include "kelvani/error.h"
+#include "engine/region/construction.h"
+#include "engine/common/number_text.h"
+#include "engine/region/region_check.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {
@@ -24,14 +28,18 @@ std::string PointEntry(std::size_t j, std::size_t i) {
     return "points[" + std::to_string(j) + ", " + std::to_string(i) + "]";
 }
 
-// `value` rounded to single precision; throws when it is not zero and its rounding is no normal float.
-double Rounded(double value, const std::string& name) {
-    const auto rounded = static_cast<float>(value);
-    if (value != 0.0 && !std::isnormal(rounded)) {
-        throw Error(name + " = " + ShortestText(value) +
+// Whether `value` rounds to single precision as a problem file's number can be read: zero, or a normal
+// float.
+bool FitsSinglePrecision(double value) { return value == 0.0 || std::isnormal(static_cast<float>(value)); }
+
+// `value` rounded to single precision; throws, naming the entry `name()`, when it does not fit.
+template <typename Name>
+double Rounded(double value, const Name& name) {
+    if (!FitsSinglePrecision(value)) {
+        throw Error(name() + " = " + ShortestText(value) +
                     " lies beyond the range of single precision, in which the walk works; the exact method takes it");
     }
-    return rounded;
+    return static_cast<float>(value);
 }
 
 }  // namespace
@@ -66,14 +74,19 @@ MemoryProblem ReadMemoryProblem(const kelvani_problem* problem) {
     if (given.points == nullptr) throw Error("no data points given: points is NULL");
     read.point_count = given.point_count;
     read.points = given.points;
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t i = 0; i < d; ++i) RequireFinite(read.points[j * d + i], PointEntry(j, i));
+    // The entry's name is written only for the message: building it for every entry would cost more
+    // than the solve on large clouds.
+    const double* const end = read.points + n * d;
+    const double* const not_finite = std::find_if(read.points, end, [](double value) { return !std::isfinite(value); });
+    if (not_finite != end) {
+        const auto at = static_cast<std::size_t>(not_finite - read.points);
+        RequireFinite(*not_finite, PointEntry(at / d, at % d));
     }
 
     if (general) {
         read.weights.assign(given.weights, given.weights + n);
         for (std::size_t j = 0; j < n; ++j) {
-            RequireFinite(read.weights[j], Entry("weights", j));
+            if (!std::isfinite(read.weights[j])) RequireFinite(read.weights[j], Entry("weights", j));
             if (read.weights[j] < 0.0) {
                 throw Error(Entry("weights", j) + " = " + ShortestText(read.weights[j]) + " is negative");
             }
@@ -88,8 +101,8 @@ MemoryProblem ReadMemoryProblem(const kelvani_problem* problem) {
 void RoundToSinglePrecision(MemoryProblem& problem) {
     const auto d = static_cast<std::size_t>(problem.dimension);
     const auto n = static_cast<std::size_t>(problem.point_count);
-    for (std::size_t i = 0; i < d; ++i) problem.objective[i] = Rounded(problem.objective[i], Entry("c", i));
-    problem.rhs = Rounded(problem.rhs, "b");
+    for (std::size_t i = 0; i < d; ++i) problem.objective[i] = Rounded(problem.objective[i], [i] { return Entry("c", i); });
+    problem.rhs = Rounded(problem.rhs, [] { return std::string("b"); });
     problem.region_param = static_cast<float>(problem.region_param);
     // Weights too small for single precision are cleaned to 0 anyway; too large ones cannot be rounded.
     for (double& w : problem.weights) {
@@ -100,8 +113,8 @@ void RoundToSinglePrecision(MemoryProblem& problem) {
         w = static_cast<float>(w);
     }
     std::vector<double> rounded(problem.points, problem.points + n * d);
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t i = 0; i < d; ++i) rounded[j * d + i] = Rounded(rounded[j * d + i], PointEntry(j, i));
+    for (std::size_t at = 0; at < rounded.size(); ++at) {
+        rounded[at] = Rounded(rounded[at], [at, d] { return PointEntry(at / d, at % d); });
     }
     problem.rounded = std::move(rounded);
     problem.points = problem.rounded.data();

@@ -1,3 +1,7 @@
+// Filling and freeing the caller's kelvani_result: every array malloc'ed so that ReleaseResult frees it
+// with std::free, the outcome as the C status codes, and each facet counted before it is filled, so that
+// an allocation failing part-way leaves nothing unfreed.
+
 #include "interface/memory_result.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include <list>
 #include <vector>
 
-#include "engine/solve.h"
-#include "kelvani/facet.h"
+#include "engine/solve/solve.h"
+#include "kelvani/legacy/facet.h"
 #include "kelvani/kelvani.h"
 
 namespace kelvani {

@@ -1,9 +1,12 @@
+// KELVANI_METHOD read and named: an unknown value is an error that names the variable, never a quiet
+// fallback to the default method.
+
 #include "interface/method_choice.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 

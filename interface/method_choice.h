@@ -1,7 +1,7 @@
 // The solve method the file entry takes from the environment.
 #pragma once
 
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 
 namespace kelvani {
 

@@ -1,3 +1,7 @@
+// The exponents that bring c, the data and b into [1, 2) when their largest magnitude lies outside
+// [2^-30, 2^30) (none otherwise, so such problems are solved exactly as given), the scaling by ldexp,
+// and the recorded facets scaled back.
+
 #include "interface/problem_scale.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include <list>
 #include <vector>
 
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
 
 namespace kelvani {
 

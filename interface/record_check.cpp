@@ -1,3 +1,7 @@
+// The one-line message for a record that cannot be solved: where reading stopped (file, line, token and
+// the field expected there, with bytes outside printable ASCII escaped), or which of d, n and c leaves
+// nothing to solve. d comes first, since how the later tokens are read depends on it.
+
 #include "interface/record_check.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/input_ag.h"
 
 namespace kelvani {
 

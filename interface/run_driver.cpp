@@ -1,17 +1,21 @@
+// InputAg::ProcessData, the file entry's solve: the region and the record checked, the method and the
+// thread limit taken from the environment, the scaled solve run, its context published to the exported
+// variables (after a failure too), and the outcome turned into x or the report's markers.
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "engine/region_check.h"
-#include "engine/solve.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
 #include "interface/method_choice.h"
 #include "interface/scaled_solve.h"
 #include "interface/solution_report.h"
 #include "interface/solve_context.h"
 #include "interface/thread_limit.h"
-#include "kelvani/error.h"
-#include "kelvani/input_ag.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/input_ag.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace {
 

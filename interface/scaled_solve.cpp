@@ -1,3 +1,9 @@
+// The scaled solve: the problem scaled by powers of two when it is made, the engine built from the
+// scaled coordinates rounded to single precision only when the walk or the facets need it, the exact
+// solve reading the points as given, and the optimum and facets scaled back; an entry of x beyond the
+// range of double precision is an error, not a report of inf or 0, and so is, for the file entry's
+// report, one beyond single precision.
+
 #include "interface/scaled_solve.h"
 
 #include <cmath>
@@ -6,7 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "kelvani/error.h"
+#include "engine/walk/vertices3d.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {
@@ -102,7 +109,7 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
             objective[i] = static_cast<float>(std::ldexp(objective_[i], scale_.objective));
         }
         outcome = SolveRecorded(Engine(), objective, static_cast<float>(std::ldexp(rhs_, scale_.rhs)), method,
-                                keep_facets, context);
+                                keep_facets ? Recorder() : FacetObserver{}, context);
         if (outcome.status == kOptimal) {
             outcome.x = UnscaledOptimum(outcome.x, scale_.data - scale_.rhs);
             outcome.h = std::ldexp(outcome.h, -scale_.data);
@@ -118,15 +125,19 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
                                     std::ldexp(rhs_, scale_.rhs), context);
     if (outcome.status == kOptimal) {
         outcome.x = UnscaledOptimum(outcome.x, -scale_.rhs);
-        if (keep_facets) RecordOptimumFacets(Engine(), outcome.normal, std::ldexp(outcome.h, scale_.data));
+        if (keep_facets) RecordOptimumFacets(Engine(), outcome.normal, std::ldexp(outcome.h, scale_.data), Recorder());
     }
     return outcome;
 }
 
+FacetObserver ScaledSolve::Recorder() {
+    return [this](const Facet& facet) { recorded_.push_back(facet); };
+}
+
 std::list<Facet> ScaledSolve::Facets(bool with_corners) {
     if (!engine_) return {};
-    if (with_corners) engine_->CalculateAllVertices3d();
-    return FacetsOfUnscaledData(engine_->facets, scale_.data);
+    if (with_corners) AddCorners3d(*engine_, recorded_);
+    return FacetsOfUnscaledData(recorded_, scale_.data);
 }
 
 std::vector<float> SinglePrecisionOptimum(const std::vector<double>& x) {

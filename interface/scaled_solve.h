@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "engine/region/exact_weights.h"
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 #include "interface/problem_scale.h"
 #include "interface/solve_context.h"
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -52,6 +52,8 @@ public:
 
 private:
     ProcessAg& Engine();
+    // Keeps each facet the solve records, in order, for Facets.
+    FacetObserver Recorder();
 
     std::vector<double> widened_;  // the file entry's points as doubles; empty for the in-memory entry's
     std::string kind_;
@@ -64,6 +66,7 @@ private:
     double rhs_;
     ProblemScale scale_;
     std::optional<ProcessAg> engine_;
+    std::list<Facet> recorded_;
 };
 
 // The optimal x of a solve in single precision, as the report writes it. Throws kelvani::Error when an

@@ -1,3 +1,7 @@
+// Writing the report, each time replacing the file whole: ResultAg::PrintSolution's texts for the three
+// outcomes (x's entries widened to double, six significant digits, the classic locale) and the one-line
+// error report with its control characters blanked.
+
 #include "interface/solution_report.h"
 
 #include <cerrno>
@@ -8,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "kelvani/error.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace kelvani {
 namespace {

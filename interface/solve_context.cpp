@@ -1,8 +1,12 @@
+// A solve timed and observed into its own SolveContext (the sort direction, the clock readings at its
+// start, at the start facet and at its end, and its elapsed time) instead of the exported variables,
+// which PublishContext then sets in one place for the file entry.
+
 #include "interface/solve_context.h"
 
 #include "interface/clock.h"
 #include "interface/timing_record.h"
-#include "kelvani/permutation.h"
+#include "kelvani/legacy/permutation.h"
 
 namespace kelvani {
 namespace {
@@ -23,7 +27,7 @@ private:
 }  // namespace
 
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
-                           bool keep_facets, SolveContext& context) {
+                           const FacetObserver& record, SolveContext& context) {
     const int d = engine.dimension;
     context.sort_direction = Vector(d);
     context.search_marks.clear();
@@ -35,7 +39,7 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     settings.method = method;
     settings.walk.progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
     settings.walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
-    settings.walk.record_facets = keep_facets;
+    settings.walk.record = record;
 
     const ElapsedSpan span(context);
     context.search_start = ClockTicks();

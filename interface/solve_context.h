@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/region/exact_weights.h"
-#include "engine/solve.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "engine/solve/solve.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
@@ -27,10 +27,10 @@ struct SolveContext {
 
 // SolveProblem by `method` on a freshly built engine (whose construction sorted the data along
 // (1, ..., 1)) from the origin towards `objective`, timed. `context` is filled as the solve goes, so a
-// solve that throws leaves there what it reached. With `keep_facets` false no facet is recorded beyond
-// the deciding one.
+// solve that throws leaves there what it reached. The facets the solve records go to `record`; none
+// when it is empty.
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
-                           bool keep_facets, SolveContext& context);
+                           const FacetObserver& record, SolveContext& context);
 
 // The exact solve of the n points of d coordinates at `points` (one after another, read in place), timed
 // as SolveRecorded times a solve, with no engine: the data stay as they are, so the sort direction is

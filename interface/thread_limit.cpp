@@ -1,3 +1,6 @@
+// KELVANI_THREADS read as a whole positive number of at most 4096; any other value leaves the thread
+// count to the library (0) rather than failing the solve.
+
 #include "interface/thread_limit.h"
 
 #include <cstdlib>

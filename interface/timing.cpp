@@ -1,4 +1,8 @@
-#include "kelvani/timing.h"
+// The exported timing variables and functions. StartTiming and RecordTime read the clock and hand the
+// reading to StartTimingAt and RecordTimeAt, through which the file entry also publishes a solve's own
+// readings afterwards; a duration is the 32-bit tick difference, wrapping as the ticks do.
+
+#include "kelvani/legacy/timing.h"
 
 #include "interface/clock.h"
 #include "interface/timing_record.h"

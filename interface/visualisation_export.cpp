@@ -11,7 +11,7 @@
 #include <locale>
 #include <vector>
 
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/result_ag.h"
 
 namespace {
 

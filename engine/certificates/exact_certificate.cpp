@@ -1,3 +1,7 @@
+// The three certificates of an exact answer, and the check of the walk's optimum against it, each with
+// at most one call of the oracle. Tolerances are relative to |b|, R |x| and the objective's own size, so
+// a problem scaled far up or down is judged alike; each text says what was checked, with its figures.
+
 #include "engine/certificates/exact_certificate.h"
 
 #include <algorithm>

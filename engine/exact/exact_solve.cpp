@@ -1,3 +1,8 @@
+// The column generation behind SolveExactly: seek the ray, then follow it to its entry or exit, asking
+// the oracle at a mix of the best dual and the master's duals (in-out separation). It works on the
+// region divided by the cloud's radius, with |c| = 1, so that one set of zero tolerances fits every
+// problem's scale.
+
 #include "engine/exact/exact_solve.h"
 
 #include <algorithm>
@@ -8,7 +13,7 @@
 
 #include "engine/exact/ray_master.h"
 #include "geometry/dot.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

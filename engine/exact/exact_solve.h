@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/region/support_oracle.h"
-#include "engine/solve_status.h"
+#include "engine/common/solve_status.h"
 
 namespace kelvani {
 

@@ -1,3 +1,8 @@
+// The master's dense primal simplex: the start basis written down from the first vertex, pricing with
+// the gap columns' entries left implicit, the ratio test with Bland's rule after a run of degenerate
+// pivots, and the basis inverse updated by one elimination a pivot and factorised afresh (LU) every
+// max(16, rows) pivots.
+
 #include "engine/exact/ray_master.h"
 
 #include <algorithm>
@@ -6,7 +11,7 @@
 
 #include <Eigen/Dense>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

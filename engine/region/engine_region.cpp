@@ -1,3 +1,7 @@
+// The column scales (the power of two just above each coordinate's largest magnitude, over fixed chunks
+// of points) and the oracle's region built from the scaled floats and the double-precision weights, from
+// a flat coordinate array or from the engine's data.
+
 #include "engine/region/engine_region.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/region/support_oracle.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 

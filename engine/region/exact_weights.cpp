@@ -1,3 +1,7 @@
+// The kinds' weight formulas in double, each discrete choice (n alpha, 1/alpha) taken in single
+// precision as the construction takes it, so that both describe one region; then the construction's
+// clean-up with a compensated (Neumaier) sum, and the weights put in ascending order.
+
 #include "engine/region/exact_weights.h"
 
 #include <algorithm>
@@ -7,7 +11,7 @@
 
 #include <tbb/parallel_for.h>
 
-#include "engine/construction.h"
+#include "engine/region/construction.h"
 
 namespace kelvani {
 namespace {

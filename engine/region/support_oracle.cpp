@@ -1,3 +1,8 @@
+// The oracle's three passes: the projections along y, the order of the weighted ranks (selection per run
+// of equal weights on small clouds; on large ones each chunk's k smallest when few ranks carry weight,
+// else buckets of the projections' range), and the weighted sums. Every pass works in fixed chunks
+// combined in chunk order, so the answer is the same for any thread count.
+
 #include "engine/region/support_oracle.h"
 
 #include <algorithm>
@@ -7,7 +12,7 @@
 #include <tbb/parallel_for.h>
 
 #include "geometry/fixed_dimension.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

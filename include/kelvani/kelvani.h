@@ -1,4 +1,4 @@
-/* The library's plain entries for C and C++ hosts.
+/* The library's supported interface: its plain entries for C and C++ hosts.
  *
  * The file entry: one call of SolveSLP_WMTR is one run: it reads the problem file, solves the
  * stochastic linear program over the trimmed region of the problem's data, and writes the report

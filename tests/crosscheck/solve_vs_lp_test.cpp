@@ -21,10 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
-#include "engine/solve.h"
-#include "kelvani/error.h"
-#include "kelvani/process_ag.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/random_problems.h"
 #include "support/oracle_problem.h"

@@ -1,4 +1,4 @@
-#include "engine/candidates.h"
+#include "engine/walk/candidates.h"
 
 #include <cstring>
 #include <list>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/facet_search.h"
-#include "kelvani/error.h"
+#include "engine/walk/facet_search.h"
+#include "kelvani/legacy/error.h"
 #include "support/random_problems.h"
 
 namespace {
@@ -131,12 +131,14 @@ TEST(CandidatesTest, ThePassWithoutBlockVectorsLeavesOutOnlyRepeatsOfThePassWith
         ProcessAg engine(problem.kind, problem.alpha, d, static_cast<int>(problem.points.size()), problem.points, {});
         Point objective(d);
         objective.coordinates = problem.objective;
+        std::list<Facet> stood_on;
         kelvani::WalkSettings settings;
+        settings.record = [&stood_on](const Facet& facet) { stood_on.push_back(facet); };
         try {
             kelvani::RunFacetSearch(engine, Point(d), objective, settings, nullptr);
         } catch (const kelvani::Error&) {
         }
-        for (const Facet& facet : engine.facets) {
+        for (const Facet& facet : stood_on) {
             kelvani::IncludedPassMemo memo;
             std::vector<Facet> with_block, without_block, kept;
             try {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixture.h"
-#include "kelvani/error.h"
-#include "kelvani/permutation.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/permutation.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace {
 

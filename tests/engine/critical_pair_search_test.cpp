@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/critical_pair_search.h"
+#include "engine/walk/pair_search/critical_pair_search.h"
 #include "engine/engine_fixture.h"
-#include "engine/rotation_step.h"
-#include "kelvani/facet.h"
-#include "kelvani/process_ag.h"
+#include "engine/walk/rotation_step.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace {
 

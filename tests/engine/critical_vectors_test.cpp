@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/critical_vectors.h"
+#include "engine/walk/critical_vectors.h"
 #include "engine/engine_fixture.h"
-#include "kelvani/error.h"
-#include "kelvani/facet.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace {
 

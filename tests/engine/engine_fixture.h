@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "kelvani/kface.h"
-#include "kelvani/point.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/kface.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani::testing {
 

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
+#include "engine/region/region_check.h"
 #include "interface/scaled_solve.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/memory_problem.h"
 #include "support/oracle_problem.h"

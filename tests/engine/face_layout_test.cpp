@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/candidates.h"
+#include "engine/walk/candidates.h"
 #include "engine/engine_fixture.h"
-#include "engine/rotation_step.h"
-#include "kelvani/error.h"
-#include "kelvani/facet.h"
+#include "engine/walk/rotation_step.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/facet.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/pair_ratios.h"
+#include "engine/walk/pair_search/pair_ratios.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
-#include "kelvani/error.h"
+#include "engine/region/region_check.h"
+#include "kelvani/legacy/error.h"
 
 namespace {
 

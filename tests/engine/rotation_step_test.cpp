@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixture.h"
-#include "engine/face_operations.h"
-#include "engine/rotation_step.h"
-#include "engine/walk_cloud.h"
-#include "kelvani/error.h"
-#include "kelvani/process_ag.h"
+#include "engine/walk/face_operations.h"
+#include "engine/walk/rotation_step.h"
+#include "engine/walk/walk_cloud.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace {
 

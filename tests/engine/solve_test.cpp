@@ -1,13 +1,14 @@
-#include "engine/solve.h"
+#include "engine/solve/solve.h"
 
+#include <list>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
-#include "kelvani/error.h"
+#include "engine/region/region_check.h"
+#include "kelvani/legacy/error.h"
 #include "engine/engine_fixture.h"
 #include "support/oracle_problem.h"
 
@@ -40,12 +41,13 @@ double Value(const Problem& problem, const std::vector<Real>& x) {
 // Every problem is solved by both methods: the exact solve and the walk, whose answers must agree.
 class SolveTest : public ::testing::TestWithParam<kelvani::SolveMethod> {
 protected:
-    kelvani::SolveOutcome Solve(const Problem& problem, ProcessAg& engine, bool record_facets = true) const {
+    // With `record`, the facets the solve records are appended there.
+    kelvani::SolveOutcome Solve(const Problem& problem, ProcessAg& engine, std::list<Facet>* record = nullptr) const {
         Point objective(engine.dimension);
         objective.coordinates = problem.c;
         kelvani::SolveSettings settings;
         settings.method = GetParam();
-        settings.walk.record_facets = record_facets;
+        if (record) settings.walk.record = [record](const Facet& facet) { record->push_back(facet); };
         return kelvani::SolveProblem(engine, Point(engine.dimension), objective, problem.b, settings);
     }
 
@@ -156,26 +158,25 @@ TEST_P(SolveTest, SinglePointRegionIsDecidedDirectly) {
     }
 }
 
-// A solve told to record no facets gives the same outcome, bit for bit, and keeps none, where a
-// recording solve keeps the facets around the answer (the exact solve) or those the walk stood on, the
-// deciding facet last.
-TEST_P(SolveTest, UnrecordedSolveKeepsNoFacet) {
+// The facets a solve records go to the caller's record, never into the engine: the facets around the
+// answer (the exact solve) or those the walk stood on, the deciding facet last. A solve that records
+// nothing gives the same outcome, bit for bit.
+TEST_P(SolveTest, RecordGoesToTheCallersSink) {
     const Problem problem{"zonoid", 0.4f, {2.4f, 2.6f, 2.3f}, 1,
                           {{1, 1.5f, 2}, {3, 1, 2.5f}, {2.5f, 3.2f, 1}, {2, 2, 4}, {4, 3, 3}, {1.5f, 4, 2}, {3, 3.5f, 1.5f}}};
     ProcessAg recording = Engine(problem);
-    const kelvani::SolveOutcome recorded = Solve(problem, recording);
+    std::list<Facet> record;
+    const kelvani::SolveOutcome recorded = Solve(problem, recording, &record);
     ASSERT_EQ(recorded.status, kelvani::kOptimal) << recorded.certificate;
-    ASSERT_GT(recording.facets.size(), 1u);
-
+    ASSERT_GT(record.size(), 1u);
+    EXPECT_TRUE(recording.facets.empty());
     // The deciding facet is the solve's, in the engine's single precision.
-    EXPECT_EQ(recording.facets.back().normal.coordinates,
-              std::vector<float>(recorded.normal.begin(), recorded.normal.end()));
-    EXPECT_EQ(recording.facets.back().member_h, static_cast<float>(recorded.h));
+    EXPECT_EQ(record.back().normal.coordinates, std::vector<float>(recorded.normal.begin(), recorded.normal.end()));
+    EXPECT_EQ(record.back().member_h, static_cast<float>(recorded.h));
 
     ProcessAg quiet = Engine(problem);
-    const kelvani::SolveOutcome outcome = Solve(problem, quiet, false);
+    const kelvani::SolveOutcome outcome = Solve(problem, quiet);
     EXPECT_EQ(outcome.x, recorded.x);
     EXPECT_EQ(outcome.passes, recorded.passes);
     EXPECT_EQ(outcome.certificate, recorded.certificate);
-    EXPECT_TRUE(quiet.facets.empty());
 }

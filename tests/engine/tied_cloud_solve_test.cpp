@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region_check.h"
-#include "engine/solve.h"
+#include "engine/region/region_check.h"
+#include "engine/solve/solve.h"
 #include "support/lp_oracle.h"
 #include "engine/engine_fixture.h"
 #include "support/oracle_problem.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvani/facet.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/process_ag.h"
 
 namespace {
 

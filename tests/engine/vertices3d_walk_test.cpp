@@ -2,6 +2,7 @@
 // lies on its facet's hyperplane, the corners run once around a convex polygon, and the facet that
 // decides the optimum is the last one recorded, which is where the viewer looks for it.
 
+#include <list>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,9 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/solve.h"
-#include "kelvani/error.h"
-#include "kelvani/process_ag.h"
+#include "engine/walk/vertices3d.h"
+#include "engine/solve/solve.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/random_problems.h"
 
 namespace {
@@ -102,6 +104,8 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
         ProcessAg engine(problem.kind, problem.alpha, 3, n, problem.points, {});
         Point objective(3);
         objective.coordinates = problem.objective;
+        std::list<Facet> recorded;
+        settings.walk.record = [&recorded](const Facet& facet) { recorded.push_back(facet); };
         kelvani::SolveOutcome outcome;
         try {
             outcome = kelvani::SolveProblem(engine, Point(3), objective, problem.rhs, settings);
@@ -110,16 +114,16 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
         }
         if (outcome.status != kelvani::kOptimal) continue;
         ++optimal_solves;
-        ASSERT_FALSE(engine.facets.empty());
-        EXPECT_EQ(engine.facets.back().normal.coordinates, std::vector<float>(outcome.normal.begin(), outcome.normal.end()))
+        ASSERT_FALSE(recorded.empty());
+        EXPECT_EQ(recorded.back().normal.coordinates, std::vector<float>(outcome.normal.begin(), outcome.normal.end()))
             << "the deciding facet is not the last one recorded";
 
-        engine.CalculateAllVertices3d();
+        kelvani::AddCorners3d(engine, recorded);
 
         double scale = 1;
         for (const Point& p : engine.data)
             for (float c : p.coordinates) scale = std::max(scale, static_cast<double>(std::fabs(c)));
-        for (const Facet& facet : engine.facets) {
+        for (const Facet& facet : recorded) {
             ASSERT_EQ(facet.vertices.size(), ExpectedCornerCount(facet, engine.weights));
             EXPECT_EQ(facet.non_triangular, facet.vertices.size() != 3);
             ExpectConvexBoundary(facet, scale);

@@ -1,11 +1,11 @@
-#include "engine/weighted_cloud.h"
+#include "engine/region/weighted_cloud.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvani/error.h"
-#include "kelvani/facet.h"
-#include "kelvani/kface.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/kface.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvani/permutation.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/permutation.h"
+#include "kelvani/legacy/point.h"
 
 namespace {
 

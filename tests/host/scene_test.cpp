@@ -10,7 +10,7 @@
 
 #include "host/scene.h"
 #include "host/scene_layout.h"
-#include "kelvani/error.h"
+#include "kelvani/legacy/error.h"
 #include "support/region_scene.h"
 #include "support/temp_folder.h"
 

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvani/kelvani.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/report_text.h"
 #include "support/temp_folder.h"

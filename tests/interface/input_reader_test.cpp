@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/input_ag.h"
 #include "support/temp_folder.h"
 
 namespace {

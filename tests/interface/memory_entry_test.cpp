@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/input_ag.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/permutation.h"
-#include "kelvani/result_ag.h"
-#include "kelvani/timing.h"
+#include "kelvani/legacy/permutation.h"
+#include "kelvani/legacy/result_ag.h"
+#include "kelvani/legacy/timing.h"
 #include "support/memory_problem.h"
 #include "support/temp_folder.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "interface/record_check.h"
-#include "kelvani/input_ag.h"
+#include "kelvani/legacy/input_ag.h"
 #include "support/temp_folder.h"
 
 namespace {

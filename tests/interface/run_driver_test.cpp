@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvani/error.h"
-#include "kelvani/input_ag.h"
-#include "kelvani/permutation.h"
-#include "kelvani/result_ag.h"
-#include "kelvani/timing.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/input_ag.h"
+#include "kelvani/legacy/permutation.h"
+#include "kelvani/legacy/result_ag.h"
+#include "kelvani/legacy/timing.h"
 
 namespace {
 

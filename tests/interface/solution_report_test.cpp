@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "interface/solution_report.h"
-#include "kelvani/error.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/result_ag.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "interface/clock.h"
-#include "kelvani/timing.h"
+#include "kelvani/legacy/timing.h"
 
 namespace {
 

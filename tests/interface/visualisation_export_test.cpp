@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/result_ag.h"
 #include "support/region_scene.h"
 #include "support/temp_folder.h"
 

@@ -25,9 +25,9 @@ soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\].*/\1/p')
 [[ "$soname" == libkelvani.so.0 ]] || fail "SONAME is '$soname', not libkelvani.so.0"
 libdir=$(dirname "$library")
 
-# Headers: kelvani.h and what it includes; the legacy C++ headers in kelvani-legacy/; nothing else.
+# Headers: kelvani.h and what it includes; the legacy C++ headers in kelvani/legacy/; nothing else.
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-legacy=$(cd "$source/include/kelvani-legacy" && find . -type f | sort | sed 's|^\./|./kelvani-legacy/|' | tr '\n' ' ')
+legacy=$(cd "$source/include/kelvani/legacy" && find . -type f -name '*.h' | sort | sed 's|^\./|./kelvani/legacy/|' | tr '\n' ' ')
 wanted=$(printf '%s\n' ./kelvani/export.h ./kelvani/kelvani.h $legacy | sort | tr '\n' ' ')
 [[ "$headers" == "$wanted" ]] || fail "installed headers: $headers; expected: $wanted"
 
@@ -52,9 +52,9 @@ cc -std=c99 -Wall -Wextra -Werror "$source/examples/api/solve.c" -o "$work/with-
 check "pkg-config" "$work/with-pkg-config"
 
 # A C++ host of the file entry's exported classes and variables, from the legacy folder.
-printf '#include <kelvani/process_ag.h>\n#include <kelvani/timing.h>\nint main() { return timestamps.empty() && Point(3).coordinates.size() == 3 ? 0 : 1; }\n' \
+printf '#include <kelvani/legacy/process_ag.h>\n#include <kelvani/legacy/timing.h>\nint main() { return timestamps.empty() && Point(3).coordinates.size() == 3 ? 0 : 1; }\n' \
   >"$work/legacy.cpp"
-c++ -std=c++17 "$work/legacy.cpp" -o "$work/legacy" -I"$prefix/include" -I"$prefix/include/kelvani-legacy" \
+c++ -std=c++17 "$work/legacy.cpp" -o "$work/legacy" -I"$prefix/include" \
   -L"$libdir" -lkelvani -Wl,-rpath,"$libdir"
 "$work/legacy" || fail "the legacy C++ host failed"
 

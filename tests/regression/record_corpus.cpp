@@ -29,10 +29,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "engine/region_check.h"
-#include "kelvani/input_ag.h"
+#include "engine/region/region_check.h"
+#include "kelvani/legacy/input_ag.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 #include "regression/corpus_files.h"
 #include "support/lp_oracle.h"
 #include "support/random_problems.h"

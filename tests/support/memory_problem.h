@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kelvani/kelvani.h"
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 #include "support/random_problems.h"
 
 namespace kelvani::testing {

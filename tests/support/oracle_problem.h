@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "kelvani/process_ag.h"
+#include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
 #include "support/reference_weights.h"
 

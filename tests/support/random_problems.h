@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvani/point.h"
+#include "kelvani/legacy/point.h"
 
 namespace kelvani::testsupport {
 

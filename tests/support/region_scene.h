@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "kelvani/facet.h"
-#include "kelvani/point.h"
-#include "kelvani/result_ag.h"
+#include "kelvani/legacy/facet.h"
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/result_ag.h"
 #include "support/temp_folder.h"
 
 namespace kelvani::testing {

@@ -1,0 +1,181 @@
+// The kinds' weight formulas in single precision, their clean-up, and the engine's construction (centre,
+// data sorted by coordinate sum, cleaned weights). The float arithmetic is kept step for step, since the
+// walk's bytes follow from it; counts that could overflow an int are held in double.
+
+#include "engine/region/construction.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/region/region_check.h"
+#include "geometry/static_order.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/legacy/process_ag.h"
+
+namespace kelvani {
+
+namespace {
+
+std::size_t Count(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+// Formula Z: the last floor(n alpha) positions get 1/(n alpha) each, the one before them the
+// remainder. The count of leading zeros is kept as a double so that no alpha overflows an integer;
+// for every count an int holds, the comparisons are the integer ones.
+std::vector<float> ZonoidWeights(float alpha, int n) {
+    std::vector<float> w(Count(n), 0.0f);
+    const float scaled = static_cast<float>(n) * alpha;
+    const double a = scaled;
+    const double zeros = std::trunc(static_cast<double>(n) - std::floor(a) - 1.0);
+    const float share = 1.0f / scaled;
+    for (int i = 0; i < n; ++i) {
+        const double position = i;
+        if (position < zeros) {
+            w[i] = 0.0f;
+        } else if (position == zeros) {
+            w[i] = static_cast<float>((a - std::floor(a)) / a);
+        } else {
+            w[i] = share;
+        }
+    }
+    return w;
+}
+
+// Formula E: w[i] = C(i, m-1) / C(n, m) with m = trunc(1/alpha), built downward from the last
+// position. m is held as a double: exact for every value an int holds (where the arithmetic is the
+// integer one), NaN when 1/alpha is NaN.
+std::vector<float> EchWeights(float alpha, int n) {
+    std::vector<float> w(Count(n), 0.0f);
+    if (n <= 0) return w;
+    const double m = std::trunc(1.0f / alpha);
+    for (int i = n - 1; i >= 0; --i) {
+        if (m - 1.0 > i) {
+            w[i] = 0.0f;
+        } else if (i == n - 1) {
+            w[i] = static_cast<float>(m) / static_cast<float>(n);
+        } else {
+            w[i] = (static_cast<float>(i + 2.0 - m) * w[i + 1]) / static_cast<float>(i + 1);
+        }
+    }
+    return w;
+}
+
+// Formula P: w[i] = ((i+1)^beta - i^beta) / n^beta with beta = 1/alpha, in double precision.
+std::vector<float> EchStarWeights(float alpha, int n) {
+    std::vector<float> w(Count(n), 0.0f);
+    const double beta = 1.0f / alpha;
+    for (int i = 0; i < n; ++i) {
+        const double upper = std::pow(static_cast<double>(i + 1), beta);
+        const double lower = std::pow(static_cast<double>(i), beta);
+        const double total = std::pow(static_cast<double>(n), beta);
+        w[i] = static_cast<float>((upper - lower) / total);
+    }
+    return w;
+}
+
+// Formula G: w[i] = alpha^(n-1-i) q with q = (1 - alpha) / (1 - alpha^n), rising geometrically towards
+// the last position.
+std::vector<float> GeometricalWeights(float alpha, int n) {
+    std::vector<float> w(Count(n), 0.0f);
+    const double power = std::pow(static_cast<double>(alpha), static_cast<double>(n));
+    const float last = static_cast<float>(static_cast<double>(1.0f - alpha) / (1.0 - power));
+    for (int i = 0; i < n; ++i) {
+        w[i] = static_cast<float>(std::pow(static_cast<double>(alpha), n - 1 - i) * static_cast<double>(last));
+    }
+    return w;
+}
+
+void CheckData(const std::vector<Point>& data, int d, int n) {
+    if (data.size() != Count(n)) {
+        throw Error("the engine needs n = " + std::to_string(n) + " data points but was given " +
+                    std::to_string(data.size()));
+    }
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i].coordinates.size() < Count(d)) {
+            throw Error("data point " + std::to_string(i) + " has " + std::to_string(data[i].coordinates.size()) +
+                        " coordinates but the dimension is d = " + std::to_string(d));
+        }
+    }
+}
+
+}  // namespace
+
+WeightFormula FormulaForKind(const std::string& kind) {
+    if (kind == "zonoid") return WeightFormula::kZonoid;
+    if (kind == "ECH") return WeightFormula::kEch;
+    if (kind == "ECH*") return WeightFormula::kEchStar;
+    if (kind == "geometrical") return WeightFormula::kGeometrical;
+    if (kind == "manual") return WeightFormula::kManual;
+    return WeightFormula::kZonoid;
+}
+
+bool TakesCallerWeights(const std::string& kind) { return kind == "general"; }
+
+std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n) {
+    switch (formula) {
+        case WeightFormula::kEch:
+            return EchWeights(alpha, n);
+        case WeightFormula::kEchStar:
+            return EchStarWeights(alpha, n);
+        case WeightFormula::kGeometrical:
+            return GeometricalWeights(alpha, n);
+        case WeightFormula::kManual:
+            return std::vector<float>(Count(n), 0.0f);
+        case WeightFormula::kZonoid:
+            break;
+    }
+    return ZonoidWeights(alpha, n);
+}
+
+void CleanWeights(std::vector<float>& weights) {
+    if (weights.empty()) return;
+    // The product n * 100 is formed in 64 bits so that no point count overflows it.
+    const float threshold = 1.0f / static_cast<float>(static_cast<std::int64_t>(weights.size()) * 100);
+    for (float& w : weights) {
+        if (threshold > w) w = 0.0f;
+    }
+    float sum = 0.0f;
+    for (const float w : weights) sum = sum + w;
+    if (0.01f > sum) {
+        weights.back() = 1.0f;
+        return;
+    }
+    for (float& w : weights) w = w / sum;
+}
+
+}  // namespace kelvani
+
+namespace kelvani {
+
+void ConstructEngine(ProcessAg& engine, std::string kind, float alpha, int d, int n, std::vector<Point> points,
+                     std::vector<float> caller_weights) {
+    engine.centre = Point(d);
+    engine.region_kind = std::move(kind);
+    engine.region_param = alpha;
+    engine.dimension = d;
+    engine.point_count = n;
+    CheckEngineSizes(engine.region_kind, d, n, caller_weights.size());
+    CheckData(points, d, n);
+    engine.weights.assign(static_cast<std::size_t>(n), 0.0f);
+
+    Point& centre = engine.centre;
+    for (const Point& p : points) {
+        for (int i = 0; i < d; ++i) centre.coordinates[i] = centre.coordinates[i] + p.coordinates[i];
+    }
+    for (int i = 0; i < d; ++i) centre.coordinates[i] = centre.coordinates[i] / static_cast<float>(n);
+
+    engine.data = std::move(points);
+    SortAlong(engine.data, Vector(d));
+
+    if (TakesCallerWeights(engine.region_kind)) {
+        engine.weights = std::move(caller_weights);
+    } else {
+        engine.weights = FormulaWeights(FormulaForKind(engine.region_kind), alpha, n);
+    }
+    CleanWeights(engine.weights);
+}
+
+}  // namespace kelvani

@@ -1,0 +1,35 @@
+// The weight vectors of the region kinds, shared by the engine's construction and the region check.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kelvani/legacy/point.h"
+#include "kelvani/legacy/process_ag.h"
+
+namespace kelvani {
+
+// The weight formula of a region kind.
+enum class WeightFormula { kZonoid, kEch, kEchStar, kGeometrical, kManual };
+
+// The formula for a region kind word, matched exactly: "zonoid", "ECH", "ECH*", "geometrical",
+// "manual"; every other word is weighted like "zonoid".
+WeightFormula FormulaForKind(const std::string& kind);
+
+// "general": the engine takes the caller's weight list instead of a formula.
+bool TakesCallerWeights(const std::string& kind);
+
+// The n raw weights of `formula` with parameter `alpha`, before the clean-up. Parameters outside a
+// formula's range give the values the arithmetic produces (NaN, infinities, negative weights).
+std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n);
+
+// Sets every weight below 1/(100 n) to zero and scales the rest to sum 1. When they sum to less than
+// 0.01, the last weight becomes 1 instead and nothing is scaled.
+void CleanWeights(std::vector<float>& weights);
+
+// Builds `engine` as ProcessAg's constructor documents: the centre, the data sorted by increasing
+// coordinate sum, and the cleaned weights of `kind` (the caller's for "general").
+void ConstructEngine(ProcessAg& engine, std::string kind, float alpha, int d, int n, std::vector<Point> points,
+                     std::vector<float> caller_weights);
+
+}  // namespace kelvani
