@@ -151,6 +151,14 @@ TEST(ExactSolve, OptimumBeyondSinglePrecisionIsSolvedInDoubleAndAClearErrorInSin
             EXPECT_EQ(kelvani::SinglePrecisionOptimum(solved.x).size(), 2u);
         }
     }
+    // Beyond double precision too (data 1e-300 times the unit cloud, b = 1e300: x near 1e600), the
+    // in-memory entry says so.
+    MemoryTestProblem beyond = unit;
+    for (double& p : beyond.points) p *= 1e-300;
+    beyond.rhs = 1e300;
+    const Solved refused = SolveInMemory(beyond);
+    EXPECT_EQ(refused.status, KELVANI_ERROR);
+    EXPECT_NE(refused.error.find("beyond the range of double precision"), std::string::npos) << refused.error;
 }
 
 // Columns whose magnitudes differ by up to 1e8: the solve scales them internally; the judge solves a
