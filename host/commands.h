@@ -10,11 +10,15 @@ namespace kelvani::host {
 // `kelvani solve PROBLEM [--out DIR] [--json] [--view]`
 void AddSolveCommand(CLI::App& app);
 
-// `kelvani view [DIR] [-o region.html] [--svg region.svg]`
+// `kelvani view [DIR] [-o region.html] [--svg region.svg] [--library PATH]`
 void AddViewCommand(CLI::App& app);
 
-// Writes "region.html" and "region.svg" into `dir` from the visualisation files and the report
-// found there. Returns an empty text on success, else a one-line message saying what went wrong.
-std::string WriteRegionViews(const std::string& dir);
+// `kelvani region DATA --kind K --alpha A[,A2,...] [--svg F] [--html F]`
+void AddRegionCommand(CLI::App& app);
+
+// Writes "region.html" and "region.svg" into `dir` from the solve found there (its record, else the
+// visualisation files). Returns an empty text on success, else a one-line message saying what went
+// wrong.
+std::string WriteRegionViews(const std::string& dir, const std::string& library_path = "");
 
 }  // namespace kelvani::host

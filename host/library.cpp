@@ -46,6 +46,10 @@ Library LoadLibrary(const std::string& path) {
     library.version = Find<decltype(library.version)>(handle, path, "kelvani_version");
     library.last_solve_seconds = Find<decltype(library.last_solve_seconds)>(handle, path, "kelvani_last_solve_seconds");
     library.timestamps = Find<decltype(library.timestamps)>(handle, path, "timestamps");
+    library.solve_in_memory = Find<decltype(library.solve_in_memory)>(handle, path, "kelvani_solve");
+    library.free_result = Find<decltype(library.free_result)>(handle, path, "kelvani_result_free");
+    library.region = Find<decltype(library.region)>(handle, path, "kelvani_region");
+    library.free_region = Find<decltype(library.free_region)>(handle, path, "kelvani_region_free");
     return library;
 }
 

@@ -4,6 +4,8 @@
 #include <list>
 #include <string>
 
+#include "kelvani/kelvani.h"
+
 namespace kelvani::host {
 
 // The entry points of the loaded library.
@@ -16,6 +18,11 @@ struct Library {
     // The library's list of recorded times: after a solve, the search's processor seconds (summed over
     // its threads) stand first.
     const std::list<double>* timestamps = nullptr;
+    // The in-memory solve and the exact region, for the pictures.
+    int (*solve_in_memory)(const kelvani_problem*, const kelvani_options*, kelvani_result*) = nullptr;
+    void (*free_result)(kelvani_result*) = nullptr;
+    int (*region)(int, int, const double*, const char*, double, const double*, int, kelvani_region_result*) = nullptr;
+    void (*free_region)(kelvani_region_result*) = nullptr;
 };
 
 // The library to load: `given` when not empty, else the environment's KELVANI_LIBRARY when set, else

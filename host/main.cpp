@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
                "problem file, the files a solve writes, the environment and the exit status.");
     kelvani::host::AddSolveCommand(app);
     kelvani::host::AddViewCommand(app);
+    kelvani::host::AddRegionCommand(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

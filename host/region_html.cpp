@@ -3,11 +3,13 @@
 
 #include "host/region_html.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "host/legend.h"
 #include "host/region_viewer_page.h"
 #include "host/view_projection.h"
 #include "host/view_style.h"
@@ -38,8 +40,14 @@ void AppendFlat(json& list, const Points& points) {
     }
 }
 
-json StyleJson() {
+json StyleJson(int layers, bool flat, std::size_t facets) {
     return {
+        {"witness", Colour(st::kWitness)},
+        {"axis", Colour(st::kAxis)},
+        {"nestedOpacity", layers > 1 ? (flat ? 1.0 : st::kNestedOpacity3d) : st::kFacetOpacity},
+        {"edgeOpacity", st::EdgeOpacity(facets)},
+        {"insideOriginRadius", st::kInsideOriginRadius},
+        {"tickLength", st::kTickLength},
         {"background", Colour(st::kBackground)},
         {"facet", Colour(st::kFacet)},
         {"finalFacet", Colour(st::kFinalFacet)},
@@ -62,6 +70,18 @@ json StyleJson() {
     };
 }
 
+json KeysJson(const Scene& scene, const SceneLayout& layout) {
+    json keys = json::array();
+    for (const LegendKey& key : LegendKeys(scene, layout)) {
+        static const char* const kSwatches[] = {"box", "dot", "line", "dashed"};
+        keys.push_back({{"swatch", kSwatches[static_cast<int>(key.swatch)]},
+                        {"colour", Colour(key.colour)},
+                        {"opacity", key.opacity},
+                        {"label", key.label}});
+    }
+    return keys;
+}
+
 json SceneJson(const Scene& scene, const SceneLayout& layout) {
     json points = json::array();
     AppendFlat(points, scene.points);
@@ -71,17 +91,35 @@ json SceneJson(const Scene& scene, const SceneLayout& layout) {
         AppendFlat(corners, b);
         boundaries.push_back(std::move(corners));
     }
+    const int layers = std::max<int>(1, static_cast<int>(scene.layers.size()));
+    json layer_colours = json::array();
+    for (int layer = 0; layer < layers; ++layer) layer_colours.push_back(Colour(st::LayerColour(layer, layers)));
+    std::vector<int> facet_layers(scene.facets.size(), 0);
+    std::copy(scene.facet_layers.begin(), scene.facet_layers.begin() + std::min(scene.facet_layers.size(), facet_layers.size()),
+              facet_layers.begin());
+    const bool flat = scene.dimension == 2;
+    const ViewAngles view = flat ? kTopView : kObliqueView;
+    const std::vector<std::string> lines = LegendLines(scene);
+    std::string contents;
+    for (std::size_t i = 1; i < lines.size(); ++i) contents += (i > 1 ? "\n" : "") + lines[i];
     return {
         {"points", std::move(points)},
         {"boundaries", std::move(boundaries)},
         {"finalFacets", layout.final_facets},
+        {"facetLayers", facet_layers},
+        {"layerColours", layer_colours},
+        {"flat", flat},
         {"hit", Optional(layout.hit)},
         {"rayEnd", Optional(layout.ray_end)},
+        {"witnessEnd", Optional(layout.witness_end)},
+        {"originInside", scene.origin_inside},
+        {"axes", {{"low", Coordinates(layout.low)}, {"high", Coordinates(layout.high)}, {"ticks", layout.ticks},
+                  {"count", scene.dimension}}},
         {"centre", Coordinates(layout.centre)},
         {"radius", layout.radius},
-        {"view", {{"yaw", kObliqueView.yaw}, {"pitch", kObliqueView.pitch}, {"fit", kFitFraction}}},
-        {"style", StyleJson()},
-        {"legend", {{"outcome", DescribeOutcome(scene.report)}, {"contents", DescribeContents(scene)}}},
+        {"view", {{"yaw", view.yaw}, {"pitch", view.pitch}, {"fit", kFitFraction}}},
+        {"style", StyleJson(layers, flat, scene.facets.size())},
+        {"legend", {{"outcome", lines.empty() ? "" : lines[0]}, {"contents", contents}, {"keys", KeysJson(scene, layout)}}},
     };
 }
 

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/legend.h"
 #include "host/view_projection.h"
 #include "host/view_style.h"
 
@@ -21,6 +23,7 @@ namespace st = style;
 
 // The objective ray is drawn in pieces so that each piece takes its own place in the depth order.
 constexpr int kRayPieces = 32;
+constexpr int kLegendLine = 18;
 
 // Something to draw and its depth; deeper (smaller) things are drawn first.
 struct Shape {
@@ -55,13 +58,22 @@ std::string Shaded(st::Rgb colour, double shade) {
     return st::Css({scaled(colour.r), scaled(colour.g), scaled(colour.b)});
 }
 
+std::string TickText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
 class Painter {
 public:
     Painter(const Scene& scene, const SceneLayout& layout)
         : scene_(scene),
           layout_(layout),
-          view_(kObliqueView, 1, layout.centre, layout.radius, kSvgWidth, kSvgSceneHeight),
-          lift_(1e-3 * layout.radius) {}
+          flat_(scene.dimension == 2),
+          layer_count_(std::max<int>(1, static_cast<int>(scene.layers.size()))),
+          view_(flat_ ? kTopView : kObliqueView, 1, layout.centre, layout.radius, kSvgWidth, kSvgSceneHeight),
+          lift_(1e-3 * layout.radius),
+          edge_opacity_(st::EdgeOpacity(scene.facets.size())) {}
 
     std::string Paint() {
         AddTriangles();
@@ -71,13 +83,16 @@ public:
         std::stable_sort(shapes_.begin(), shapes_.end(),
                          [](const Shape& a, const Shape& b) { return a.depth < b.depth; });
 
-        constexpr int height = kSvgSceneHeight + kSvgLegendHeight;
+        const std::vector<std::string> lines = LegendLines(scene_);
+        const int legend_height = 20 + kLegendLine * static_cast<int>(lines.size()) + 24 * KeyRows();
+        const int height = kSvgSceneHeight + legend_height;
         std::ostringstream svg;
         svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kSvgWidth << "\" height=\"" << height
             << "\" viewBox=\"0 0 " << kSvgWidth << ' ' << height << "\" font-family=\"sans-serif\" font-size=\"13\">\n"
-            << "<rect width=\"100%\" height=\"100%\" fill=\"" << st::Css(st::kBackground) << "\"/>\n";
+            << "<rect width=\"100%\" height=\"100%\" fill=\"" << st::Css(st::kBackground) << "\"/>\n"
+            << Axes();
         for (const Shape& shape : shapes_) svg << shape.element << '\n';
-        svg << Legend() << "</svg>\n";
+        svg << Legend(lines) << "</svg>\n";
         return svg.str();
     }
 
@@ -86,13 +101,30 @@ private:
         return std::string(" ") + x + "=\"" + Number(p.x) + "\" " + y + "=\"" + Number(p.y) + "\"";
     }
 
+    // A flat scene is seen from above, where all depths are alike: it is drawn by rank instead, each
+    // region over the one round it, and the points and marks over all of them.
+    double Depth(double projected, double flat_rank) const { return flat_ ? flat_rank : projected; }
+    double TopRank() const { return layer_count_ + 2.0; }
+
+    int LayerOfTriangle(std::size_t i) const {
+        return i < scene_.triangle_layers.size() ? scene_.triangle_layers[i] : 0;
+    }
+    int LayerOfFacet(std::size_t f) const { return f < scene_.facet_layers.size() ? scene_.facet_layers[f] : 0; }
+
+    double FacetOpacity(bool final) const {
+        if (final) return st::kFinalFacetOpacity;
+        if (layer_count_ > 1) return flat_ ? 1.0 : st::kNestedOpacity3d;
+        return st::kFacetOpacity;
+    }
+
     void AddTriangles() {
         for (std::size_t i = 0; i < scene_.triangles.size(); ++i) {
             const Triangle& t = scene_.triangles[i];
             const bool final = layout_.on_final_facet[i];
+            const int layer = LayerOfTriangle(i);
             const Vec3 normal = Cross(t[1] - t[0], t[2] - t[0]);
             const double length = Length(normal);
-            const double shade = length > 0 ? st::Shade((1 / length) * view_.Turn(normal)) : st::kDimmest;
+            const double shade = flat_ ? 1.0 : length > 0 ? st::Shade((1 / length) * view_.Turn(normal)) : st::kDimmest;
             std::string points;
             double depth = 0;
             for (const Vec3& corner : t) {
@@ -100,11 +132,11 @@ private:
                 points += (points.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
                 depth += p.depth / 3;
             }
-            shapes_.push_back({depth, std::string("<polygon class=\"facet") + (final ? " final" : "") +
-                                          "\" points=\"" + points + "\" fill=\"" +
-                                          Shaded(final ? st::kFinalFacet : st::kFacet, shade) + "\" fill-opacity=\"" +
-                                          Number(final ? st::kFinalFacetOpacity : st::kFacetOpacity) +
-                                          "\" shape-rendering=\"crispEdges\"/>"});
+            const st::Rgb fill = final ? st::kFinalFacet : st::LayerColour(layer, layer_count_);
+            shapes_.push_back({Depth(depth, layer), std::string("<polygon class=\"facet") + (final ? " final" : "") +
+                                                        "\" points=\"" + points + "\" fill=\"" + Shaded(fill, shade) +
+                                                        "\" fill-opacity=\"" + Number(FacetOpacity(final)) +
+                                                        "\" shape-rendering=\"crispEdges\"/>"});
         }
     }
 
@@ -112,16 +144,21 @@ private:
         for (std::size_t f = 0; f < scene_.facets.size(); ++f) {
             const Boundary& boundary = scene_.facets[f];
             const bool final = layout_.final_facets[f];
-            for (std::size_t i = 0; i < boundary.size(); ++i) {
+            const int layer = LayerOfFacet(f);
+            const st::Rgb stroke = final ? st::kFinalEdge : layer_count_ > 1 ? st::kInnerLayer : st::kFacetEdge;
+            // A boundary of two corners is one segment (an edge of a flat region).
+            const std::size_t segments = boundary.size() == 2 ? 1 : boundary.size();
+            for (std::size_t i = 0; i < segments; ++i) {
                 const ScreenPoint a = view_.Project(boundary[i]);
                 const ScreenPoint b = view_.Project(boundary[(i + 1) % boundary.size()]);
                 // Edges lie on their facets and are drawn just after them; the final facet's last.
                 const double depth = (a.depth + b.depth) / 2 + (final ? 2 : 1) * lift_;
-                shapes_.push_back({depth, std::string("<line class=\"edge") + (final ? " final" : "") + "\"" +
-                                              At(a, "x1", "y1") + At(b, "x2", "y2") + " stroke=\"" +
-                                              st::Css(final ? st::kFinalEdge : st::kFacetEdge) +
-                                              "\" stroke-width=\"" +
-                                              Number(final ? st::kFinalEdgeWidth : st::kEdgeWidth) + "\"/>"});
+                shapes_.push_back({Depth(depth, final ? TopRank() - 0.5 : layer + 0.5),
+                                   std::string("<line class=\"edge") + (final ? " final" : "") + "\"" +
+                                       At(a, "x1", "y1") + At(b, "x2", "y2") + " stroke=\"" + st::Css(stroke) +
+                                       "\" stroke-width=\"" + Number(final ? st::kFinalEdgeWidth : st::kEdgeWidth) +
+                                       "\"" + (final || edge_opacity_ == 1.0 ? "" : " stroke-opacity=\"" + Number(edge_opacity_) + "\"") +
+                                       "/>"});
             }
         }
     }
@@ -130,20 +167,34 @@ private:
         const std::string tail = "\" r=\"" + Number(st::kPointSize / 2) + "\" fill=\"" + st::Css(st::kPoint) + "\"/>";
         for (const Vec3& point : scene_.points) {
             const ScreenPoint p = view_.Project(point);
-            shapes_.push_back({p.depth, "<circle class=\"point\" cx=\"" + Number(p.x) + "\" cy=\"" + Number(p.y) + tail});
+            shapes_.push_back({Depth(p.depth, TopRank() - 1),
+                               "<circle class=\"point\" cx=\"" + Number(p.x) + "\" cy=\"" + Number(p.y) + tail});
         }
     }
 
-    void AddMarker(const Vec3& at, const char* name, double radius, st::Rgb fill, st::Rgb stroke) {
+    void AddMarker(const Vec3& at, const std::string& name, double radius, st::Rgb fill, st::Rgb stroke) {
         const ScreenPoint p = view_.Project(at);
-        shapes_.push_back({p.depth + 3 * lift_, std::string("<circle class=\"") + name + "\"" + At(p, "cx", "cy") +
-                                                    " r=\"" + Number(radius) + "\" fill=\"" + st::Css(fill) +
-                                                    "\" stroke=\"" + st::Css(stroke) + "\" stroke-width=\"2\"/>"});
+        shapes_.push_back({Depth(p.depth + 3 * lift_, TopRank() + 1),
+                           "<circle class=\"" + name + "\"" + At(p, "cx", "cy") + " r=\"" + Number(radius) +
+                               "\" fill=\"" + st::Css(fill) + "\" stroke=\"" + st::Css(stroke) +
+                               "\" stroke-width=\"2\"/>"});
     }
 
     void AddRayAndMarkers() {
+        if (scene_.origin_inside) {
+            AddMarker({0, 0, 0}, "origin inside", st::kInsideOriginRadius, st::kBackground, st::kOrigin);
+        }
         AddMarker({0, 0, 0}, "origin", st::kOriginRadius, st::kOrigin, st::kOrigin);
         if (layout_.hit) AddMarker(*layout_.hit, "hit", st::kHitRadius, st::kBackground, st::kFinalEdge);
+        if (layout_.witness_end) {
+            const ScreenPoint a = view_.Project({0, 0, 0});
+            const ScreenPoint b = view_.Project(*layout_.witness_end);
+            shapes_.push_back({Depth((a.depth + b.depth) / 2 + lift_, TopRank()),
+                               "<line class=\"witness\"" + At(a, "x1", "y1") + At(b, "x2", "y2") + " stroke=\"" +
+                                   st::Css(st::kWitness) + "\" stroke-width=\"" + Number(st::kRayWidth) +
+                                   "\" stroke-dasharray=\"6 4\"/>"});
+            AddArrowHead(a, b, st::kWitness, "witness-head");
+        }
         if (!layout_.ray_end) return;
 
         const Vec3 end = *layout_.ray_end;
@@ -152,15 +203,15 @@ private:
         for (int i = 0; i < kRayPieces; ++i) {
             const ScreenPoint a = view_.Project((static_cast<double>(i) / kRayPieces) * end);
             const ScreenPoint b = view_.Project((static_cast<double>(i + 1) / kRayPieces) * end);
-            shapes_.push_back({(a.depth + b.depth) / 2 + lift_,
+            shapes_.push_back({Depth((a.depth + b.depth) / 2 + lift_, TopRank()),
                                "<line class=\"ray\"" + At(a, "x1", "y1") + At(b, "x2", "y2") + stroke});
         }
-        AddArrowHead(view_.Project((1 - 1.0 / kRayPieces) * end), view_.Project(end));
+        AddArrowHead(view_.Project((1 - 1.0 / kRayPieces) * end), view_.Project(end), st::kRay, "ray-head");
     }
 
-    // A filled head at `tip`, pointing away from `from` on the screen; none when the ray points
+    // A filled head at `tip`, pointing away from `from` on the screen; none when the arrow points
     // almost straight at the viewer and has no screen direction.
-    void AddArrowHead(const ScreenPoint& from, const ScreenPoint& tip) {
+    void AddArrowHead(const ScreenPoint& from, const ScreenPoint& tip, st::Rgb colour, const char* name) {
         const double dx = tip.x - from.x;
         const double dy = tip.y - from.y;
         const double length = std::hypot(dx, dy);
@@ -171,44 +222,121 @@ private:
         const double half = st::kArrowLength * 0.4;
         const ScreenPoint left{tip.x - back * ux + half * uy, tip.y - back * uy - half * ux, 0};
         const ScreenPoint right{tip.x - back * ux - half * uy, tip.y - back * uy + half * ux, 0};
-        shapes_.push_back({tip.depth + lift_, "<path class=\"ray-head\" d=\"M" + Number(tip.x) + "," + Number(tip.y) +
-                                                  " L" + Number(left.x) + "," + Number(left.y) + " L" +
-                                                  Number(right.x) + "," + Number(right.y) + " Z\" fill=\"" +
-                                                  st::Css(st::kRay) + "\"/>"});
+        shapes_.push_back({Depth(tip.depth + lift_, TopRank()),
+                           std::string("<path class=\"") + name + "\" d=\"M" + Number(tip.x) + "," + Number(tip.y) +
+                               " L" + Number(left.x) + "," + Number(left.y) + " L" + Number(right.x) + "," +
+                               Number(right.y) + " Z\" fill=\"" + st::Css(colour) + "\"/>"});
     }
 
-    // The outcome and the counts on two lines, then the key in one row.
-    std::string Legend() const {
+    // The axes along three edges of the box round the scene (two for a flat scene), from its lowest
+    // corner, each with its ticks and their values on the side away from the box.
+    std::string Axes() const {
+        std::ostringstream g;
+        g << "<g class=\"axes\" fill=\"" << st::Css(st::kAxis) << "\" font-size=\"11\">\n";
+        const Vec3 low = layout_.low;
+        const ScreenPoint middle = view_.Project(0.5 * (layout_.low + layout_.high));
+        for (int axis = 0; axis < scene_.dimension; ++axis) {
+            const auto& ticks = layout_.ticks[static_cast<std::size_t>(axis)];
+            Vec3 end = low;
+            (axis == 0 ? end.x : axis == 1 ? end.y : end.z) = axis == 0 ? layout_.high.x : axis == 1 ? layout_.high.y : layout_.high.z;
+            const ScreenPoint a = view_.Project(low);
+            const ScreenPoint b = view_.Project(end);
+            g << "<line class=\"axis\"" << At(a, "x1", "y1") << At(b, "x2", "y2") << " stroke=\"" << st::Css(st::kAxis)
+              << "\" stroke-width=\"1\"/>\n";
+            // The ticks point away from the middle of the box on the screen.
+            double ox = (a.x + b.x) / 2 - middle.x, oy = (a.y + b.y) / 2 - middle.y;
+            const double dx = b.x - a.x, dy = b.y - a.y, along = std::hypot(dx, dy);
+            if (along > 0) {
+                // Across the axis on the screen, on the outer side.
+                double nx = -dy / along, ny = dx / along;
+                if (nx * ox + ny * oy < 0) nx = -nx, ny = -ny;
+                ox = nx, oy = ny;
+            } else {
+                ox = 0, oy = 1;
+            }
+            for (const double t : ticks) {
+                Vec3 at = low;
+                (axis == 0 ? at.x : axis == 1 ? at.y : at.z) = t;
+                const ScreenPoint p = view_.Project(at);
+                const ScreenPoint q{p.x + st::kTickLength * ox, p.y + st::kTickLength * oy, 0};
+                g << "<line class=\"tick\"" << At(p, "x1", "y1") << At(q, "x2", "y2") << " stroke=\""
+                  << st::Css(st::kAxis) << "\"/>\n"
+                  << "<text class=\"tick-value\" x=\"" << Number(p.x + 3.2 * st::kTickLength * ox) << "\" y=\""
+                  << Number(p.y + 3.2 * st::kTickLength * oy + 4) << "\" text-anchor=\"middle\">" << TickText(t)
+                  << "</text>\n";
+            }
+            g << "<text class=\"axis-name\" x=\"" << Number(b.x + 6 * st::kTickLength * ox) << "\" y=\""
+              << Number(b.y + 6 * st::kTickLength * oy + 4) << "\" text-anchor=\"middle\" font-style=\"italic\">a"
+              << axis + 1 << "</text>\n";
+        }
+        g << "</g>\n";
+        return g.str();
+    }
+
+    struct Key {
+        std::string mark;  // drawn in a 14 x 12 box whose left edge is at x = 0
+        std::string label;
+    };
+
+    std::vector<Key> Keys() const {
+        std::vector<Key> keys;
+        for (const LegendKey& key : LegendKeys(scene_, layout_)) {
+            std::string mark;
+            switch (key.swatch) {
+                case LegendKey::Swatch::kBox:
+                    mark = "<rect y=\"-6\" width=\"14\" height=\"12\" fill=\"" + st::Css(key.colour) + "\" fill-opacity=\"" +
+                           Number(key.opacity) + "\" stroke=\"" + st::Css(key.edge) + "\"/>";
+                    break;
+                case LegendKey::Swatch::kDot:
+                    mark = "<circle cx=\"7\" r=\"" + std::string(key.label.rfind("origin", 0) == 0 ? "3" : "2") +
+                           "\" fill=\"" + st::Css(key.colour) + "\"/>";
+                    break;
+                case LegendKey::Swatch::kLine:
+                case LegendKey::Swatch::kDashedLine:
+                    mark = "<line x2=\"14\" stroke=\"" + st::Css(key.colour) + "\" stroke-width=\"2\"" +
+                           (key.swatch == LegendKey::Swatch::kDashedLine ? " stroke-dasharray=\"4 2\"" : "") + "/>";
+                    break;
+            }
+            keys.push_back({mark, key.label});
+        }
+        return keys;
+    }
+
+    // Where each key goes: rows of keys that fit the width.
+    std::vector<std::pair<double, int>> KeyPlaces() const {
+        std::vector<std::pair<double, int>> places;
+        double x = 20;
+        int row = 0;
+        for (const Key& key : Keys()) {
+            // About 7 pixels a character, then a gap before the next key.
+            const double width = 20 + 7 * static_cast<double>(key.label.size()) + 24;
+            if (x + width > kSvgWidth && x > 20) x = 20, ++row;
+            places.push_back({x, row});
+            x += width;
+        }
+        return places;
+    }
+    int KeyRows() const {
+        const auto places = KeyPlaces();
+        return places.empty() ? 1 : places.back().second + 1;
+    }
+
+    // The legend's lines, the first in bold, then the key.
+    std::string Legend(const std::vector<std::string>& lines) const {
         const int top = kSvgSceneHeight;
         std::ostringstream g;
         g << "<g class=\"legend\">\n"
-          << "<line x1=\"0\" y1=\"" << top << "\" x2=\"" << kSvgWidth << "\" y2=\"" << top
-          << "\" stroke=\"#cccccc\"/>\n"
-          << "<text x=\"20\" y=\"" << top + 20 << "\" font-weight=\"bold\">" << Xml(DescribeOutcome(scene_.report))
-          << "</text>\n"
-          << "<text x=\"20\" y=\"" << top + 38 << "\">" << Xml(DescribeContents(scene_)) << "</text>\n";
-
-        const int row = top + 58;
-        const std::string facet = "fill=\"" + st::Css(st::kFacet) + "\" fill-opacity=\"0.6\" stroke=\"" +
-                                  st::Css(st::kFacetEdge) + "\"";
-        const std::string final = "fill=\"" + st::Css(st::kFinalFacet) + "\" fill-opacity=\"0.8\" stroke=\"" +
-                                  st::Css(st::kFinalEdge) + "\"";
-        const struct {
-            std::string mark;  // drawn in a 14 x 12 box whose left edge is at x = 0
-            const char* label;
-        } keys[] = {
-            {"<rect y=\"-6\" width=\"14\" height=\"12\" " + facet + "/>", "facets the walk stood on"},
-            {"<rect y=\"-6\" width=\"14\" height=\"12\" " + final + "/>", "facet the ray hits"},
-            {"<circle cx=\"7\" r=\"2\" fill=\"" + st::Css(st::kPoint) + "\"/>", "data points"},
-            {"<line x2=\"14\" stroke=\"" + st::Css(st::kRay) + "\" stroke-width=\"2\"/>", "objective ray"},
-            {"<circle cx=\"7\" r=\"3\" fill=\"" + st::Css(st::kOrigin) + "\"/>", "origin"},
-        };
-        double x = 20;
-        for (const auto& key : keys) {
-            g << "<g transform=\"translate(" << Number(x) << ' ' << row << ")\">" << key.mark
-              << "<text x=\"20\" y=\"4\">" << key.label << "</text></g>\n";
-            // About 7 pixels a character, then a gap before the next key.
-            x += 20 + 7 * std::string(key.label).size() + 24;
+          << "<line x1=\"0\" y1=\"" << top << "\" x2=\"" << kSvgWidth << "\" y2=\"" << top << "\" stroke=\"#cccccc\"/>\n";
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            g << "<text x=\"20\" y=\"" << top + 20 + kLegendLine * static_cast<int>(i) << "\""
+              << (i == 0 ? " font-weight=\"bold\"" : "") << ">" << Xml(lines[i]) << "</text>\n";
+        }
+        const int first_row = top + 20 + kLegendLine * static_cast<int>(lines.size());
+        const std::vector<Key> keys = Keys();
+        const auto places = KeyPlaces();
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            g << "<g transform=\"translate(" << Number(places[k].first) << ' ' << first_row + 24 * places[k].second
+              << ")\">" << keys[k].mark << "<text x=\"20\" y=\"4\">" << Xml(keys[k].label) << "</text></g>\n";
         }
         g << "</g>\n";
         return g.str();
@@ -216,8 +344,11 @@ private:
 
     const Scene& scene_;
     const SceneLayout& layout_;
+    bool flat_;
+    int layer_count_;
     ViewProjection view_;
     double lift_;  // a small depth offset that draws a mark after the facet it lies on
+    double edge_opacity_;
     std::vector<Shape> shapes_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,30 @@ struct Report {
 struct Scene {
     std::vector<Vec3> points;
     std::vector<Triangle> triangles;
-    // In the order the facet walk recorded them; the last is the facet the objective ray hits.
+    // Read from the visualisation files: in the order the facet walk recorded them, the last the facet
+    // the objective ray hits. Drawn from the exact region: its facets (in two dimensions the region's
+    // polygon), and after them the facet the ray hits.
     std::vector<Boundary> facets;
     Vec3 objective;
     Report report;
+
+    // 3: a scene in space; 2: a flat scene in the plane z = 0, seen from above.
+    int dimension = 3;
+    // Nested regions: the labels of the regions, outermost first, and the region of every facet and
+    // every triangle (empty: all in one region).
+    std::vector<std::string> layers;
+    std::vector<int> facet_layers;
+    std::vector<int> triangle_layers;
+    // Whether the last facet is the one the objective ray hits (false for pictures without a solve).
+    bool last_facet_hit = true;
+    // Where the ray enters the region, when known exactly (else the layout works it out).
+    std::optional<Vec3> hit;
+    // For an unlimited solve: a direction y with c . y < 0 along which the region never falls below 0.
+    std::optional<Vec3> witness;
+    // For "No solution": the origin lies in the region.
+    bool origin_inside = false;
+    // The legend's lines; when empty, the outcome and what the scene holds.
+    std::vector<std::string> legend;
 };
 
 // Reads the four files from `dir`. Throws kelvani::Error naming the file, the line and the offending

@@ -21,6 +21,8 @@ public:
         high_ = {std::max(high_.x, p.x), std::max(high_.y, p.y), std::max(high_.z, p.z)};
     }
     Vec3 Centre() const { return 0.5 * (low_ + high_); }
+    const Vec3& low() const { return low_; }
+    const Vec3& high() const { return high_; }
     // Half the diagonal; 1 for a box round a single point, so that the scene always has a size.
     double Radius() const {
         const double r = 0.5 * Length(high_ - low_);
@@ -70,6 +72,20 @@ std::optional<Vec3> RayMeetsPlane(const Boundary& polygon, const Vec3& direction
 
 }  // namespace
 
+std::vector<double> AxisTicks(double low, double high) {
+    if (!(high > low) || !std::isfinite(high - low)) return {low};
+    const double rough = (high - low) / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    const double share = rough / power;
+    const double step = (share < 1.5 ? 1 : share < 3 ? 2 : share < 7 ? 5 : 10) * power;
+    std::vector<double> ticks;
+    for (double k = std::ceil(low / step); k * step <= high + 1e-9 * step; ++k) {
+        // Whole multiples of the step, so that zero is written as 0 and not as a rounding remainder.
+        ticks.push_back(k * step + 0.0);  // + 0.0: no negative zero
+    }
+    return ticks;
+}
+
 SceneLayout LayOutScene(const Scene& scene) {
     SceneLayout layout;
     Box box;
@@ -80,17 +96,34 @@ SceneLayout LayOutScene(const Scene& scene) {
     for (const Boundary& b : scene.facets)
         for (const Vec3& p : b) box.Add(p);
 
-    for (const Triangle& t : scene.triangles) layout.on_final_facet.push_back(AllCornersOf(t, scene.facets));
-    for (const Boundary& b : scene.facets) layout.final_facets.push_back(AllCornersOf(b, scene.facets));
+    const std::vector<Boundary> none;
+    const std::vector<Boundary>& hit_facets = scene.last_facet_hit ? scene.facets : none;
+    for (const Triangle& t : scene.triangles) layout.on_final_facet.push_back(AllCornersOf(t, hit_facets));
+    for (const Boundary& b : scene.facets) layout.final_facets.push_back(AllCornersOf(b, hit_facets));
+    layout.low = box.low();
+    layout.high = box.high();
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto along = [axis](const Vec3& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+        if (axis < scene.dimension) layout.ticks[static_cast<std::size_t>(axis)] = AxisTicks(along(box.low()), along(box.high()));
+    }
 
     const double length = Length(scene.objective);
     if (length > 0 && std::isfinite(length)) {
         const Vec3 direction = (1 / length) * scene.objective;
-        if (!scene.facets.empty()) layout.hit = RayMeetsPlane(scene.facets.back(), scene.objective);
+        if (scene.hit) {
+            layout.hit = scene.hit;
+        } else if (!hit_facets.empty()) {
+            layout.hit = RayMeetsPlane(hit_facets.back(), scene.objective);
+        }
         const double reach = layout.hit ? Length(*layout.hit) : std::max(box.Reach(direction), 0.0);
         layout.ray_end = (reach + kRayOverhang * box.Radius()) * direction;
-        box.Add(*layout.ray_end);
     }
+    const double witness_length = scene.witness ? Length(*scene.witness) : 0.0;
+    if (witness_length > 0 && std::isfinite(witness_length)) {
+        layout.witness_end = (0.5 * box.Radius() / witness_length) * *scene.witness;
+    }
+    if (layout.ray_end) box.Add(*layout.ray_end);
+    if (layout.witness_end) box.Add(*layout.witness_end);
 
     layout.centre = box.Centre();
     layout.radius = box.Radius();

@@ -2,6 +2,7 @@
 // the facet the objective ray hits, where the ray meets that facet and how far the drawn ray goes.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -23,7 +24,17 @@ struct SceneLayout {
     // The end of the drawn ray from the origin along the objective: past the hit point, or past the
     // whole scene when there is none. Empty when the objective has no direction.
     std::optional<Vec3> ray_end;
+    // The end of the drawn witness direction (unlimited solves), from the origin.
+    std::optional<Vec3> witness_end;
+    // The box round the data and the region (with the origin), and the values marked on each axis.
+    Vec3 low;
+    Vec3 high;
+    std::array<std::vector<double>, 3> ticks;
 };
+
+// Round values between `low` and `high` for marks on an axis: 1, 2 or 5 times a power of ten apart,
+// about four to eight of them.
+std::vector<double> AxisTicks(double low, double high);
 
 SceneLayout LayOutScene(const Scene& scene);
 

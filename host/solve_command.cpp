@@ -21,6 +21,7 @@
 #include "host/library.h"
 #include "host/problem_head.h"
 #include "host/report.h"
+#include "host/view_record.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 
@@ -186,13 +187,17 @@ void PrintJson(const SolveSummary& summary) {
     std::cout << out.dump(2) << '\n';
 }
 
-// Writes the region's views into the summary's folder after a three-dimensional solve and lists them.
-void WriteViews(SolveSummary& summary) {
-    if (summary.dimension != 3) {
-        std::cerr << "kelvani: no views written: they show three-dimensional problems only\n";
+// Writes the region's views into the summary's folder after a solve in two or three dimensions and
+// lists them. A picture that cannot be drawn is a warning: the solve's outcome stands.
+void WriteViews(SolveSummary& summary, const std::string& library) {
+    if (summary.dimension != 2 && summary.dimension != 3) {
+        std::cerr << "kelvani: warning: no views written: they show problems in two or three dimensions\n";
         return;
     }
-    if (const std::string problem = WriteRegionViews(summary.folder.string()); !problem.empty()) throw Error(problem);
+    if (const std::string problem = WriteRegionViews(summary.folder.string(), library); !problem.empty()) {
+        std::cerr << "kelvani: warning: no views written: " << problem << '\n';
+        return;
+    }
     summary.views = {summary.folder / "region.html", summary.folder / "region.svg"};
 }
 
@@ -201,7 +206,14 @@ void RunSolveCommand(const SolveOptions& options) {
     if (options.threads > 0) setenv("KELVANI_THREADS", std::to_string(options.threads).c_str(), 1);
     if (!options.method.empty()) setenv("KELVANI_METHOD", options.method.c_str(), 1);
     SolveSummary summary = Solve(options);
-    if (options.view) WriteViews(summary);
+    // The record that ties the report to its problem, for the pictures; without it a view is still
+    // drawn from the visualisation files, so a folder that cannot take it only warns.
+    try {
+        WriteViewRecord(summary.folder, summary.problem);
+    } catch (const Error& error) {
+        std::cerr << "kelvani: warning: " << error.what() << '\n';
+    }
+    if (options.view) WriteViews(summary, options.library);
     if (options.json) {
         PrintJson(summary);
     } else {
@@ -218,7 +230,7 @@ void AddSolveCommand(CLI::App& app) {
     solve->add_option("--out", options->out, "Folder for the report and the visualisation files; created when missing")
         ->capture_default_str();
     solve->add_flag("--json", options->json, "Print the outcome as one JSON object");
-    solve->add_flag("--view", options->view, "After a three-dimensional solve, also write region.html and region.svg");
+    solve->add_flag("--view", options->view, "After a solve in two or three dimensions, also write region.html and region.svg");
     solve->add_option("--library", options->library,
                       "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the installed "
                       "library)");

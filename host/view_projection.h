@@ -19,6 +19,9 @@ struct ViewAngles {
 // closer than 9.7 degrees.
 inline constexpr ViewAngles kObliqueView{-1.76, 0.44};
 
+// The view of a flat scene (the plane z = 0): from straight above, x to the right and y up.
+inline constexpr ViewAngles kTopView{0.0, 1.5707963267948966};
+
 // The share of the picture's smaller side that the scene's bounding sphere spans at zoom 1.
 inline constexpr double kFitFraction = 0.9;
 

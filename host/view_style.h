@@ -2,6 +2,7 @@
 // the interactive page (which receives these values with the scene) and the SVG picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -23,6 +24,12 @@ inline constexpr Rgb kFinalEdge{179, 71, 0};
 inline constexpr Rgb kPoint{31, 42, 54};
 inline constexpr Rgb kRay{192, 57, 43};
 inline constexpr Rgb kOrigin{0, 0, 0};
+inline constexpr Rgb kWitness{30, 140, 60};
+inline constexpr Rgb kAxis{110, 110, 110};
+// Nested regions run from the lightest (the outermost) to the darkest (the innermost).
+inline constexpr Rgb kOuterLayer{190, 215, 242};
+inline constexpr Rgb kInnerLayer{18, 62, 130};
+inline constexpr double kNestedOpacity3d = 0.3;
 
 inline constexpr double kFacetOpacity = 0.4;
 inline constexpr double kFinalFacetOpacity = 0.6;
@@ -35,6 +42,8 @@ inline constexpr double kRayWidth = 2.0;
 inline constexpr double kArrowLength = 14.0;
 inline constexpr double kOriginRadius = 3.5;
 inline constexpr double kHitRadius = 4.5;
+inline constexpr double kInsideOriginRadius = 6.0;
+inline constexpr double kTickLength = 5.0;
 
 // The light comes from over the viewer's left shoulder, in view coordinates (right, up, toward the
 // viewer), unit length. A facet facing it has its full colour, one seen edge-on kDimmest of it.
@@ -47,6 +56,17 @@ inline double Shade(const Vec3& normal) {
     const double facing = Dot(normal, kLight);
     return kDimmest + (1 - kDimmest) * (facing < 0 ? -facing : facing);
 }
+
+// The colour of region `layer` of `layers` nested regions: the facet colour for a single region.
+inline Rgb LayerColour(int layer, int layers) {
+    if (layers <= 1) return kFacet;
+    const double t = static_cast<double>(layer) / (layers - 1);
+    const auto mix = [t](int outer, int inner) { return static_cast<int>(outer + t * (inner - outer) + 0.5); };
+    return {mix(kOuterLayer.r, kInnerLayer.r), mix(kOuterLayer.g, kInnerLayer.g), mix(kOuterLayer.b, kInnerLayer.b)};
+}
+
+// The opacity of the facets' edges: full for a few facets; faint for many, whose edges would hide them.
+inline double EdgeOpacity(std::size_t facets) { return facets > 200 ? 0.25 : 1.0; }
 
 inline std::string Css(Rgb c) {
     char text[8];

@@ -21,6 +21,7 @@
 #include <pybind11/stl.h>
 
 #include "kelvani/kelvani.h"
+#include "python/region_binding.h"
 
 namespace py = pybind11;
 
@@ -298,4 +299,5 @@ PYBIND11_MODULE(kelvani, module) {
     module.def("region_weights", &RegionWeights, py::arg("kind"), py::arg("alpha"), py::arg("n"),
                "The cleaned weight vector (float64, rising) that region `kind` with parameter `alpha` gives n\n"
                "points in the exact solve.");
+    AddRegion(module);
 }

@@ -164,6 +164,57 @@ KELVANI_API void kelvani_result_free(kelvani_result* result);
 KELVANI_API int kelvani_region_weights(const char* kind, double alpha, int n, double* weights, char* error,
                                        int error_size);
 
+/* ---- The region itself ---- */
+
+/* What kelvani_region returns. */
+enum KelvaniRegionStatus {
+    KELVANI_REGION_BUILT = 0,      /* the result holds the region's vertices and facets */
+    /* The region has more vertices than max_vertices: the build stopped, and the result holds the hull
+     * of the vertices found before (each a vertex of the region; the hull lies inside the region, its
+     * facets are not all the region's), or nothing when it stopped before its first hull. */
+    KELVANI_REGION_TOO_LARGE = 1,
+    KELVANI_REGION_ERROR = 3       /* the input was refused or the hull failed; error says why */
+};
+
+/* A facet of the region: normal . a + h = 0 on it and normal . a + h <= 0 on the whole region. */
+typedef struct kelvani_region_facet {
+    int vertex_count;
+    /* Indices into the region's vertices: for d = 3 a cycle round the facet's boundary,
+     * counter-clockwise seen from outside; for d = 2 the edge's two ends, counter-clockwise round the
+     * polygon; otherwise ascending. */
+    int* vertices;
+    double* normal;  /* d entries, unit length, pointing out of the region */
+    double h;
+} kelvani_region_facet;
+
+/* The region of kelvani_region. The library allocates the arrays; kelvani_region_free releases them. */
+typedef struct kelvani_region_result {
+    int status;            /* a KelvaniRegionStatus */
+    int dimension;         /* d */
+    /* The dimension of the region's affine hull: d, or less for data that span fewer dimensions
+     * (then the facets are the region's faces of that dimension minus one, inside its affine hull,
+     * with normals along it). */
+    int affine_dimension;
+    int vertex_count;
+    double* vertices;      /* vertex_count * d entries, row-major, in lexicographic order */
+    int facet_count;
+    kelvani_region_facet* facets;
+    int oracle_calls;      /* calls of the support oracle the build took */
+    char error[KELVANI_TEXT_SIZE]; /* empty when the region was built; says why it was not otherwise */
+} kelvani_region_result;
+
+/* The exact trimmed region of n points of d coordinates (`points`, row-major), with the weights of
+ * `kind` and `alpha` (for "general", the caller's n `weights`; NULL otherwise), as vertices and
+ * facets: built by the support oracle and the convex hull of the vertices it finds, every facet
+ * checked against the whole region (nothing is approximated). `max_vertices` caps the vertices (0: a
+ * default of 100000); past it the build stops with KELVANI_REGION_TOO_LARGE. Returns result->status.
+ * `result` is overwritten as by kelvani_solve; safe to call from many threads at once. */
+KELVANI_API int kelvani_region(int dimension, int point_count, const double* points, const char* kind, double alpha,
+                               const double* weights, int max_vertices, kelvani_region_result* result);
+
+/* Releases what kelvani_region allocated and leaves the result empty; harmless on NULL. */
+KELVANI_API void kelvani_region_free(kelvani_region_result* result);
+
 #ifdef __cplusplus
 }
 #endif

@@ -205,7 +205,7 @@ TEST(Cli, PrintsTheOutcomeAsText) {
     EXPECT_GE(processor, 0.0);
 }
 
-TEST(Cli, WritesViewsAfterAThreeDimensionalSolveOnly) {
+TEST(Cli, WritesViewsAfterASolveInTwoOrThreeDimensionsOnly) {
     TempFolder folder;
     const CliRun three = Kelvani("solve " + kExamples + "simplex-3d.txt --out out --json --view");
     ASSERT_EQ(three.exit_code, 0) << three.err;
@@ -216,8 +216,15 @@ TEST(Cli, WritesViewsAfterAThreeDimensionalSolveOnly) {
 
     const CliRun two = Kelvani("solve " + kExamples + "square-2d.txt --out flat --view");
     EXPECT_EQ(two.exit_code, 0);
-    EXPECT_EQ(two.err, "kelvani: no views written: they show three-dimensional problems only\n");
-    EXPECT_FALSE(std::filesystem::exists("flat/region.html"));
+    EXPECT_EQ(two.err, "");
+    EXPECT_TRUE(std::filesystem::exists("flat/region.html"));
+    EXPECT_TRUE(std::filesystem::exists("flat/region.svg"));
+
+    folder.Write("p4.txt", "4\n1 1 1 1\n1\nmanual 0.5\n5\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n1 1 1 1\n");
+    const CliRun four = Kelvani("solve p4.txt --out four --view");
+    EXPECT_EQ(four.exit_code, 0);
+    EXPECT_EQ(four.err, "kelvani: warning: no views written: they show problems in two or three dimensions\n");
+    EXPECT_FALSE(std::filesystem::exists("four/region.html"));
 }
 
 }  // namespace

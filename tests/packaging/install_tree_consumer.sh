@@ -65,7 +65,7 @@ solved=$(cd "$work" && env -u KELVANI_LIBRARY "$cli" solve "$source/examples/sim
 grep -q '"outcome": "optimal"' <<<"$solved" || fail "the installed kelvani printed: $solved"
 manual=$prefix/share/man/man1/kelvani.1
 [[ -f "$manual" ]] || fail "no manual page installed at $manual"
-for command in solve view; do
+for command in solve view region; do
   for option in $("$cli" "$command" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
     grep -qF -- "${option//-/\\-}" "$manual" || fail "the manual page does not name '$command $option'"
   done

@@ -110,13 +110,15 @@ public:
     HeadlessChromium(const HeadlessChromium&) = delete;
     HeadlessChromium& operator=(const HeadlessChromium&) = delete;
 
-    // Opens `url` in a new page of width x height CSS pixels and waits until it has loaded.
-    void Open(const std::string& url, int width, int height) {
+    // Opens `url` in a new page of width x height CSS pixels and waits until it has loaded;
+    // `before_load` runs in the page before any of its own scripts.
+    void Open(const std::string& url, int width, int height, const std::string& before_load = "") {
         const json target = Call("Target.createTarget", {{"url", "about:blank"}}, false);
         session_ = Call("Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}}, false)["sessionId"];
         Call("Emulation.setDeviceMetricsOverride",
              {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
         Call("Page.enable", json::object());
+        if (!before_load.empty()) Call("Page.addScriptToEvaluateOnNewDocument", {{"source", before_load}});
         Call("Page.navigate", {{"url", url}});
         WaitForEvent("Page.loadEventFired");
     }

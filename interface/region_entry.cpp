@@ -1,0 +1,144 @@
+// The exported region: kelvani_region and kelvani_region_free. Each call builds its own oracle and
+// shares nothing, so calls on different threads may run at once.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/region/construction.h"
+#include "engine/region/exact_weights.h"
+#include "engine/common/number_text.h"
+#include "engine/region/engine_region.h"
+#include "engine/region/exact_region.h"
+#include "engine/region/region_check.h"
+#include "interface/failure_text.h"
+#include "kelvani/legacy/error.h"
+#include "kelvani/kelvani.h"
+
+namespace {
+
+// The vertex limit when the caller gives none.
+constexpr int kDefaultMaxVertices = 100000;
+
+// A value the region's oracle can hold: it keeps the points in single precision.
+float Coordinate(double value, const std::string& name) {
+    if (!std::isfinite(value)) throw kelvani::Error(name + " is not a finite number");
+    if (std::fabs(value) > std::numeric_limits<float>::max()) {
+        throw kelvani::Error(name + " = " + kelvani::ShortestText(static_cast<float>(value)) +
+                             " lies beyond the range of single precision");
+    }
+    return static_cast<float>(value);
+}
+
+template <typename T>
+T* Allocated(std::size_t count) {
+    if (count == 0) return nullptr;
+    auto* block = static_cast<T*>(std::calloc(count, sizeof(T)));
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+// A malloc'ed copy of the values; NULL for none.
+template <typename T>
+T* CopyOut(const std::vector<T>& values) {
+    T* copy = Allocated<T>(values.size());
+    if (!values.empty()) std::memcpy(copy, values.data(), values.size() * sizeof(T));
+    return copy;
+}
+
+kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* kind, double alpha,
+                                const double* weights, int max_vertices) {
+    if (kind == nullptr) throw kelvani::Error("no region kind given: kind is NULL");
+    if (max_vertices < 0) throw kelvani::Error("max_vertices = " + std::to_string(max_vertices) + " is negative");
+    const bool general = kelvani::TakesCallerWeights(kind);
+    if (general && weights == nullptr && n >= 1) {
+        throw kelvani::Error("region kind 'general' needs n = " + std::to_string(n) + " caller weights, but weights is NULL");
+    }
+    kelvani::CheckEngineSizes(kind, d, n, general ? static_cast<std::size_t>(n) : 0);
+    if (points == nullptr) throw kelvani::Error("no data points given: points is NULL");
+    if (!std::isfinite(alpha)) throw kelvani::Error("alpha is not a finite number");
+    const auto param = static_cast<float>(alpha);
+
+    const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(d);
+    // Rounded to single precision (and held widened, for the region's oracle to read in place).
+    std::vector<double> coordinates(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        coordinates[k] = Coordinate(points[k], "points[" + std::to_string(k / d) + ", " + std::to_string(k % d) + "]");
+    }
+    std::vector<double> caller_weights;
+    if (general) {
+        for (int j = 0; j < n; ++j) {
+            const float w = Coordinate(weights[j], "weights[" + std::to_string(j) + "]");
+            if (w < 0.0f) throw kelvani::Error("weights[" + std::to_string(j) + "] is negative");
+            caller_weights.push_back(w);
+        }
+    }
+    kelvani::CheckRegion(kind, param, d, n, caller_weights.size());
+    const int limit = max_vertices > 0 ? max_vertices : kDefaultMaxVertices;
+    kelvani::EngineRegion region =
+        kelvani::RegionOf(d, coordinates.data(), kelvani::ExactWeights(kind, param, n, caller_weights));
+    return kelvani::BuildExactRegion(region, static_cast<std::size_t>(limit));
+}
+
+void Fill(const kelvani::ExactRegionShape& shape, kelvani_region_result& result) {
+    result.dimension = shape.dimension;
+    result.affine_dimension = shape.affine_dimension;
+    result.oracle_calls = shape.oracle_calls;
+    result.vertices = CopyOut(shape.vertices);
+    result.vertex_count = shape.vertex_count();
+    result.facets = Allocated<kelvani_region_facet>(shape.facets.size());
+    for (const kelvani::RegionFacet& facet : shape.facets) {
+        // Counted before it is filled, so that kelvani_region_free releases a facet left half filled.
+        kelvani_region_facet& out = result.facets[result.facet_count++];
+        out.vertices = CopyOut(facet.vertices);
+        out.vertex_count = static_cast<int>(facet.vertices.size());
+        out.normal = CopyOut(facet.normal);
+        out.h = facet.term;
+    }
+    result.status = shape.complete ? KELVANI_REGION_BUILT : KELVANI_REGION_TOO_LARGE;
+}
+
+kelvani_region_result EmptyRegion(int status) {
+    kelvani_region_result result{};
+    result.status = status;
+    return result;
+}
+
+}  // namespace
+
+extern "C" KELVANI_API int kelvani_region(int dimension, int point_count, const double* points, const char* kind,
+                                          double alpha, const double* weights, int max_vertices,
+                                          kelvani_region_result* result) {
+    if (result == nullptr) return KELVANI_REGION_ERROR;
+    *result = EmptyRegion(KELVANI_REGION_ERROR);
+    try {
+        Fill(Build(dimension, point_count, points, kind, alpha, weights, max_vertices), *result);
+        if (result->status == KELVANI_REGION_TOO_LARGE) {
+            const int limit = max_vertices > 0 ? max_vertices : kDefaultMaxVertices;
+            std::snprintf(result->error, sizeof result->error,
+                          "the region has more than %d vertices, the limit given; the result holds the hull of the %d "
+                          "found before it, inside the region",
+                          limit, result->vertex_count);
+        }
+    } catch (...) {
+        kelvani_region_free(result);
+        result->status = KELVANI_REGION_ERROR;
+        kelvani::DescribeCurrentFailure(result->error, sizeof result->error);
+    }
+    return result->status;
+}
+
+extern "C" KELVANI_API void kelvani_region_free(kelvani_region_result* result) {
+    if (result == nullptr) return;
+    for (int i = 0; i < result->facet_count; ++i) {
+        std::free(result->facets[i].vertices);
+        std::free(result->facets[i].normal);
+    }
+    std::free(result->facets);
+    std::free(result->vertices);
+    *result = EmptyRegion(result->status);
+}
