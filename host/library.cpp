@@ -41,7 +41,7 @@ Library LoadLibrary(const std::string& path) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) throw Error("cannot load the library: " + std::string(dlerror()));
     Library library;
-    library.solve = Find<decltype(library.solve)>(handle, path, "SolveSLP_WMTR");
+    library.solve_file = Find<decltype(library.solve_file)>(handle, path, "kelvani_solve_file");
     library.last_passes = Find<decltype(library.last_passes)>(handle, path, "kelvani_last_passes");
     library.version = Find<decltype(library.version)>(handle, path, "kelvani_version");
     library.last_solve_seconds = Find<decltype(library.last_solve_seconds)>(handle, path, "kelvani_last_solve_seconds");

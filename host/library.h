@@ -10,7 +10,8 @@ namespace kelvani::host {
 
 // The entry points of the loaded library.
 struct Library {
-    int (*solve)(char** file_name, char** folder) = nullptr;
+    // The file entry with the command's options: kelvani_solve_file.
+    int (*solve_file)(char** file_name, char** folder, const kelvani_options* options) = nullptr;
     int (*last_passes)() = nullptr;
     const char* (*version)() = nullptr;
     // The elapsed (wall-clock) seconds of the latest solve's search.

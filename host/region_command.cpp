@@ -10,6 +10,7 @@
 
 #include "host/cloud_data.h"
 #include "host/commands.h"
+#include "host/exit_status.h"
 #include "host/library.h"
 #include "host/region_scenes.h"
 #include "kelvani/legacy/error.h"
@@ -75,7 +76,7 @@ void RunRegionCommand(RegionOptions options) {
 
 }  // namespace
 
-void AddRegionCommand(CLI::App& app) {
+void AddRegionCommand(CLI::App& app, int& exit_status) {
     auto options = std::make_shared<RegionOptions>();
     CLI::App* region = app.add_subcommand(
         "region", "The exact trimmed regions of a cloud for several alphas: their counts and, for d = 2 or 3, a picture");
@@ -93,12 +94,12 @@ void AddRegionCommand(CLI::App& app) {
     region->add_option("--library", options->library,
                        "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the "
                        "installed library)");
-    region->callback([options] {
+    region->callback([options, &exit_status] {
         try {
             RunRegionCommand(*options);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "kelvani region: %s\n", e.what());
-            throw CLI::RuntimeError(1);
+            exit_status = kExitCommandFailed;
         }
     });
 }

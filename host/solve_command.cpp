@@ -1,8 +1,11 @@
-// `kelvani solve PROBLEM [--out DIR] [--json] [--view] [--library PATH] [--threads N] [--method M]`: solves one
-// problem file through the loaded library, from inside DIR so that the report and the visualisation
-// files land there, and prints the outcome.
+// `kelvani solve PROBLEM... [--out DIR] [--json] [--quiet] [--view] [--library PATH] [--threads N]
+// [--method M] [--time-limit SECONDS] [--memory-limit BYTES]`: solves each problem file through the
+// loaded library's file entry, from inside its output folder so that the report and the visualisation
+// files land there, and prints each outcome. Ctrl-C cancels the solve in progress; a solve that runs
+// for more than a second shows its progress on stderr.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +21,14 @@
 #include <nlohmann/json.hpp>
 
 #include "host/commands.h"
+#include "host/exit_status.h"
+#include "host/interrupt.h"
 #include "host/library.h"
+#include "host/problem_files.h"
 #include "host/problem_head.h"
+#include "host/progress_line.h"
 #include "host/report.h"
+#include "host/solve_summary.h"
 #include "host/view_record.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
@@ -31,29 +39,22 @@ namespace {
 namespace fs = std::filesystem;
 
 struct SolveOptions {
-    std::string problem;
+    std::vector<std::string> problems;
     std::string out = ".";
     std::string library;
     bool json = false;
+    bool quiet = false;
     bool view = false;
-    int threads = 0;  // 0: the library chooses
-    std::string method;  // empty: the library's choice (KELVANI_METHOD, else exact)
+    int threads = 0;     // 0: the library chooses
+    std::string method;  // empty: KELVANI_METHOD, else exact
+    double time_limit = 0.0;
+    std::size_t memory_limit = 0;
 };
 
-// What one solve gave, as printed.
-struct SolveSummary {
-    fs::path problem;
-    fs::path folder;
-    int dimension = 0;
-    Report report;
-    std::optional<double> objective_value;
-    std::string method;
-    int passes = 0;
-    // The search's elapsed seconds, and its processor seconds summed over its threads.
-    std::optional<double> solve_seconds;
-    std::optional<double> cpu_seconds;
-    // The views written with --view.
-    std::vector<fs::path> views;
+// An error of the command that ends it with `exit_status`.
+struct CommandError {
+    int exit_status;
+    std::string message;
 };
 
 // A word from the problem file as it can stand in a one-line message: bytes outside printable ASCII
@@ -74,9 +75,20 @@ std::string Printable(const std::string& word) {
     return word.size() > kExcerpt ? text + "..." : text;
 }
 
-// The output folder as an absolute path, created when missing.
-fs::path PrepareOutputFolder(const std::string& out) {
-    const fs::path folder = fs::absolute(out);
+// The method to solve by: --method, else the environment's KELVANI_METHOD, else exact.
+std::string ChosenMethod(const SolveOptions& options) {
+    if (!options.method.empty()) return options.method;
+    const char* from_environment = std::getenv("KELVANI_METHOD");
+    if (from_environment == nullptr || *from_environment == '\0') return "exact";
+    const std::string method = from_environment;
+    if (method != "exact" && method != "walk") {
+        throw CommandError{kExitUsage, "KELVANI_METHOD = '" + Printable(method) + "' is not a method: give exact or walk"};
+    }
+    return method;
+}
+
+// The output folder, created when missing.
+void PrepareOutputFolder(const fs::path& folder) {
     std::error_code error;
     if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
         throw Error("the output path '" + folder.string() + "' is not a folder");
@@ -86,12 +98,11 @@ fs::path PrepareOutputFolder(const std::string& out) {
     if (access(folder.c_str(), W_OK) != 0) {
         throw Error("cannot write into the output folder '" + folder.string() + "': " + std::strerror(errno));
     }
-    return folder;
 }
 
 // Calls the library's entry the way a C host does: file name first, then the folder text in a
 // buffer with room for the joined path.
-int CallEntry(const Library& library, const fs::path& problem) {
+int CallEntry(const Library& library, const fs::path& problem, const kelvani_options& options) {
     std::string name = problem.filename().string();
     std::string folder = problem.parent_path().string();
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -99,7 +110,7 @@ int CallEntry(const Library& library, const fs::path& problem) {
     folder.copy(folder_buffer.data(), folder.size());
     char* name_text = name.data();
     char* folder_text = folder_buffer.data();
-    return library.solve(&name_text, &folder_text);
+    return library.solve_file(&name_text, &folder_text, &options);
 }
 
 std::string ReturnCodeMeaning(int code) {
@@ -108,146 +119,204 @@ std::string ReturnCodeMeaning(int code) {
         case KELVANI_SOLVE_FAILED: return "the solve failed";
         case KELVANI_OUT_OF_MEMORY: return "the library ran out of memory";
         case KELVANI_REPORT_UNWRITABLE: return "the library could not write its report";
+        case KELVANI_RUN_TIMED_OUT: return "the time limit passed";
+        case KELVANI_RUN_CANCELLED: return "the solve was cancelled";
         default: return "the library returned the unknown code " + std::to_string(code);
     }
 }
 
-SolveSummary Solve(const SolveOptions& options) {
-    const Library library = LoadLibrary(LibraryPath(options.library));
-    SolveSummary summary;
-    summary.problem = fs::absolute(options.problem);
-    summary.folder = PrepareOutputFolder(options.out);
-
-    const std::optional<ProblemHead> head = ReadProblemHead(summary.problem.string());
-    if (head && !IsKnownRegionKind(head->region_kind)) {
-        std::cerr << "kelvani: warning: the region kind '" << Printable(head->region_kind)
-                  << "' is none of zonoid, ECH, ECH*, geometrical, manual, general; it is solved as zonoid\n";
-    }
-
-    if (chdir(summary.folder.c_str()) != 0) {
-        throw Error("cannot enter the output folder '" + summary.folder.string() + "': " + std::strerror(errno));
-    }
-    const int code = CallEntry(library, summary.problem);
-    if (code == KELVANI_REPORT_UNWRITABLE) throw Error("cannot write the report into '" + summary.folder.string() + "'");
-    summary.report = ReadReport((summary.folder / "slp-WMTR.dat").string());
-    if (code != KELVANI_SOLVED) {
-        throw Error(summary.report.outcome == Report::Outcome::kError ? summary.report.error : ReturnCodeMeaning(code));
-    }
-
-    summary.dimension = head ? static_cast<int>(head->objective.size()) : 0;
-    const char* method = std::getenv("KELVANI_METHOD");
-    summary.method = method != nullptr && *method != '\0' ? method : "exact";
-    summary.passes = library.last_passes();
-    if (!library.timestamps->empty()) {
-        summary.solve_seconds = library.last_solve_seconds();
-        summary.cpu_seconds = library.timestamps->front();
-    }
-    if (head && summary.report.outcome == Report::Outcome::kOptimal && head->objective.size() == summary.report.x.size()) {
-        double value = 0.0;
-        for (std::size_t i = 0; i < head->objective.size(); ++i) value += head->objective[i] * summary.report.x[i];
-        summary.objective_value = value;
-    }
-    return summary;
-}
-
-void PrintText(const SolveSummary& summary) {
-    std::cout << summary.report.text;
-    if (summary.report.text.empty() || summary.report.text.back() != '\n') std::cout << '\n';
-    std::cout << "\noutcome:  " << OutcomeName(summary.report.outcome) << '\n';
-    if (summary.report.outcome == Report::Outcome::kOptimal) {
-        std::cout << "x:       ";
-        for (const double entry : summary.report.x) std::cout << ' ' << entry;
-        std::cout << '\n';
-    }
-    if (summary.objective_value) std::cout << "c.x:      " << *summary.objective_value << '\n';
-    std::cout << "method:   " << summary.method << '\n';
-    if (summary.method == "walk") std::cout << "passes:   " << summary.passes << '\n';
-    if (summary.solve_seconds) {
-        std::cout << "time:     " << *summary.solve_seconds << " s elapsed, " << *summary.cpu_seconds
-                  << " s processor time\n";
-    }
-    std::cout << "files in: " << summary.folder.string() << '\n';
-    for (const fs::path& view : summary.views) std::cout << "view:     " << view.string() << '\n';
-}
-
-void PrintJson(const SolveSummary& summary) {
-    nlohmann::json out;
-    out["problem"] = summary.problem.string();
-    out["folder"] = summary.folder.string();
-    out["outcome"] = OutcomeName(summary.report.outcome);
-    out["x"] = summary.report.outcome == Report::Outcome::kOptimal ? nlohmann::json(summary.report.x) : nlohmann::json();
-    out["objective_value"] = summary.objective_value ? nlohmann::json(*summary.objective_value) : nlohmann::json();
-    out["method"] = summary.method;
-    out["passes"] = summary.passes;
-    out["solve_seconds"] = summary.solve_seconds ? nlohmann::json(*summary.solve_seconds) : nlohmann::json();
-    out["cpu_seconds"] = summary.cpu_seconds ? nlohmann::json(*summary.cpu_seconds) : nlohmann::json();
-    out["report"] = summary.report.text;
-    out["views"] = nlohmann::json::array();
-    for (const fs::path& view : summary.views) out["views"].push_back(view.string());
-    std::cout << out.dump(2) << '\n';
+// Prints a warning on stderr unless quiet, and keeps it for the JSON.
+void Warn(SolveSummary& summary, const SolveOptions& options, const std::string& warning) {
+    if (!options.quiet) std::cerr << "kelvani: warning: " << warning << '\n';
+    summary.warnings.push_back(warning);
 }
 
 // Writes the region's views into the summary's folder after a solve in two or three dimensions and
 // lists them. A picture that cannot be drawn is a warning: the solve's outcome stands.
-void WriteViews(SolveSummary& summary, const std::string& library) {
+void WriteViews(SolveSummary& summary, const SolveOptions& options) {
     if (summary.dimension != 2 && summary.dimension != 3) {
-        std::cerr << "kelvani: warning: no views written: they show problems in two or three dimensions\n";
+        Warn(summary, options, "no views written: they show problems in two or three dimensions");
         return;
     }
-    if (const std::string problem = WriteRegionViews(summary.folder.string(), library); !problem.empty()) {
-        std::cerr << "kelvani: warning: no views written: " << problem << '\n';
+    if (const std::string problem = WriteRegionViews(summary.folder.string(), options.library); !problem.empty()) {
+        Warn(summary, options, "no views written: " + problem);
         return;
     }
     summary.views = {summary.folder / "region.html", summary.folder / "region.svg"};
 }
 
-void RunSolveCommand(const SolveOptions& options) {
-    // The library's file entry takes its thread limit from the environment.
-    if (options.threads > 0) setenv("KELVANI_THREADS", std::to_string(options.threads).c_str(), 1);
-    if (!options.method.empty()) setenv("KELVANI_METHOD", options.method.c_str(), 1);
-    SolveSummary summary = Solve(options);
-    // The record that ties the report to its problem, for the pictures; without it a view is still
-    // drawn from the visualisation files, so a folder that cannot take it only warns.
+// Solves one problem file. A failure is recorded in the summary, not thrown.
+SolveSummary SolveOne(const Library& library, const ProblemFile& file, const ProblemFiles& files,
+                      const SolveOptions& options, const std::string& method) {
+    SolveSummary summary;
+    summary.problem = file.shown;
+    summary.path = file.path;
+    summary.folder = file.folder;
+    summary.method = method;
     try {
-        WriteViewRecord(summary.folder, summary.problem);
+        PrepareOutputFolder(summary.folder);
+        const std::optional<ProblemHead> head = ReadProblemHead(file.path.string());
+        if (head && !IsKnownRegionKind(head->region_kind)) {
+            Warn(summary, options,
+                 "the region kind '" + Printable(head->region_kind) +
+                     "' is none of zonoid, ECH, ECH*, geometrical, manual, general; it is solved as zonoid");
+        }
+        if (chdir(summary.folder.c_str()) != 0) {
+            throw Error("cannot enter the output folder '" + summary.folder.string() + "': " + std::strerror(errno));
+        }
+
+        kelvani_options entry{};
+        entry.threads = options.threads;
+        entry.method = method == "walk" ? KELVANI_METHOD_WALK : KELVANI_METHOD_EXACT;
+        entry.time_limit_seconds = options.time_limit;
+        entry.memory_limit_bytes = options.memory_limit;
+        entry.cancel = InterruptWatch::Cancel;
+        ProgressLine progress(file.shown);
+        if (!options.quiet) {
+            entry.progress = ProgressLine::Report;
+            entry.user_data = &progress;
+        }
+        const int code = CallEntry(library, file.path, entry);
+        if (code == KELVANI_REPORT_UNWRITABLE) {
+            summary.exit_status = code;
+            summary.error = "cannot write the report into '" + summary.folder.string() + "'";
+            return summary;
+        }
+        summary.report = ReadReport((summary.folder / "slp-WMTR.dat").string());
+        if (code != KELVANI_SOLVED) {
+            summary.exit_status = code == KELVANI_RUN_CANCELLED && InterruptWatch::Interrupted() ? kExitInterrupted : code;
+            summary.error = files.Shown(summary.report->outcome == Report::Outcome::kError ? summary.report->error
+                                                                                          : ReturnCodeMeaning(code));
+            return summary;
+        }
+
+        summary.dimension = head ? static_cast<int>(head->objective.size()) : 0;
+        summary.passes = library.last_passes();
+        if (!library.timestamps->empty()) {
+            summary.solve_seconds = library.last_solve_seconds();
+            summary.cpu_seconds = library.timestamps->front();
+        }
+        const Report& report = *summary.report;
+        if (head && report.outcome == Report::Outcome::kOptimal && head->objective.size() == report.x.size()) {
+            double value = 0.0;
+            for (std::size_t i = 0; i < head->objective.size(); ++i) value += head->objective[i] * report.x[i];
+            summary.objective_value = value;
+        }
+        // The record that ties the report to its problem, for the pictures; without it a view is still
+        // drawn from the visualisation files, so a folder that cannot take it only warns.
+        try {
+            WriteViewRecord(summary.folder, file.path);
+        } catch (const Error& error) {
+            Warn(summary, options, files.Shown(error.what()));
+        }
+        if (options.view) WriteViews(summary, options);
     } catch (const Error& error) {
-        std::cerr << "kelvani: warning: " << error.what() << '\n';
+        summary.exit_status = kExitCommandFailed;
+        summary.error = files.Shown(error.what());
     }
-    if (options.view) WriteViews(summary, options.library);
+    return summary;
+}
+
+// Solves every problem in turn and prints each outcome (text) or all of them (JSON). Returns the exit
+// status: that of the first problem not solved, or of an interruption.
+int SolveAll(const SolveOptions& options) {
+    if (std::count(options.problems.begin(), options.problems.end(), "-") > 1) {
+        throw CommandError{kExitUsage, "standard input (-) can be read only once"};
+    }
+    const std::string method = ChosenMethod(options);
+    Library library;
+    try {
+        library = LoadLibrary(LibraryPath(options.library));
+    } catch (const Error& error) {
+        throw CommandError{kExitCommandFailed, error.what()};
+    }
+    std::optional<ProblemFiles> files;
+    try {
+        files.emplace(options.problems, options.out);
+    } catch (const Error& error) {
+        throw CommandError{kExitCommandFailed, error.what()};
+    }
+
+    const bool several = files->files().size() > 1;
+    const InterruptWatch watch;
+    nlohmann::json outcomes = nlohmann::json::array();
+    int status = kExitSolved;
+    bool first_printed = true;
+    for (const ProblemFile& file : files->files()) {
+        const SolveSummary summary = SolveOne(library, file, *files, options, method);
+        if (summary.exit_status != 0) {
+            std::cerr << "kelvani: " << (summary.exit_status == kExitInterrupted ? "interrupted: " : "")
+                      << (several ? summary.problem + ": " : "") << summary.error << '\n';
+            if (status == kExitSolved) status = summary.exit_status;
+        } else if (!options.json) {
+            if (several) std::cout << (first_printed ? "" : "\n") << "problem:  " << summary.problem << '\n';
+            first_printed = false;
+            PrintText(summary);
+        }
+        outcomes.push_back(JsonOf(summary));
+        if (InterruptWatch::Interrupted()) {
+            if (summary.exit_status == 0) std::cerr << "kelvani: interrupted\n";
+            status = kExitInterrupted;
+            break;
+        }
+    }
     if (options.json) {
-        PrintJson(summary);
-    } else {
-        PrintText(summary);
+        const nlohmann::json& printed = several ? outcomes : outcomes.front();
+        std::cout << printed.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
+    return status;
 }
 
 }  // namespace
 
-void AddSolveCommand(CLI::App& app) {
+void AddSolveCommand(CLI::App& app, int& exit_status) {
     auto options = std::make_shared<SolveOptions>();
-    CLI::App* solve = app.add_subcommand("solve", "Solve the problem in a problem file and print its outcome");
-    solve->add_option("PROBLEM", options->problem, "The problem file")->required();
-    solve->add_option("--out", options->out, "Folder for the report and the visualisation files; created when missing")
+    CLI::App* solve = app.add_subcommand(
+        "solve",
+        "Solve the problems in problem files and print their outcomes. A solve that runs for more than a second "
+        "shows its progress on stderr; Ctrl-C cancels it.");
+    solve->add_option("PROBLEM", options->problems, "Problem files; - reads one from standard input")->required();
+    solve->add_option("--out", options->out,
+                      "Folder for the report and the visualisation files, created when missing; with several "
+                      "problems each gets a folder of its own inside it, named after its file")
         ->capture_default_str();
-    solve->add_flag("--json", options->json, "Print the outcome as one JSON object");
+    solve->add_flag("--json", options->json,
+                    "Print the outcome as one JSON object (several problems: an array of them); errors too, with "
+                    "their code and message");
+    solve->add_flag("-q,--quiet", options->quiet, "No progress and no warnings on stderr; errors still go there");
     solve->add_flag("--view", options->view, "After a solve in two or three dimensions, also write region.html and region.svg");
     solve->add_option("--library", options->library,
-                      "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the installed "
-                      "library)");
+                      "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the "
+                      "installed library)");
     solve->add_option("--threads", options->threads,
                       "Threads the solve may use (default 0: every core; the outcome is the same for any count)")
         ->check(CLI::Range(0, 4096))
         ->capture_default_str();
     solve->add_option("--method", options->method,
-                      "exact (the default: the linear program over the region's vertices, certified) or walk (the "
-                      "facet walk in single precision, its answer reported where it certifies)")
+                      "exact (the linear program over the region's vertices, certified) or walk (the facet walk in "
+                      "single precision, its answer reported where it certifies); default: $KELVANI_METHOD, else "
+                      "exact")
         ->check(CLI::IsMember({"exact", "walk"}));
-    solve->callback([options] {
+    solve->add_option("--time-limit", options->time_limit,
+                      "Seconds each solve may take (elapsed time; default 0: no limit); past it the solve stops with "
+                      "exit status 5")
+        ->check(CLI::NonNegativeNumber);
+    solve->add_option("--memory-limit", options->memory_limit,
+                      "Memory each solve's large allocations may take, in bytes or with a unit (500MB, 2GB; 1 kB = "
+                      "1024 bytes; default 0: no limit); a solve that would need more stops with exit status 3")
+        ->transform(CLI::AsSizeValue(false));
+    solve->footer(kExitStatusHelp);
+    solve->callback([options, &exit_status] {
         try {
-            RunSolveCommand(*options);
-        } catch (const Error& error) {
-            std::cerr << "kelvani: " << error.what() << '\n';
-            throw CLI::RuntimeError(1);
+            exit_status = SolveAll(*options);
+        } catch (const CommandError& error) {
+            std::cerr << "kelvani: " << error.message << '\n';
+            if (options->json) {
+                std::cout << JsonError(error.exit_status, error.message).dump(2, ' ', false,
+                                                                             nlohmann::json::error_handler_t::replace)
+                          << '\n';
+            }
+            exit_status = error.exit_status;
         }
     });
 }

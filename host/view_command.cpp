@@ -12,6 +12,7 @@
 
 #include "host/cloud_data.h"
 #include "host/commands.h"
+#include "host/exit_status.h"
 #include "host/library.h"
 #include "host/region_html.h"
 #include "host/region_scenes.h"
@@ -91,7 +92,7 @@ void WriteScene(const Scene& scene, const std::string& html, const std::string& 
     if (!svg.empty()) WriteFile(svg, RegionSvg(scene, layout));
 }
 
-void AddViewCommand(CLI::App& app) {
+void AddViewCommand(CLI::App& app, int& exit_status) {
     auto options = std::make_shared<ViewOptions>();
     CLI::App* view = app.add_subcommand(
         "view", "Draw the region of a solve (d = 2 or 3) as an interactive HTML page (and an SVG picture)");
@@ -104,13 +105,14 @@ void AddViewCommand(CLI::App& app) {
     view->add_option("--library", options->library,
                      "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the "
                      "installed library)");
-    view->callback([options] {
+    view->callback([options, &exit_status] {
         const fs::path html = options->html.empty() ? fs::path(options->dir) / "region.html" : fs::path(options->html);
         try {
             DrawRegion(options->dir, html, options->svg, options->library);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "kelvani view: %s\n", e.what());
-            throw CLI::RuntimeError(1);
+            exit_status = kExitCommandFailed;
+            return;
         }
         std::printf("Wrote %s\n", html.string().c_str());
         if (!options->svg.empty()) std::printf("Wrote %s\n", options->svg.c_str());

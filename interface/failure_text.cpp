@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/common/solve_limits.h"
 #include "kelvani/legacy/error.h"
 
 namespace kelvani {
@@ -19,6 +20,8 @@ void DescribeCurrentFailure(char* buffer, std::size_t size) noexcept {
         std::snprintf(buffer, size, "%s", kOutOfMemoryMessage);
     } catch (const Error& error) {
         std::snprintf(buffer, size, "%s", error.what());
+    } catch (const SolveStopped& stop) {
+        std::snprintf(buffer, size, "%s", stop.what());
     } catch (const std::exception& error) {
         std::snprintf(buffer, size, "%s%s", kInternalFailurePrefix, error.what());
     } catch (...) {

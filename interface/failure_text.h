@@ -10,7 +10,7 @@ inline constexpr char kInternalFailurePrefix[] = "internal failure: ";
 inline constexpr char kUnknownFailureMessage[] = "internal failure of an unknown kind";
 
 // Writes the message of the exception being handled into `buffer` (`size` bytes, cut to fit and
-// terminated): a kelvani::Error's own text, kOutOfMemoryMessage, or an internal failure. Allocates
+// terminated): a kelvani::Error's or a stop's own text, kOutOfMemoryMessage, or an internal failure. Allocates
 // nothing. Call it only inside a catch block.
 void DescribeCurrentFailure(char* buffer, std::size_t size) noexcept;
 

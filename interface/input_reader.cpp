@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "interface/input_reader.h"
+#include "interface/memory_claims.h"
 #include "interface/text_buffer.h"
 #include "kelvani/legacy/input_ag.h"
 
@@ -32,6 +35,9 @@ constexpr long long kPlaceholderBudget = 1 << 16;
 
 // How much of a failing token the record keeps for the message.
 constexpr std::size_t kTokenExcerpt = 40;
+
+// Data points read between two polls of the run's limits.
+constexpr int kPointsBetweenPolls = 1 << 16;
 
 // A failed extraction of a number that was too large stores the type's extreme value; a malformed
 // token stores zero.
@@ -183,15 +189,22 @@ void OpenProblemFile(std::ifstream& file, InputAg::ReadStop& stop) {
 
 }  // namespace
 
-int InputAg::Receive(char* file_name, char* folder) {
+namespace kelvani {
+
+void ReceiveRecord(InputAg& record, char* file_name, char* folder, SolveLimits& limits) {
     std::strcat(folder, file_name);
-    read_stop = ReadStop{};
+    InputAg::ReadStop& read_stop = record.read_stop;
+    read_stop = InputAg::ReadStop{};
     read_stop.path = folder;
 
     // The file is read whole and parsed from memory: the reader asks for its place before every token,
-    // which on a file stream is a system call each.
+    // which on a file stream is a system call each. The text is held twice while it is taken over.
     std::ifstream file;
     OpenProblemFile(file, read_stop);
+    std::error_code no_size;
+    const std::uintmax_t file_size = file.is_open() ? std::filesystem::file_size(read_stop.path, no_size) : 0;
+    const std::size_t text_bytes = no_size ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(file_size, SIZE_MAX));
+    limits.Claim(BytesOf(text_bytes, 2), "the problem file's text");
     std::ostringstream content;
     if (file.is_open()) content << file.rdbuf();
     kelvani::TextBuffer buffer(content.str());
@@ -207,19 +220,29 @@ int InputAg::Receive(char* file_name, char* folder) {
         return true;
     };
 
-    reader.Read(dimension, Field::kDimension);
+    const int& dimension = record.dimension;
+    const int& point_count = record.point_count;
+    reader.Read(record.dimension, Field::kDimension);
     for (int i = 0; i < dimension; ++i) {
         if (reader.Failed() && !take_placeholders(1)) {
             read_stop.placeholders_not_made += dimension - i;
             break;
         }
-        objective.push_back(static_cast<float>(i));
-        reader.Read(objective.back(), Field::kObjective, i);
+        record.objective.push_back(static_cast<float>(i));
+        reader.Read(record.objective.back(), Field::kObjective, i);
     }
-    reader.Read(rhs, Field::kRhs);
-    reader.Read(region_kind, Field::kRegionKind);
-    reader.Read(region_param, Field::kRegionParam);
-    reader.Read(point_count, Field::kPointCount);
+    reader.Read(record.rhs, Field::kRhs);
+    reader.Read(record.region_kind, Field::kRegionKind);
+    reader.Read(record.region_param, Field::kRegionParam);
+    reader.Read(record.point_count, Field::kPointCount);
+
+    // The points the file can hold (a number and a blank for every coordinate at least), with room for
+    // the list's growth.
+    if (point_count > 0 && dimension > 0) {
+        const auto d = static_cast<std::size_t>(dimension);
+        const std::size_t held = std::min<std::size_t>(static_cast<std::size_t>(point_count), text_bytes / (2 * d) + 1);
+        limits.Claim(BytesOf(held, PointBytes(d) + sizeof(Point)), "the data points");
+    }
 
     // A point is filled from the file while reading goes well; after a failed read, or without
     // coordinates to read, it is a placeholder.
@@ -229,9 +252,17 @@ int InputAg::Receive(char* file_name, char* folder) {
             read_stop.placeholders_not_made += point_count - j;
             break;
         }
+        if (j % kPointsBetweenPolls == 0) limits.Poll();
         Point point(dimension);
         for (int k = 0; k < dimension; ++k) reader.Read(point.coordinates[static_cast<std::size_t>(k)], Field::kData, j, k);
-        data.push_back(std::move(point));
+        record.data.push_back(std::move(point));
     }
+}
+
+}  // namespace kelvani
+
+int InputAg::Receive(char* file_name, char* folder) {
+    kelvani::SolveLimits unlimited;
+    kelvani::ReceiveRecord(*this, file_name, folder, unlimited);
     return 0;
 }

@@ -1,17 +1,22 @@
 // The in-memory entry: kelvani_solve, kelvani_result_free and kelvani_region_weights. Every solve
-// builds its own engine and keeps its own context, so calls on different threads share nothing.
+// builds its own engine and keeps its own context and limits, so calls on different threads share
+// nothing.
 #include <algorithm>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "engine/region/construction.h"
 #include "engine/region/exact_weights.h"
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
 #include "interface/failure_text.h"
+#include "interface/limit_settings.h"
 #include "interface/memory_problem.h"
 #include "interface/memory_result.h"
+#include "interface/method_choice.h"
 #include "interface/scaled_solve.h"
 #include "interface/solve_context.h"
 #include "interface/thread_limit.h"
@@ -20,40 +25,29 @@
 
 namespace {
 
-kelvani::SolveMethod MethodOf(const kelvani_options& options) {
-    switch (options.method) {
-        case KELVANI_METHOD_EXACT: return kelvani::SolveMethod::kExact;
-        case KELVANI_METHOD_WALK: return kelvani::SolveMethod::kWalk;
-    }
-    throw kelvani::Error("options.method = " + std::to_string(options.method) +
-                         " is not a method: give KELVANI_METHOD_EXACT (0) or KELVANI_METHOD_WALK (1)");
-}
-
 void SolveInto(const kelvani_problem* problem, const kelvani_options* options, kelvani_result& result) {
     const kelvani_options chosen = options != nullptr ? *options : kelvani_options{};
-    if (chosen.threads < 0) {
-        throw kelvani::Error("options.threads = " + std::to_string(chosen.threads) +
-                             " is negative; give 0 to let the library choose");
-    }
-    kelvani::MemoryProblem given = kelvani::ReadMemoryProblem(problem);
+    const int threads = kelvani::ThreadLimitOfOption(chosen.threads);
+    const kelvani::SolveMethod method = kelvani::SolveMethodOfOption(chosen.method);
+    kelvani::SolveLimits limits(kelvani::LimitsOf(chosen));
+    kelvani::MemoryProblem given = kelvani::ReadMemoryProblem(problem, limits);
     const int d = given.dimension;
     const int n = given.point_count;
     kelvani::CheckRegion(given.region_kind, static_cast<float>(given.region_param), d, n, given.weights.size());
-    const kelvani::SolveMethod method = MethodOf(chosen);
     // The walk works in single precision on the numbers rounded as the file entry reads them, alpha
     // included; the exact solve on the caller's doubles.
     kelvani::RegionAlpha alpha = given.region_param;
     if (method == kelvani::SolveMethod::kWalk) {
-        kelvani::RoundToSinglePrecision(given);
+        kelvani::RoundToSinglePrecision(given, limits);
         alpha = static_cast<float>(given.region_param);
     }
     kelvani::ScaledSolve solve(given.region_kind, alpha, d, n, given.points, std::move(given.weights), given.objective,
-                               given.rhs);
+                               given.rhs, limits);
 
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
     const kelvani::SolveOutcome outcome =
-        kelvani::WithThreadLimit(chosen.threads, [&] { return solve.Run(method, chosen.keep_facets != 0, context); });
+        kelvani::WithThreadLimit(threads, [&] { return solve.Run(method, chosen.keep_facets != 0, context); });
     std::list<Facet> facets;
     if (outcome.status == kelvani::kOptimal && chosen.keep_facets) facets = solve.Facets(chosen.keep_corners && d == 3);
     kelvani::FillResult(outcome, given.objective, facets, result);
@@ -68,6 +62,24 @@ std::vector<double> RegionWeights(const char* kind, double alpha, int n) {
     return kelvani::ExactWeights(kind, alpha, n, {});
 }
 
+// The status of the failure being handled: a stop's own, KELVANI_MEMORY_EXHAUSTED when memory ran out,
+// KELVANI_ERROR for any other. Call it only inside a catch block.
+int FailureStatus() noexcept {
+    try {
+        throw;
+    } catch (const kelvani::SolveStopped& stop) {
+        switch (stop.reason()) {
+            case kelvani::StopReason::kTimeLimit: return KELVANI_TIME_LIMIT_REACHED;
+            case kelvani::StopReason::kCancelled: return KELVANI_CANCELLED;
+            case kelvani::StopReason::kMemoryLimit: return KELVANI_MEMORY_EXHAUSTED;
+        }
+    } catch (const std::bad_alloc&) {
+        return KELVANI_MEMORY_EXHAUSTED;
+    } catch (...) {
+    }
+    return KELVANI_ERROR;
+}
+
 }  // namespace
 
 extern "C" KELVANI_API int kelvani_solve(const kelvani_problem* problem, const kelvani_options* options,
@@ -78,7 +90,7 @@ extern "C" KELVANI_API int kelvani_solve(const kelvani_problem* problem, const k
         SolveInto(problem, options, *result);
     } catch (...) {
         kelvani::ReleaseResult(*result);
-        *result = kelvani::EmptyResult(KELVANI_ERROR);
+        *result = kelvani::EmptyResult(FailureStatus());
         kelvani::DescribeCurrentFailure(result->error, sizeof result->error);
     }
     return result->status;

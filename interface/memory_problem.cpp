@@ -44,7 +44,7 @@ double Rounded(double value, const Name& name) {
 
 }  // namespace
 
-MemoryProblem ReadMemoryProblem(const kelvani_problem* problem) {
+MemoryProblem ReadMemoryProblem(const kelvani_problem* problem, SolveLimits& limits) {
     if (problem == nullptr) throw Error("no problem given: the problem pointer is NULL");
     const kelvani_problem& given = *problem;
     if (given.region_kind == nullptr) throw Error("no region kind given: region_kind is NULL");
@@ -74,6 +74,7 @@ MemoryProblem ReadMemoryProblem(const kelvani_problem* problem) {
     if (given.points == nullptr) throw Error("no data points given: points is NULL");
     read.point_count = given.point_count;
     read.points = given.points;
+    if (general) limits.Claim(BytesOf(n, sizeof(double)), "the solve's copy of the weights");
     // The entry's name is written only for the message: building it for every entry would cost more
     // than the solve on large clouds.
     const double* const end = read.points + n * d;
@@ -98,7 +99,7 @@ MemoryProblem ReadMemoryProblem(const kelvani_problem* problem) {
     return read;
 }
 
-void RoundToSinglePrecision(MemoryProblem& problem) {
+void RoundToSinglePrecision(MemoryProblem& problem, SolveLimits& limits) {
     const auto d = static_cast<std::size_t>(problem.dimension);
     const auto n = static_cast<std::size_t>(problem.point_count);
     for (std::size_t i = 0; i < d; ++i) problem.objective[i] = Rounded(problem.objective[i], [i] { return Entry("c", i); });
@@ -112,6 +113,7 @@ void RoundToSinglePrecision(MemoryProblem& problem) {
         }
         w = static_cast<float>(w);
     }
+    limits.Claim(BytesOf(n, d * sizeof(double)), "the solve's rounded copy of the data points");
     std::vector<double> rounded(problem.points, problem.points + n * d);
     for (std::size_t at = 0; at < rounded.size(); ++at) {
         rounded[at] = Rounded(rounded[at], [at, d] { return PointEntry(at / d, at % d); });

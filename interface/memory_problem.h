@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "kelvani/kelvani.h"
 
 namespace kelvani {
@@ -28,12 +29,13 @@ struct MemoryProblem {
 // Checks `problem` and copies out of the caller's arrays all but the points. Throws kelvani::Error
 // naming the field (and the entry, counted from 0) when a pointer the problem needs is NULL, d or n is
 // below 1, a number is not finite, c is zero, or a "general" weight is negative. Sorts the "general"
-// weights into rising order.
-MemoryProblem ReadMemoryProblem(const kelvani_problem* problem);
+// weights into rising order. The copy of the weights is claimed from `limits` before it is made.
+MemoryProblem ReadMemoryProblem(const kelvani_problem* problem, SolveLimits& limits);
 
 // Every number of `problem` rounded to single precision, as the file entry reads them: the walk's
 // arithmetic. Throws kelvani::Error naming the first number that is not zero and rounds to no normal
-// single-precision number (beyond about 3.4e38, or below about 1.2e-38, in magnitude).
-void RoundToSinglePrecision(MemoryProblem& problem);
+// single-precision number (beyond about 3.4e38, or below about 1.2e-38, in magnitude). The rounded
+// copy of the points is claimed from `limits` first.
+void RoundToSinglePrecision(MemoryProblem& problem, SolveLimits& limits);
 
 }  // namespace kelvani

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kelvani/kelvani.h"
 #include "kelvani/legacy/error.h"
 
 namespace kelvani {
@@ -18,6 +19,15 @@ SolveMethod SolveMethodFromEnvironment() {
     } catch (const Error& failure) {
         throw Error(std::string("KELVANI_METHOD: ") + failure.what());
     }
+}
+
+SolveMethod SolveMethodOfOption(int method) {
+    switch (method) {
+        case KELVANI_METHOD_EXACT: return SolveMethod::kExact;
+        case KELVANI_METHOD_WALK: return SolveMethod::kWalk;
+    }
+    throw Error("options.method = " + std::to_string(method) +
+                " is not a method: give KELVANI_METHOD_EXACT (0) or KELVANI_METHOD_WALK (1)");
 }
 
 }  // namespace kelvani

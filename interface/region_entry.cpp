@@ -79,8 +79,10 @@ kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* 
     }
     kelvani::CheckRegion(kind, param, d, n, caller_weights.size());
     const int limit = max_vertices > 0 ? max_vertices : kDefaultMaxVertices;
+    // The region's build is bounded by its vertex limit, not by a solve's limits.
+    kelvani::SolveLimits unlimited;
     kelvani::EngineRegion region =
-        kelvani::RegionOf(d, coordinates.data(), kelvani::ExactWeights(kind, param, n, caller_weights));
+        kelvani::RegionOf(d, coordinates.data(), kelvani::ExactWeights(kind, param, n, caller_weights), unlimited);
     return kelvani::BuildExactRegion(region, static_cast<std::size_t>(limit));
 }
 

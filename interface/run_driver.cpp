@@ -9,6 +9,7 @@
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
 #include "interface/method_choice.h"
+#include "interface/run_driver.h"
 #include "interface/scaled_solve.h"
 #include "interface/solution_report.h"
 #include "interface/solve_context.h"
@@ -41,35 +42,46 @@ void RequireListsOfRecordSize(const InputAg& record) {
 
 }  // namespace
 
-std::vector<float> InputAg::ProcessData(ResultAg* result) {
-    if (result == nullptr) throw kelvani::Error("ProcessData needs a result record to fill");
-    kelvani::CheckRegion(region_kind, region_param, dimension, point_count, weights.size());
-    RequireListsOfRecordSize(*this);
+namespace kelvani {
 
-    const kelvani::SolveMethod method = kelvani::SolveMethodFromEnvironment();
-    kelvani::ScaledSolve solve(region_kind, region_param, dimension, data, weights, objective, rhs);
-    data = solve.Data();
-    centre = solve.Centre();
+std::vector<float> ProcessRecord(InputAg& record, ResultAg* result, const kelvani_options* options, SolveLimits& limits) {
+    if (result == nullptr) throw Error("ProcessData needs a result record to fill");
+    CheckRegion(record.region_kind, record.region_param, record.dimension, record.point_count, record.weights.size());
+    RequireListsOfRecordSize(record);
+
+    const SolveMethod method = options != nullptr ? SolveMethodOfOption(options->method) : SolveMethodFromEnvironment();
+    const int threads = options != nullptr ? ThreadLimitOfOption(options->threads) : ThreadLimitFromEnvironment();
+    ScaledSolve solve(record.region_kind, record.region_param, record.dimension, record.data, record.weights,
+                      record.objective, record.rhs, limits);
+    record.data = solve.Data();
+    record.centre = solve.Centre();
 
     // The solve itself shares nothing with other threads; this driver of the file entry then leaves
     // the static direction and the timings in the exported variables, also after a failed solve.
-    kelvani::SolveContext context;
-    kelvani::SolveOutcome outcome;
+    SolveContext context;
+    SolveOutcome outcome;
     try {
-        outcome = kelvani::WithThreadLimit(kelvani::ThreadLimitFromEnvironment(), [&] { return solve.Run(method, true, context); });
+        outcome = WithThreadLimit(threads, [&] { return solve.Run(method, true, context); });
     } catch (...) {
-        kelvani::PublishContext(context);
+        PublishContext(context);
         throw;
     }
-    kelvani::PublishContext(context);
-    passes = outcome.passes;
+    PublishContext(context);
+    record.passes = outcome.passes;
 
-    const auto d = static_cast<std::size_t>(dimension);
+    const auto d = static_cast<std::size_t>(record.dimension);
     switch (outcome.status) {
-        case kelvani::kUnlimited: return std::vector<float>(d, kelvani::kUnlimitedMarker);
-        case kelvani::kNoSolution: return std::vector<float>(d, kelvani::kNoSolutionMarker);
+        case kUnlimited: return std::vector<float>(d, kUnlimitedMarker);
+        case kNoSolution: return std::vector<float>(d, kNoSolutionMarker);
         default: break;
     }
-    result->facets = solve.Facets(dimension == 3);
+    result->facets = solve.Facets(record.dimension == 3);
     return kelvani::SinglePrecisionOptimum(outcome.x);
+}
+
+}  // namespace kelvani
+
+std::vector<float> InputAg::ProcessData(ResultAg* result) {
+    kelvani::SolveLimits unlimited;
+    return kelvani::ProcessRecord(*this, result, nullptr, unlimited);
 }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/walk/vertices3d.h"
+#include "interface/memory_claims.h"
 #include "kelvani/legacy/error.h"
 
 namespace kelvani {
@@ -39,8 +40,10 @@ std::vector<double> UnscaledOptimum(const std::vector<double>& scaled, int expon
     return x;
 }
 
-// The first d coordinates of each point widened to double, one point after another.
-std::vector<double> Widened(const std::vector<Point>& data, int d) {
+// The first d coordinates of each point widened to double, one point after another, claimed from
+// `limits` first.
+std::vector<double> Widened(const std::vector<Point>& data, int d, SolveLimits& limits) {
+    limits.Claim(BytesOf(data.size(), static_cast<std::size_t>(d) * sizeof(double)), "a flat copy of the data points");
     std::vector<double> coordinates;
     coordinates.reserve(data.size() * static_cast<std::size_t>(d));
     for (const Point& p : data) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.begin() + d);
@@ -54,8 +57,9 @@ float EngineAlpha(RegionAlpha alpha) {
 }  // namespace
 
 ScaledSolve::ScaledSolve(const std::string& kind, RegionAlpha alpha, int d, int n, const double* points,
-                         std::vector<double> weights, std::vector<double> objective, double rhs)
-    : kind_(kind),
+                         std::vector<double> weights, std::vector<double> objective, double rhs, SolveLimits& limits)
+    : limits_(limits),
+      kind_(kind),
       alpha_(alpha),
       d_(d),
       n_(n),
@@ -63,11 +67,17 @@ ScaledSolve::ScaledSolve(const std::string& kind, RegionAlpha alpha, int d, int 
       weights_(std::move(weights)),
       objective_(std::move(objective)),
       rhs_(rhs),
-      scale_(ProblemScale::For(objective_, points_, static_cast<std::size_t>(n) * static_cast<std::size_t>(d), rhs)) {}
+      scale_(ProblemScale::For(objective_, points_, static_cast<std::size_t>(n) * static_cast<std::size_t>(d), rhs)) {
+    // The solve's values c' . x' are 2^(data - rhs - objective) times smaller than the given problem's,
+    // the walk's on the engine's data and the exact solve's alike (it takes 2^(objective - data) c).
+    limits_.SetValueFactor(std::ldexp(1.0, scale_.data - scale_.rhs - scale_.objective));
+}
 
 ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, const std::vector<Point>& data,
-                         const std::vector<float>& weights, const std::vector<float>& objective, float rhs)
-    : widened_(Widened(data, d)),
+                         const std::vector<float>& weights, const std::vector<float>& objective, float rhs,
+                         SolveLimits& limits)
+    : limits_(limits),
+      widened_(Widened(data, d, limits)),
       kind_(kind),
       alpha_(alpha),
       d_(d),
@@ -76,13 +86,17 @@ ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, const std:
       weights_(weights.begin(), weights.end()),
       objective_(objective.begin(), objective.end()),
       rhs_(rhs),
-      scale_(ProblemScale::For(objective_, points_, widened_.size(), rhs)) {}
+      scale_(ProblemScale::For(objective_, points_, widened_.size(), rhs)) {
+    limits_.SetValueFactor(std::ldexp(1.0, scale_.data - scale_.rhs - scale_.objective));
+}
 
 // The engine works on the data scaled into the range of single precision and rounded to it (no change
 // for the file entry's floats).
 ProcessAg& ScaledSolve::Engine() {
     if (!engine_) {
         const auto d = static_cast<std::size_t>(d_);
+        limits_.Claim(EngineBytes(static_cast<std::size_t>(n_), d), "the walk's engine");
+        limits_.Poll();
         std::vector<Point> points(static_cast<std::size_t>(n_), Point(d_));
         for (std::size_t j = 0; j < points.size(); ++j) {
             for (std::size_t i = 0; i < d; ++i) {
@@ -95,7 +109,11 @@ ProcessAg& ScaledSolve::Engine() {
     return *engine_;
 }
 
-std::vector<Point> ScaledSolve::Data() { return TimesPowerOfTwo(Engine().data, -scale_.data); }
+std::vector<Point> ScaledSolve::Data() {
+    const ProcessAg& engine = Engine();
+    limits_.Claim(BytesOf(engine.data.size(), PointBytes(static_cast<std::size_t>(d_))), "a copy of the engine's data");
+    return TimesPowerOfTwo(engine.data, -scale_.data);
+}
 
 Point ScaledSolve::Centre() { return TimesPowerOfTwo(Engine().centre, -scale_.data); }
 
@@ -109,7 +127,7 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
             objective[i] = static_cast<float>(std::ldexp(objective_[i], scale_.objective));
         }
         outcome = SolveRecorded(Engine(), objective, static_cast<float>(std::ldexp(rhs_, scale_.rhs)), method,
-                                keep_facets ? Recorder() : FacetObserver{}, context);
+                                keep_facets ? Recorder() : FacetObserver{}, context, limits_);
         if (outcome.status == kOptimal) {
             outcome.x = UnscaledOptimum(outcome.x, scale_.data - scale_.rhs);
             outcome.h = std::ldexp(outcome.h, -scale_.data);
@@ -122,7 +140,7 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
     if (keep_facets) Engine();
     outcome = SolveRecordedOnRegion(d_, points_, n_, kind_, alpha_, weights_,
                                     TimesPowerOfTwo(objective_, scale_.objective - scale_.data),
-                                    std::ldexp(rhs_, scale_.rhs), context);
+                                    std::ldexp(rhs_, scale_.rhs), context, limits_);
     if (outcome.status == kOptimal) {
         outcome.x = UnscaledOptimum(outcome.x, -scale_.rhs);
         if (keep_facets) RecordOptimumFacets(Engine(), outcome.normal, std::ldexp(outcome.h, scale_.data), Recorder());
@@ -131,7 +149,10 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
 }
 
 FacetObserver ScaledSolve::Recorder() {
-    return [this](const Facet& facet) { recorded_.push_back(facet); };
+    return [this](const Facet& facet) {
+        limits_.Claim(sizeof(Facet) + BytesOf(facet.permutation.size(), sizeof(int)), "a facet the solve records");
+        recorded_.push_back(facet);
+    };
 }
 
 std::list<Facet> ScaledSolve::Facets(bool with_corners) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "engine/region/exact_weights.h"
 #include "engine/solve/solve.h"
 #include "interface/problem_scale.h"
@@ -29,13 +30,16 @@ public:
     // The problem of the n points of d coordinates at `points`, one after another, read in place: they
     // must outlive the solve. `weights` are the caller's for "general" (rising), else empty; alpha
     // comes in the precision its entry took it in. The caller has checked the region and the sizes.
+    // Everything the solve does afterwards stops as `limits` (which must outlive it) say, and its large
+    // allocations are claimed from them.
     ScaledSolve(const std::string& kind, RegionAlpha alpha, int d, int n, const double* points,
-                std::vector<double> weights, std::vector<double> objective, double rhs);
+                std::vector<double> weights, std::vector<double> objective, double rhs, SolveLimits& limits);
 
     // The file entry's problem: points of at least d coordinates each (the first d are the point's),
     // widened to double and kept by the solve.
     ScaledSolve(const std::string& kind, float alpha, int d, const std::vector<Point>& data,
-                const std::vector<float>& weights, const std::vector<float>& objective, float rhs);
+                const std::vector<float>& weights, const std::vector<float>& objective, float rhs,
+                SolveLimits& limits);
 
     // The data in the order the engine's construction leaves them, and their centre.
     std::vector<Point> Data();
@@ -44,7 +48,7 @@ public:
     // Solves by `method`, recording into `context` as it goes; with `keep_facets` false no facet is
     // kept for Facets. The optimum's x and deciding facet are those of the given problem. Throws
     // kelvani::Error when no outcome can be certified or an entry of the optimal x lies beyond the
-    // range of double precision.
+    // range of double precision, and SolveStopped when the limits stop it.
     SolveOutcome Run(SolveMethod method, bool keep_facets, SolveContext& context);
 
     // The facets the solve kept, those of the given data; with their corners when asked (d = 3).
@@ -52,9 +56,10 @@ public:
 
 private:
     ProcessAg& Engine();
-    // Keeps each facet the solve records, in order, for Facets.
+    // Keeps each facet the solve records, in order, for Facets, each claimed from the limits first.
     FacetObserver Recorder();
 
+    SolveLimits& limits_;
     std::vector<double> widened_;  // the file entry's points as doubles; empty for the in-memory entry's
     std::string kind_;
     RegionAlpha alpha_;

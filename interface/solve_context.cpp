@@ -27,7 +27,7 @@ private:
 }  // namespace
 
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
-                           const FacetObserver& record, SolveContext& context) {
+                           const FacetObserver& record, SolveContext& context, SolveLimits& limits) {
     const int d = engine.dimension;
     context.sort_direction = Vector(d);
     context.search_marks.clear();
@@ -40,6 +40,7 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     settings.walk.progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
     settings.walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
     settings.walk.record = record;
+    settings.limits = &limits;
 
     const ElapsedSpan span(context);
     context.search_start = ClockTicks();
@@ -50,13 +51,15 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
 
 SolveOutcome SolveRecordedOnRegion(int d, const double* points, int n, const std::string& kind, RegionAlpha alpha,
                                    const std::vector<double>& caller_weights, const std::vector<double>& objective,
-                                   double rhs, SolveContext& context) {
+                                   double rhs, SolveContext& context, SolveLimits& limits) {
     context.sort_direction = Vector(d);
     context.search_marks.clear();
     const ElapsedSpan span(context);
     context.search_start = ClockTicks();
-    EngineRegion region = RegionOf(d, points, ExactWeights(kind, alpha, n, caller_weights));
-    SolveOutcome outcome = SolveOnRegion(region, objective, rhs);
+    // The weights in double precision, twice while they are cleaned and handed over.
+    limits.Claim(BytesOf(static_cast<std::size_t>(n), 2 * sizeof(double)), "the region's weights");
+    EngineRegion region = RegionOf(d, points, ExactWeights(kind, alpha, n, caller_weights), limits);
+    SolveOutcome outcome = SolveOnRegion(region, objective, rhs, limits);
     context.search_marks.push_back(ClockTicks());
     context.search_marks.push_back(ClockTicks());
     return outcome;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "engine/region/exact_weights.h"
 #include "engine/solve/solve.h"
 #include "kelvani/legacy/point.h"
@@ -28,16 +29,16 @@ struct SolveContext {
 // SolveProblem by `method` on a freshly built engine (whose construction sorted the data along
 // (1, ..., 1)) from the origin towards `objective`, timed. `context` is filled as the solve goes, so a
 // solve that throws leaves there what it reached. The facets the solve records go to `record`; none
-// when it is empty.
+// when it is empty. The solve stops as `limits` say.
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
-                           const FacetObserver& record, SolveContext& context);
+                           const FacetObserver& record, SolveContext& context, SolveLimits& limits);
 
 // The exact solve of the n points of d coordinates at `points` (one after another, read in place), timed
 // as SolveRecorded times a solve, with no engine: the data stay as they are, so the sort direction is
 // the construction's (1, ..., 1).
 SolveOutcome SolveRecordedOnRegion(int d, const double* points, int n, const std::string& kind, RegionAlpha alpha,
                                    const std::vector<double>& caller_weights, const std::vector<double>& objective,
-                                   double rhs, SolveContext& context);
+                                   double rhs, SolveContext& context, SolveLimits& limits);
 
 // Sets stat_direction, the timing variables and the latest elapsed time as the sorts, StartTiming and
 // RecordTime of the solve would have left them: after a complete walk, four timestamps.

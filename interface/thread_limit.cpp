@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "kelvani/legacy/error.h"
+
 namespace kelvani {
 
 int ThreadLimitFromEnvironment() {
@@ -16,6 +18,13 @@ int ThreadLimitFromEnvironment() {
     const long threads = std::strtol(text, &end, 10);
     if (*end != '\0' || threads < 1 || threads > kMostThreads) return 0;
     return static_cast<int>(threads);
+}
+
+int ThreadLimitOfOption(int threads) {
+    if (threads < 0) {
+        throw Error("options.threads = " + std::to_string(threads) + " is negative; give 0 to let the library choose");
+    }
+    return threads;
 }
 
 }  // namespace kelvani

@@ -13,6 +13,9 @@ namespace kelvani {
 // at most 4096, else 0.
 int ThreadLimitFromEnvironment();
 
+// options.threads; throws kelvani::Error naming the field when it is negative.
+int ThreadLimitOfOption(int threads);
+
 // Runs `solve` with at most `threads` threads (any number when `threads` is 0).
 template <typename Solve>
 auto WithThreadLimit(int threads, Solve&& solve) {

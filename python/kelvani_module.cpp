@@ -1,13 +1,18 @@
 // The Python module `kelvani`: the in-memory entry of libkelvani with numpy arrays in and out.
 //
-//     result = kelvani.solve(points, c, b, kind="zonoid", alpha=0.5, weights=None)
+//     result = kelvani.solve(points, c, b, kind="zonoid", alpha=0.5, weights=None, time_limit=None)
 //
 // Arrays are read as doubles, the exact solve's precision (the walk rounds them to single precision
 // itself); the points are handed to the library where they lie when they are a C-ordered float64 array
 // already, else as a converted copy. The solve runs with the GIL released, so Python threads can solve
-// at once; any fault raises kelvani.Error with the library's message.
+// at once; any fault raises kelvani.Error with the library's message, a time limit that passes
+// kelvani.TimeLimitError, memory running out MemoryError. The solve takes the GIL back every few
+// hundredths of a second to run Python's signal handlers, so that Ctrl-C raises KeyboardInterrupt while
+// it runs.
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <sstream>
@@ -31,6 +36,39 @@ namespace {
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Raised in Python as kelvani.TimeLimitError, a kelvani.Error.
+class TimeLimitError : public Error {
+public:
+    using Error::Error;
+};
+
+// Runs Python's signal handlers while a solve runs without the GIL: the solve's cancel callback takes
+// the GIL back at most every kInterval, and an exception a handler raises (KeyboardInterrupt for
+// Ctrl-C) stops the solve and stays set for the caller to raise.
+class SignalPoll {
+public:
+    static constexpr std::chrono::milliseconds kInterval{50};
+
+    // The callback of kelvani_options.cancel; user_data is the SignalPoll.
+    static int Cancel(void* user_data) {
+        auto& poll = *static_cast<SignalPoll*>(user_data);
+        if (poll.raised_) return 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < poll.next_) return 0;
+        poll.next_ = now + kInterval;
+        py::gil_scoped_acquire held;
+        poll.raised_ = PyErr_CheckSignals() != 0;
+        return poll.raised_ ? 1 : 0;
+    }
+
+    // Whether a handler raised; its exception is then set.
+    bool raised() const { return raised_; }
+
+private:
+    std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now() + kInterval;
+    bool raised_ = false;
 };
 
 using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
@@ -147,7 +185,7 @@ std::vector<double> Vector(const DoubleArray& values, const char* name) {
 
 Result Solve(const DoubleArray& points, const DoubleArray& c, double b, const std::string& kind, double alpha,
              const std::optional<DoubleArray>& weights, bool keep_facets, bool keep_corners, const std::string& method,
-             int threads) {
+             int threads, std::optional<double> time_limit) {
     const std::vector<double> objective = Vector(c, "c");
     RequirePoints(points, static_cast<py::ssize_t>(objective.size()));
     const py::ssize_t n = points.shape(0);
@@ -182,14 +220,30 @@ Result Solve(const DoubleArray& points, const DoubleArray& c, double b, const st
     } else if (method != "exact") {
         throw Error("method must be 'exact' or 'walk', not '" + method + "'");
     }
+    if (time_limit) {
+        if (!(*time_limit >= 0.0)) {
+            throw Error("time_limit must be a number of seconds of 0 (no limit) or more, not " + Repr(py::float_(*time_limit)));
+        }
+        options.time_limit_seconds = *time_limit;
+    }
+    SignalPoll signals;
+    options.cancel = SignalPoll::Cancel;
+    options.user_data = &signals;
 
     OwnedResult owned;
     {
         py::gil_scoped_release released;
         kelvani_solve(&problem, &options, &owned.raw());
     }
-    if (owned.raw().status == KELVANI_ERROR) throw Error(owned.raw().error);
-    return Convert(owned.raw(), walk);
+    if (signals.raised()) throw py::error_already_set();
+    switch (owned.raw().status) {
+        case KELVANI_OPTIMAL:
+        case KELVANI_UNLIMITED:
+        case KELVANI_NO_SOLUTION: return Convert(owned.raw(), walk);
+        case KELVANI_TIME_LIMIT_REACHED: throw TimeLimitError(owned.raw().error);
+        case KELVANI_MEMORY_EXHAUSTED: PyErr_SetString(PyExc_MemoryError, owned.raw().error); throw py::error_already_set();
+        default: throw Error(owned.raw().error);
+    }
 }
 
 DoubleArray RegionWeights(const std::string& kind, double alpha, int n) {
@@ -239,13 +293,17 @@ PYBIND11_MODULE(kelvani, module) {
         "solve() returns a Result; region_weights() gives a region kind's weights. Every fault (a refused "
         "problem, an answer that could not be certified) raises kelvani.Error.";
     module.attr("__version__") = kelvani_version();
-    py::object error = py::register_exception<Error>(module, "Error");
+    const py::exception<Error>& error = py::register_exception<Error>(module, "Error");
     error.attr("__doc__") =
         "Raised by kelvani.solve and kelvani.region_weights when the library refuses the problem (a NULL or "
         "malformed argument, d < 1 or n < 1, a number that is not finite, c = 0, a region that alpha leaves "
         "undefined) or cannot certify an answer. str(error) is the library's message, which names the field "
         "and entry at fault. An outcome without an optimum (unlimited, no solution) is not an error: it is a "
-        "Result whose success is False.";
+        "Result whose success is False. A time limit that passes raises kelvani.TimeLimitError, a kind of "
+        "kelvani.Error.";
+    py::register_exception<TimeLimitError>(module, "TimeLimitError", error.ptr());
+    module.attr("TimeLimitError").attr("__doc__") =
+        "Raised by kelvani.solve when its time_limit passed before the solve decided an outcome; a kelvani.Error.";
 
     py::class_<Facet>(module, "Facet", "A facet of the region: normal . y + h = 0, normal pointing outward.")
         .def_readonly("normal", &Facet::normal, "The outward unit normal (float64)")
@@ -284,7 +342,7 @@ PYBIND11_MODULE(kelvani, module) {
     module.def("solve", &Solve, py::arg("points"), py::arg("c"), py::arg("b"), py::arg("kind") = "zonoid",
                py::arg("alpha") = 0.5, py::arg("weights") = py::none(), py::kw_only(),
                py::arg("keep_facets") = false, py::arg("keep_corners") = false, py::arg("method") = "exact",
-               py::arg("threads") = 0,
+               py::arg("threads") = 0, py::arg("time_limit") = py::none(),
                "Minimises c.x subject to a.x >= b for every a in the trimmed region of `points` (n rows of d\n"
                "numbers). `kind` and `alpha` choose the region; kind='general' takes n `weights`.\n"
                "method='exact' (the default) solves the linear program over the region's vertices exactly, in\n"
@@ -293,9 +351,12 @@ PYBIND11_MODULE(kelvani, module) {
                "keep_facets lists facets (the walk's: those it stood on; the exact solve's: those around the\n"
                "optimum), the deciding facet last; keep_corners (d = 3) gives them their corners.\n"
                "threads limits the threads of the solve (0, the default: every core); the answer is the same\n"
-               "for every count. The solve releases the interpreter lock; do not change `points` meanwhile.\n"
+               "for every count. time_limit (seconds of elapsed time, None or 0 for none) stops a longer solve\n"
+               "with kelvani.TimeLimitError; Ctrl-C stops it with KeyboardInterrupt. The solve releases the\n"
+               "interpreter lock; do not change `points` meanwhile.\n"
                "Returns a Result (success is False when the problem is unlimited or has no solution).\n"
-               "Raises kelvani.Error when the problem is refused or cannot be solved.");
+               "Raises kelvani.Error when the problem is refused or cannot be solved, MemoryError when memory\n"
+               "runs out.");
     module.def("region_weights", &RegionWeights, py::arg("kind"), py::arg("alpha"), py::arg("n"),
                "The cleaned weight vector (float64, rising) that region `kind` with parameter `alpha` gives n\n"
                "points in the exact solve.");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/exact/ray_master.h"
+#include "engine/common/solve_limits.h"
 #include "geometry/dot.h"
 #include "kelvani/legacy/error.h"
 
@@ -74,17 +75,28 @@ struct DualBound {
     double bound = -std::numeric_limits<double>::infinity();
 };
 
+// Bounds on the optimal c . x, from the master's objective f and the best dual bound; NaN where none
+// is known.
+struct ValueBounds {
+    double lower = std::numeric_limits<double>::quiet_NaN();
+    double upper = std::numeric_limits<double>::quiet_NaN();
+};
+
 // Column generation: solves the master, asks the oracle for the region's lowest vertex along a mix of
 // the best bound's y and the master's duals, keeps the better bound, and adds the vertex when it cuts
 // the master's duals off; until `done(f, bound)` holds for the master's objective and the best bound.
 // A vertex that does not cut is a mis-priced mix: the next one is asked at the master's duals alone,
 // and when even that vertex does not cut (the LP solver's tolerance is reached) the bound is final.
-template <typename Done>
-DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done) {
+// Every oracle call is a step of `limits`, with the bounds `bounds(f, bound)` gives.
+template <typename Done, typename Bounds>
+DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, const Bounds& bounds,
+                   SolveLimits& limits) {
     DualBound best;
     bool at_duals = true;
     for (;;) {
         master.Solve();
+        const ValueBounds known = bounds(master.objective(), best.bound);
+        limits.Step(known.lower, known.upper);
         const std::vector<double>& duals = master.y();
         std::vector<double> asked = duals;
         if (!at_duals) {
@@ -137,7 +149,7 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 
 }  // namespace
 
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b) {
+ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
     const double c_norm = Length(c);
@@ -157,9 +169,9 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
 
     // Seek the ray: the hull of the vertices reaches it, or a dual direction y (with y . c <= 0, as
     // the t column prices) keeps the whole region on its positive side.
-    const DualBound separating = Generate(master, region, [](double gap, double bound) {
-        return gap <= kZeroGap || bound > kMissMargin;
-    });
+    const DualBound separating = Generate(
+        master, region, [](double gap, double bound) { return gap <= kZeroGap || bound > kMissMargin; },
+        [](double, double) { return ValueBounds{}; }, limits);
     if (master.objective() > kZeroGap) {
         if (!(separating.bound > 0.0)) {
             throw Error("the exact solve could not decide whether the ray along c meets the region: the gap " +
@@ -177,11 +189,25 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
     // beyond the origin makes x = 0 optimal; the exit is followed all the same, for the facet there.
     const bool entry = b > 0.0;
     master.FollowRay(entry);
-    const DualBound support = Generate(master, region, [&](double f, double bound) {
-        if (entry && f <= kZeroGap) return true;             // the origin is (within the zero) in D
-        if (!entry && -bound <= kZeroGap) return true;       // the exit lies at the origin
-        return f - bound <= kRelativeGap * std::fabs(f);
-    });
+    // c . x = b / t at the optimum, t the ray parameter in c's units. The master's hull lies inside D,
+    // so its t is the later entry (f = t) or the earlier exit (f = -t); the dual bound holds for all of
+    // D, so it bounds t* from the other side: t_master >= t* >= bound when entering, t_master <= t* <=
+    // -bound when exiting, and b / t is monotone in t on either side.
+    const double to_given_t = region.radius() / c_norm;
+    const auto value_at = [&](double t_scaled) {
+        return t_scaled > 0.0 ? b / (t_scaled * to_given_t) : std::numeric_limits<double>::quiet_NaN();
+    };
+    const auto bounds = [&](double f, double bound) {
+        return entry ? ValueBounds{value_at(f), value_at(bound)} : ValueBounds{value_at(-f), value_at(-bound)};
+    };
+    const DualBound support = Generate(
+        master, region,
+        [&](double f, double bound) {
+            if (entry && f <= kZeroGap) return true;        // the origin is (within the zero) in D
+            if (!entry && -bound <= kZeroGap) return true;  // the exit lies at the origin
+            return f - bound <= kRelativeGap * std::fabs(f);
+        },
+        bounds, limits);
     const double t_scaled = master.t();
     if (entry && t_scaled <= kZeroGap) {
         answer.status = kNoSolution;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/region/support_oracle.h"
+#include "engine/common/solve_limits.h"
 #include "engine/common/solve_status.h"
 
 namespace kelvani {
@@ -36,7 +37,8 @@ struct ExactAnswer {
 };
 
 // Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws
-// kelvani::Error when the column generation does not converge or the LP solver fails.
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b);
+// kelvani::Error when the column generation does not converge or the LP solver fails. Every oracle
+// call of the column generation is a step of `limits`, which may stop the solve.
+ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits);
 
 }  // namespace kelvani

@@ -63,20 +63,25 @@ std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& sca
     return given;
 }
 
-EngineRegion RegionOf(int d, const double* points, const std::vector<double>& ascending_weights) {
+EngineRegion RegionOf(int d, const double* points, const std::vector<double>& ascending_weights, SolveLimits& limits) {
     const auto size = static_cast<std::size_t>(d);
+    limits.Claim(SupportOracle::BufferBytes(ascending_weights.size()), "the support oracle's buffers");
     return EngineRegion{{}, SupportOracle(d, points, ColumnScales(size, points, ascending_weights.size()), ascending_weights)};
 }
 
-EngineRegion RegionOf(const ProcessAg& engine) {
+EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits) {
     const auto d = static_cast<std::size_t>(engine.dimension);
+    limits.Claim(BytesOf(engine.data.size(), d * sizeof(double)), "the exact solve's copy of the data points");
     std::vector<double> widened;
     widened.reserve(engine.data.size() * d);
     for (const Point& p : engine.data) {
         widened.insert(widened.end(), p.coordinates.begin(), p.coordinates.begin() + static_cast<std::ptrdiff_t>(d));
     }
+    // The weights in double precision, twice while they are cleaned and handed over.
+    limits.Claim(BytesOf(engine.data.size(), 2 * sizeof(double)), "the region's weights");
     const std::vector<double> weights = ExactWeights(engine.region_kind, engine.region_param, static_cast<int>(engine.data.size()),
                                                      std::vector<double>(engine.weights.begin(), engine.weights.end()));
+    limits.Claim(SupportOracle::BufferBytes(weights.size()), "the support oracle's buffers");
     // The vector's storage moves with it, so the oracle may read it before the move.
     const double* const points = widened.data();
     return EngineRegion{std::move(widened),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/region/support_oracle.h"
+#include "engine/common/solve_limits.h"
 #include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
@@ -34,10 +35,11 @@ struct EngineRegion {
 
 // The region of the n points of d coordinates at `points` (one point after another, finite), read in
 // place: they must outlive the region. `ascending_weights` are the region's n weights (ExactWeights).
-// The order of the points does not matter.
-EngineRegion RegionOf(int d, const double* points, const std::vector<double>& ascending_weights);
+// The order of the points does not matter. The oracle's buffers are claimed from `limits` first.
+EngineRegion RegionOf(int d, const double* points, const std::vector<double>& ascending_weights, SolveLimits& limits);
 
-// The region of the engine's data (widened to double) and weights.
-EngineRegion RegionOf(const ProcessAg& engine);
+// The region of the engine's data (widened to double) and weights; the widened copy is claimed from
+// `limits` too.
+EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits);
 
 }  // namespace kelvani

@@ -11,6 +11,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "engine/common/solve_limits.h"
 #include "geometry/fixed_dimension.h"
 #include "kelvani/legacy/error.h"
 
@@ -85,6 +86,10 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     }
     run_ends_.push_back(rank_weights_.size());
     ranked_.Reserve(static_cast<std::size_t>(n_));
+}
+
+std::size_t SupportOracle::BufferBytes(std::size_t n) {
+    return BytesOf(n, sizeof(double) + 2 * sizeof(Ranked) + sizeof(std::uint32_t));
 }
 
 bool SupportOracle::SideBySide() const { return n_ >= kParallelPoints; }

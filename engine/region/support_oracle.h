@@ -33,6 +33,10 @@ public:
     // precision.
     SupportOracle(int d, const double* points, std::vector<double> scales, const std::vector<double>& ascending_weights);
 
+    // About the bytes the oracle's own buffers take for n points at most (its points not counted):
+    // the rank weights, the projections and their bucketed order.
+    static std::size_t BufferBytes(std::size_t n);
+
     int dimension() const { return d_; }
     int size() const { return n_; }
     // Point j as given, before the division by the scales.

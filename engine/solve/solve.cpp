@@ -34,9 +34,9 @@ struct ExactResult {
     std::vector<double> hyperplane;
 };
 
-ExactResult SolveCertified(EngineRegion& region, const std::vector<double>& c, double b) {
+ExactResult SolveCertified(EngineRegion& region, const std::vector<double>& c, double b, SolveLimits& limits) {
     const std::vector<double> scaled_c = region.ScaledPoint(c);
-    ExactResult result{SolveExactly(region.oracle, scaled_c, b), {}, {}, {}};
+    ExactResult result{SolveExactly(region.oracle, scaled_c, b, limits), {}, {}, {}};
     result.certificate = Certify(region.oracle, scaled_c, b, result.scaled);
     if (!result.certificate) {
         throw Error("the solve's answer could not be certified: " + result.certificate.what);
@@ -110,17 +110,19 @@ std::vector<float> DecisionFromFacet(const Facet& facet, float rhs) {
 }
 
 SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                         const SolveSettings& settings) {
+                         const SolveSettings& settings, SolveLimits& limits) {
     std::optional<WalkResult> walk;
     std::string walk_failure;
+    WalkSettings walk_settings = settings.walk;
+    walk_settings.limits = &limits;
     try {
-        walk = RunFacetSearch(engine, origin, objective, settings.walk, {});
+        walk = RunFacetSearch(engine, origin, objective, walk_settings, {});
     } catch (const Error& failure) {
         walk_failure = failure.what();
     }
-    EngineRegion region = RegionOf(engine);
+    EngineRegion region = RegionOf(engine, limits);
     const std::vector<double> c = Widened(objective.coordinates, objective.coordinates.size());
-    const ExactResult exact = SolveCertified(region, c, rhs);
+    const ExactResult exact = SolveCertified(region, c, rhs, limits);
 
     if (walk && walk->status == exact.scaled.status) {
         SolveOutcome outcome;
@@ -156,9 +158,11 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
     return outcome;
 }
 
-SolveOutcome SolveExact(const ProcessAg& engine, const Point& objective, float rhs, const SolveSettings& settings) {
-    EngineRegion region = RegionOf(engine);
-    SolveOutcome outcome = SolveOnRegion(region, Widened(objective.coordinates, objective.coordinates.size()), rhs);
+SolveOutcome SolveExact(const ProcessAg& engine, const Point& objective, float rhs, const SolveSettings& settings,
+                        SolveLimits& limits) {
+    EngineRegion region = RegionOf(engine, limits);
+    SolveOutcome outcome =
+        SolveOnRegion(region, Widened(objective.coordinates, objective.coordinates.size()), rhs, limits);
     if (settings.walk.progress.start_facet_reached) settings.walk.progress.start_facet_reached();
     if (outcome.status == kOptimal && settings.walk.record) {
         RecordOptimumFacets(engine, outcome.normal, outcome.h, settings.walk.record);
@@ -175,9 +179,9 @@ void RequireObjective(const std::vector<Real>& objective, std::size_t d) {
 
 }  // namespace
 
-SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs) {
+SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs, SolveLimits& limits) {
     RequireObjective(objective, static_cast<std::size_t>(region.oracle.dimension()));
-    const ExactResult exact = SolveCertified(region, objective, rhs);
+    const ExactResult exact = SolveCertified(region, objective, rhs, limits);
     return OutcomeOf(exact, rhs, region.oracle.calls());
 }
 
@@ -190,8 +194,10 @@ SolveMethod SolveMethodNamed(const std::string& name) {
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
                           const SolveSettings& settings) {
     RequireObjective(objective.coordinates, static_cast<std::size_t>(engine.dimension));
-    if (settings.method == SolveMethod::kWalk) return SolveByWalk(engine, origin, objective, rhs, settings);
-    return SolveExact(engine, objective, rhs, settings);
+    SolveLimits unlimited;
+    SolveLimits& limits = settings.limits != nullptr ? *settings.limits : unlimited;
+    if (settings.method == SolveMethod::kWalk) return SolveByWalk(engine, origin, objective, rhs, settings, limits);
+    return SolveExact(engine, objective, rhs, settings, limits);
 }
 
 }  // namespace kelvani

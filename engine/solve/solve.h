@@ -13,6 +13,7 @@
 
 #include "engine/walk/facet_search.h"
 #include "engine/region/engine_region.h"
+#include "engine/common/solve_limits.h"
 #include "engine/common/solve_status.h"
 #include "kelvani/legacy/facet.h"
 #include "kelvani/legacy/point.h"
@@ -30,6 +31,9 @@ struct SolveSettings {
     // How the walk runs (walk method), its progress, and where the facets go (both methods: the walk's
     // the facets it stands on, the exact method's the optimum's facet and its neighbours).
     WalkSettings walk;
+    // Polled between the oracle calls of the exact solve and between the passes of the walk, and
+    // claimed from before the large allocations; none when null. The walk takes these, not walk.limits.
+    SolveLimits* limits = nullptr;
 };
 
 struct SolveOutcome {
@@ -53,8 +57,8 @@ SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& o
                           const SolveSettings& settings = {});
 
 // The exact solve on a region built from the caller's data, with no engine. `objective` has d entries,
-// not all zero.
-SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs);
+// not all zero. Stops as `limits` say (SolveStopped).
+SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs, SolveLimits& limits);
 
 // Hands to `record` the face of the engine's region that the unit `normal` supports, its term `h` in
 // the units of the engine's data, after the neighbours one pass of the walk builds from it: the

@@ -232,6 +232,7 @@ WalkResultOf<S> WalkFromVertex(const WalkCloud<S>& cloud, std::vector<int> start
     WalkResultOf<S> result;
     const long long pass_bound = PassBound(cloud.engine());
     for (;;) {
+        if (settings.limits) settings.limits->Step();
         if (result.passes >= pass_bound) {
             throw Error("the facet walk did not finish within " + std::to_string(pass_bound) +
                         " passes (the data are too degenerate for " + PrecisionName<S>() + ")");

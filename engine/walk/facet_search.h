@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "engine/common/solve_status.h"
 #include "engine/walk/walk_cloud.h"
 #include "engine/walk/walk_types.h"
@@ -29,6 +30,8 @@ struct WalkSettings {
     // Where the facets the walk stands on go, in the order it stands on them; none are kept when it is
     // empty. Each holds an n-entry permutation, one per pass.
     std::function<void(const Facet&)> record;
+    // Every pass is a step of these limits; none when null.
+    SolveLimits* limits = nullptr;
 };
 
 template <typename S>

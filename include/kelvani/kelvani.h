@@ -13,6 +13,8 @@
 #ifndef KELVANI_KELVANI_H
 #define KELVANI_KELVANI_H
 
+#include <stddef.h>
+
 #include "kelvani/export.h"
 
 #ifdef __cplusplus
@@ -35,12 +37,22 @@ enum KelvaniReturnCode {
     KELVANI_OUT_OF_MEMORY = 3,
     /* The report could not be written into the current working folder; any report found there is
      * not from this call. */
-    KELVANI_REPORT_UNWRITABLE = 4
+    KELVANI_REPORT_UNWRITABLE = 4,
+    /* The run's time limit passed before the solve decided an outcome. The report holds one line
+     * "Error: time limit reached: ...". */
+    KELVANI_RUN_TIMED_OUT = 5,
+    /* The host's cancel callback stopped the solve before it decided an outcome. The report holds one
+     * line "Error: cancelled: ...". */
+    KELVANI_RUN_CANCELLED = 6
 };
 
 /* Solves the problem in the file whose path is *folder followed by *file_name. The text *folder points
  * to is extended in place by *file_name (its buffer needs room for both texts and the terminator) and
- * holds the joined path afterwards. Returns a KelvaniReturnCode; never lets an exception out. */
+ * holds the joined path afterwards. Returns a KelvaniReturnCode; never lets an exception out.
+ * The method, the thread limit and the limits come from the environment: KELVANI_METHOD ("exact" or
+ * "walk"), KELVANI_THREADS, KELVANI_TIME_LIMIT (seconds) and KELVANI_MEMORY_LIMIT (bytes); unset, the
+ * exact method on every core without limits. A malformed value ends the run in
+ * KELVANI_SOLVE_FAILED with a report that names the variable. */
 KELVANI_API int SolveSLP_WMTR(char** file_name, char** folder);
 
 /* The number of passes of the facet walk in the latest call of SolveSLP_WMTR that returned
@@ -67,7 +79,14 @@ enum KelvaniStatus {
     KELVANI_OPTIMAL = 0,     /* x is the optimum; the final facet decides it */
     KELVANI_UNLIMITED = 1,   /* c.x can fall without bound */
     KELVANI_NO_SOLUTION = 2, /* the origin lies in the region: no x meets the constraint */
-    KELVANI_ERROR = 3        /* the problem was refused or could not be solved; the result says why */
+    KELVANI_ERROR = 3,       /* the problem was refused or could not be solved; the result says why */
+    /* The solve stopped short of an outcome; the result's error says after how long and how many
+     * iterations. */
+    KELVANI_TIME_LIMIT_REACHED = 4, /* options.time_limit_seconds passed */
+    KELVANI_CANCELLED = 5,          /* options.cancel asked to stop */
+    /* Memory ran out, or the solve would have needed more than options.memory_limit_bytes (it stopped
+     * before allocating); the error says which and how much. */
+    KELVANI_MEMORY_EXHAUSTED = 6
 };
 
 /* A problem held by the caller, read only during the call (the exact solve reads the points where they
@@ -102,6 +121,18 @@ enum KelvaniMethod {
     KELVANI_METHOD_WALK = 1
 };
 
+/* What a solve has found so far, given to options.progress. */
+typedef struct kelvani_progress {
+    /* Steps so far: oracle calls of the exact solve's column generation and passes of the walk. */
+    int iterations;
+    /* Bounds on the optimal c.x found so far, lower <= c.x* <= upper; NaN while none is known (before
+     * the exact solve knows that the ray meets the region, and during the walk). */
+    double lower_bound;
+    double upper_bound;
+    /* Elapsed (wall-clock) seconds since the call began. */
+    double seconds;
+} kelvani_progress;
+
 /* How to solve. A zeroed struct, or a NULL pointer, gives the defaults. */
 typedef struct kelvani_options {
     /* Threads one solve may use, 0 letting the library choose (every core the process may use). The
@@ -116,6 +147,23 @@ typedef struct kelvani_options {
     int keep_corners;
     /* A KelvaniMethod; 0 is the exact solve. */
     int method;
+    /* Elapsed (wall-clock) seconds the call may take, 0 for no limit; past it the solve stops with
+     * KELVANI_TIME_LIMIT_REACHED. Checked between oracle calls and between passes of the walk, so a
+     * call overruns by at most one of them. Negative or NaN is refused. */
+    double time_limit_seconds;
+    /* Bytes the solve's large allocations may take together (its copies of the points, the region's
+     * weights and buffers, the walk's engine and the facets it records), 0 for no limit. Each is
+     * checked before it is made; a solve that would pass the limit stops with KELVANI_MEMORY_EXHAUSTED
+     * without making it. The caller's own arrays are not counted. */
+    size_t memory_limit_bytes;
+    /* Called at every step (between oracle calls and between passes of the walk; for the file entry
+     * also while the problem file is read), on the calling thread; a non-zero answer stops the solve
+     * with KELVANI_CANCELLED. NULL: never stopped. */
+    int (*cancel)(void* user_data);
+    /* Called at every step, on the calling thread, with the progress so far; NULL: not called. */
+    void (*progress)(const kelvani_progress* progress, void* user_data);
+    /* Handed unchanged to cancel and progress. */
+    void* user_data;
 } kelvani_options;
 
 /* A facet of the region: its hyperplane is { y : normal . y + h = 0 }, normal pointing outward. */
@@ -141,7 +189,7 @@ typedef struct kelvani_result {
     int passes;             /* passes of the facet walk (KELVANI_METHOD_WALK); 0 for the exact solve */
     int oracle_calls;       /* calls of the region's support oracle (one sort of the projections each) */
     char certificate[KELVANI_TEXT_SIZE]; /* the check that decided the outcome; empty after an error */
-    char error[KELVANI_TEXT_SIZE];       /* KELVANI_ERROR: what went wrong; empty otherwise */
+    char error[KELVANI_TEXT_SIZE];       /* any status from KELVANI_ERROR on: what went wrong; empty otherwise */
     int facet_count;
     kelvani_facet* facets;  /* facet_count facets when kept; NULL otherwise */
 } kelvani_result;
@@ -214,6 +262,15 @@ KELVANI_API int kelvani_region(int dimension, int point_count, const double* poi
 
 /* Releases what kelvani_region allocated and leaves the result empty; harmless on NULL. */
 KELVANI_API void kelvani_region_free(kelvani_region_result* result);
+
+/* ---- The file entry with a host's options ---- */
+
+/* SolveSLP_WMTR with the host's options in place of the environment: their method, thread limit, time
+ * and memory limits and callbacks (see kelvani_options; keep_facets and keep_corners have no effect,
+ * the report and the visualisation files are written as always). NULL options read the environment,
+ * as SolveSLP_WMTR does. A bad option ends the run in KELVANI_SOLVE_FAILED with a report that names
+ * it. Runs must not overlap in one process. */
+KELVANI_API int kelvani_solve_file(char** file_name, char** folder, const kelvani_options* options);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,4 @@
 // The kelvani command run as a user runs it, in a temporary folder.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,30 +8,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 namespace {
 
+using kelvani::testing::CliRun;
+using kelvani::testing::Kelvani;
 using kelvani::testing::TempFolder;
 
-const std::string kProgram = KELVANI_BINARY_DIR "/kelvani";
 const std::string kExamples = KELVANI_SOURCE_DIR "/examples/";
-
-struct CliRun {
-    int exit_code;
-    std::string out;
-    std::string err;
-};
-
-// Runs `kelvani <arguments>` through the shell in the current folder, with `environment`
-// assignments in front.
-CliRun Kelvani(const std::string& arguments, const std::string& environment = "") {
-    const int status = std::system((environment + " " + kProgram + " " + arguments + " >cli.out 2>cli.err </dev/null").c_str());
-    CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempFolder::Read("cli.out"), TempFolder::Read("cli.err")};
-    std::filesystem::remove("cli.out");
-    std::filesystem::remove("cli.err");
-    return run;
-}
 
 TEST(Cli, PrintsItsVersion) {
     TempFolder folder;
@@ -147,8 +131,11 @@ TEST_P(CliExample, SolvesToTheWorkedOutAnswer) {
         const CliRun run =
             Kelvani("solve " + kExamples + c.file + " --out results --json" + (method.empty() ? "" : " --method " + method));
         ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "no progress for a solve shorter than a second";
         const nlohmann::json answer = nlohmann::json::parse(run.out);
         EXPECT_EQ(answer["outcome"], c.outcome);
+        EXPECT_TRUE(answer["error"].is_null());
+        EXPECT_EQ(answer["warnings"], nlohmann::json::array());
         EXPECT_EQ(answer["method"], method.empty() ? "exact" : method);
         EXPECT_EQ(answer["folder"], (folder.path() / "results").string());
         EXPECT_EQ(answer["report"], TempFolder::Read("results/slp-WMTR.dat"));

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host/exit_status.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(RegionCommand, TakesKindAndAlphaFromAProblemFileAndCountsAnyDimension) {
     // The hull of the data: the simplex of five corners.
     EXPECT_THAT(run.out, HasSubstr("alpha 0.5      5 vertices, 5 facets"));
     const CliRun picture = Kelvani("region p4.txt --svg r.svg");
-    EXPECT_EQ(picture.exit_code, 1);
+    EXPECT_EQ(picture.exit_code, kelvani::host::kExitCommandFailed);
     EXPECT_EQ(picture.err, "kelvani region: the points have 4 coordinates; pictures show 2 or 3\n");
 }
 
@@ -78,7 +79,7 @@ TEST(RegionCommand, StopsPastTheVertexLimit) {
     for (int i = 0; i < 60; ++i) table += std::to_string(std::cos(i * 1.7) * (1 + i % 7)) + " " + std::to_string(std::sin(i * 2.3) * (1 + i % 5)) + "\n";
     folder.Write("cloud.txt", table);
     const CliRun run = Kelvani("region cloud.txt --kind ECH --alpha 0.2 --max-vertices 10");
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, kelvani::host::kExitCommandFailed);
     EXPECT_THAT(run.err, HasSubstr("the region has more than 10 vertices, the limit given"));
 }
 
@@ -107,14 +108,14 @@ TEST(View, RefusesAFolderWhoseReportComesFromAnotherSolve) {
     // Another host solves a two-dimensional problem into the folder: a new report beside the old files.
     folder.Write("out/slp-WMTR.dat", "The optimal solution of the SLP is: \n( 1, 2,  )\n");
     const CliRun run = Kelvani("view out");
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, kelvani::host::kExitCommandFailed);
     EXPECT_EQ(run.err, "kelvani view: out/slp-WMTR.dat comes from another solve than out/kelvani-view.json"
                            " records: solve again into this folder, or view the folder of that solve\n");
 
     // Without the record (a folder of another host), the three files are checked against the report.
     fs::remove("out/kelvani-view.json");
     const CliRun legacy = Kelvani("view out");
-    EXPECT_EQ(legacy.exit_code, 1);
+    EXPECT_EQ(legacy.exit_code, kelvani::host::kExitCommandFailed);
     EXPECT_THAT(legacy.err, HasSubstr("holds a solution of 2 entries, but the visualisation files beside it come from a "
                                       "three-dimensional solve"));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "host/commands.h"
+#include "host/exit_status.h"
 #include "support/region_scene.h"
 #include "support/temp_folder.h"
 
@@ -32,10 +33,11 @@ protected:
         ExportScene(folder_, result, kOptimalReport);
     }
 
-    // Runs `kelvani view ARGS...` and returns what it printed.
+    // Runs `kelvani view ARGS...` and returns what it printed; its exit status goes to exit_status_.
     std::string View(std::vector<std::string> args) {
         CLI::App app;
-        kelvani::host::AddViewCommand(app);
+        exit_status_ = 0;
+        kelvani::host::AddViewCommand(app, exit_status_);
         args.insert(args.begin(), "view");
         std::vector<const char*> argv = {"kelvani"};
         for (const std::string& a : args) argv.push_back(a.c_str());
@@ -50,6 +52,7 @@ protected:
     }
 
     TempFolder folder_;
+    int exit_status_ = 0;
 };
 
 }  // namespace
@@ -77,12 +80,8 @@ TEST_F(ViewCommand, FailsWithTheReasonWhenAFileIsMissing) {
     fs::remove(folder_.path() / "tmp_vis_rg.dat");
 
     ::testing::internal::CaptureStderr();
-    try {
-        View({folder_.path().string()});
-        ADD_FAILURE() << "the view was drawn without its region file";
-    } catch (const CLI::RuntimeError& e) {
-        EXPECT_EQ(e.get_exit_code(), 1);
-    }
+    View({folder_.path().string()});
+    EXPECT_EQ(exit_status_, kelvani::host::kExitCommandFailed) << "the view was drawn without its region file";
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "kelvani view: " + (folder_.path() / "tmp_vis_rg.dat").string() + ": cannot be opened\n");
     EXPECT_FALSE(fs::exists(folder_.path() / "region.html"));

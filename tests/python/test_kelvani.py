@@ -244,6 +244,55 @@ def test_the_interpreter_runs_other_threads_while_a_solve_runs():
     assert any(begin + quarter < tick < end - quarter for tick in ticks)
 
 
+def walk_beside_a_cloud(n=20000):
+    """A cloud of n points in 3 dimensions beside the ray along (1, 1, 1): the walk takes many seconds."""
+    rng = np.random.default_rng(1)
+    return (rng.uniform(-1, 1, size=(n, 3)) + [3, -3, 1]).astype(np.float32), [1, 1, 1]
+
+
+def test_a_time_limit_stops_the_solve_with_time_limit_error():
+    points, c = walk_beside_a_cloud()
+    with pytest.raises(kelvani.TimeLimitError, match=r"time limit reached: the solve stopped after .* \(its limit: 0.3 s\)"):
+        kelvani.solve(points, c, 2.0, alpha=0.3, method="walk", time_limit=0.3)
+    assert issubclass(kelvani.TimeLimitError, kelvani.Error) and kelvani.TimeLimitError.__doc__
+    points, c, b, kind, alpha = simplex()
+    for no_limit in (None, 0, 1e6):
+        assert kelvani.solve(points, c, b, kind, alpha, time_limit=no_limit).status == "optimal"
+    for bad in (-1, float("nan")):
+        with pytest.raises(kelvani.Error, match="time_limit must be a number of seconds of 0 \\(no limit\\) or more"):
+            kelvani.solve(points, c, b, kind, alpha, time_limit=bad)
+
+
+# Run in an interpreter of its own, where a SIGINT cannot reach the test run: sends SIGINT to itself
+# half a second into a long solve and prints how long after it KeyboardInterrupt came.
+CTRL_C = """
+import os, signal, sys, threading, time
+import numpy as np
+import kelvani
+signal.signal(signal.SIGINT, signal.default_int_handler)
+rng = np.random.default_rng(1)
+points = (rng.uniform(-1, 1, size=(20000, 3)) + [3, -3, 1]).astype(np.float32)
+sent = []
+def interrupt():
+    time.sleep(0.5)
+    sent.append(time.monotonic())
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Thread(target=interrupt, daemon=True).start()
+try:
+    kelvani.solve(points, [1, 1, 1], 2.0, alpha=0.3, method="walk")
+    print("solved")
+except KeyboardInterrupt:
+    print("interrupted after", time.monotonic() - sent[0])
+"""
+
+
+def test_ctrl_c_raises_keyboard_interrupt_within_a_second():
+    printed = subprocess.run([sys.executable, "-c", CTRL_C], check=True, capture_output=True, text=True,
+                             timeout=120).stdout.split()
+    assert printed[:2] == ["interrupted", "after"], printed
+    assert float(printed[2]) < 1.0
+
+
 def test_the_readme_example_prints_its_answers():
     example = EXAMPLES / "api" / "solve.py"
     printed = subprocess.run([sys.executable, str(example)], check=True, capture_output=True, text=True).stdout

@@ -1,0 +1,69 @@
+#include "host/problem_files.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <system_error>
+
+#include "kelvani/legacy/error.h"
+
+namespace kelvani::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kStandardInput[] = "-";
+constexpr char kShownStandardInput[] = "<stdin>";
+constexpr char kStandardInputCopy[] = "problem-stdin.txt";
+
+// Copies standard input whole into `path`, making its folder when missing.
+void CopyStandardInput(const fs::path& path) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error) throw Error("cannot create the output folder '" + path.parent_path().string() + "': " + error.message());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    char block[1 << 16];
+    while (std::cin.read(block, sizeof block) || std::cin.gcount() > 0) out.write(block, std::cin.gcount());
+    if (std::cin.bad()) throw Error("cannot read standard input");
+    out.close();
+    if (!out) throw Error("cannot copy standard input into '" + path.string() + "'");
+}
+
+}  // namespace
+
+ProblemFiles::ProblemFiles(const std::vector<std::string>& given, const std::string& out) {
+    const fs::path out_folder = fs::absolute(out);
+    std::set<std::string> taken;
+    for (const std::string& name : given) {
+        ProblemFile file;
+        file.given = name;
+        file.shown = name;
+        const bool from_stdin = name == kStandardInput;
+        std::string folder_name = from_stdin ? "stdin" : fs::absolute(name).stem().string();
+        if (folder_name.empty()) folder_name = "problem";
+        std::string unique = folder_name;
+        for (int k = 2; !taken.insert(unique).second; ++k) unique = folder_name + "-" + std::to_string(k);
+        file.folder = given.size() == 1 ? out_folder : out_folder / unique;
+        if (from_stdin) {
+            file.path = file.folder / kStandardInputCopy;
+            CopyStandardInput(file.path);
+            file.shown = kShownStandardInput;
+            stdin_copy_ = file.path.string();
+        } else {
+            file.path = fs::absolute(name);
+        }
+        files_.push_back(std::move(file));
+    }
+}
+
+std::string ProblemFiles::Shown(std::string message) const {
+    if (stdin_copy_.empty()) return message;
+    for (std::size_t at = message.find(stdin_copy_); at != std::string::npos; at = message.find(stdin_copy_, at)) {
+        message.replace(at, stdin_copy_.size(), kShownStandardInput);
+        at += std::strlen(kShownStandardInput);
+    }
+    return message;
+}
+
+}  // namespace kelvani::host

@@ -1,0 +1,247 @@
+// The limits of a solve: what stops it, with which reason and message; the exact solve asking between
+// its oracle calls and the walk between its passes; the progress it reports on the way.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/walk/facet_search.h"
+#include "engine/region/engine_region.h"
+#include "engine/region/exact_weights.h"
+#include "engine/solve/solve.h"
+#include "engine/common/solve_limits.h"
+#include "kelvani/legacy/process_ag.h"
+#include "support/cube_cloud.h"
+
+namespace {
+
+using kelvani::LimitSettings;
+using kelvani::SolveLimits;
+using kelvani::SolveProgress;
+using kelvani::SolveStopped;
+using kelvani::StopReason;
+
+// What stops `run`, with its message; fails the test when nothing does.
+SolveStopped StopOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const SolveStopped& stop) {
+        return stop;
+    }
+    ADD_FAILURE() << "nothing stopped the solve";
+    return SolveStopped(StopReason::kCancelled, "");
+}
+
+bool StartsWith(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
+
+TEST(SolveLimits, WithoutLimitsNothingStops) {
+    SolveLimits limits;
+    for (int i = 0; i < 1000; ++i) limits.Step(1.0, 2.0);
+    limits.Poll();
+    limits.Claim(std::numeric_limits<std::size_t>::max(), "everything");
+    EXPECT_EQ(limits.iterations(), 1000);
+}
+
+struct StopCase {
+    const char* name;
+    LimitSettings settings;
+    StopReason reason;
+    const char* message_start;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopsTheSolve : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopsTheSolve, AtTheStepWithItsReasonAndMessage) {
+    SolveLimits limits(GetParam().settings);
+    const SolveStopped stop = StopOf([&] {
+        for (int i = 0; i < 10; ++i) limits.Step();
+    });
+    EXPECT_EQ(stop.reason(), GetParam().reason);
+    EXPECT_TRUE(StartsWith(stop.what(), GetParam().message_start)) << stop.what();
+    EXPECT_NE(std::string(stop.what()).find("after "), std::string::npos) << stop.what();
+    EXPECT_LE(limits.iterations(), 3);
+}
+
+LimitSettings TimeLimit(double seconds) {
+    LimitSettings settings;
+    settings.time_limit_seconds = seconds;
+    return settings;
+}
+
+LimitSettings CancelAtCall(int call) {
+    LimitSettings settings;
+    auto calls = std::make_shared<int>(0);
+    settings.cancel = [calls, call] { return ++*calls >= call; };
+    return settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, StopsTheSolve,
+    ::testing::Values(StopCase{"TimeLimitPassed", TimeLimit(1e-9), StopReason::kTimeLimit, "time limit reached: "},
+                      StopCase{"CallerCancels", CancelAtCall(3), StopReason::kCancelled, "cancelled: "}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+TEST(SolveLimits, AGenerousTimeLimitLetsTheStepsRun) {
+    SolveLimits limits(TimeLimit(1e6));
+    for (int i = 0; i < 100; ++i) limits.Step();
+    EXPECT_EQ(limits.iterations(), 100);
+}
+
+TEST(SolveLimits, ReportsEveryStepBeforeAskingToStop) {
+    LimitSettings settings = CancelAtCall(4);
+    std::vector<SolveProgress> seen;
+    settings.progress = [&seen](const SolveProgress& progress) { seen.push_back(progress); };
+    SolveLimits limits(settings);
+    limits.SetValueFactor(0.5);
+    StopOf([&] {
+        limits.Step();
+        for (int i = 1; i < 10; ++i) limits.Step(2.0 * i, 4.0 * i);
+    });
+    ASSERT_EQ(seen.size(), 4u) << "the step that is stopped is reported too";
+    EXPECT_TRUE(std::isnan(seen[0].lower_bound) && std::isnan(seen[0].upper_bound)) << "no bounds known yet";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].iterations, static_cast<int>(i) + 1);
+        if (i == 0) continue;
+        EXPECT_EQ(seen[i].lower_bound, static_cast<double>(i)) << "bounds in the caller's units";
+        EXPECT_EQ(seen[i].upper_bound, 2.0 * static_cast<double>(i));
+        EXPECT_GE(seen[i].seconds, seen[i - 1].seconds);
+    }
+}
+
+TEST(SolveLimits, RefusesAClaimBeyondTheMemoryLimitWithoutCountingIt) {
+    LimitSettings settings;
+    settings.memory_limit_bytes = 1000;
+    SolveLimits limits(settings);
+    limits.Claim(600, "the first buffer");
+    const SolveStopped stop = StopOf([&] { limits.Claim(500, "the second buffer"); });
+    EXPECT_EQ(stop.reason(), StopReason::kMemoryLimit);
+    EXPECT_EQ(std::string(stop.what()),
+              "out of memory: the solve needs about 500 bytes for the second buffer beyond the 600 bytes it holds, "
+              "more than its memory limit of 1000 bytes allows");
+    limits.Claim(400, "a third buffer that fits");
+    EXPECT_EQ(StopOf([&] { limits.Claim(1, "one byte more"); }).reason(), StopReason::kMemoryLimit);
+    // A size that would wrap around is refused, not taken for a small one.
+    EXPECT_EQ(StopOf([&] { SolveLimits(settings).Claim(kelvani::BytesOf(std::size_t{1} << 62, 8), "a huge list"); }).reason(),
+              StopReason::kMemoryLimit);
+}
+
+// The exact solve of a cloud across the ray, on its own region.
+struct ExactRun {
+    kelvani::SolveOutcome outcome;
+    std::vector<SolveProgress> progress;
+    int oracle_calls = 0;
+};
+
+ExactRun SolveExactly(float rhs, LimitSettings settings, bool* stopped = nullptr) {
+    const kelvani::testsupport::RandomProblem problem = kelvani::testing::CubeCloudProblem(400, {3, 3, 3}, rhs);
+    std::vector<double> coordinates;
+    for (const Point& p : problem.points) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.end());
+    ExactRun run;
+    settings.progress = [&run](const SolveProgress& progress) { run.progress.push_back(progress); };
+    SolveLimits limits(settings);
+    kelvani::EngineRegion region = kelvani::RegionOf(
+        3, coordinates.data(), kelvani::ExactWeights(problem.kind, problem.alpha, static_cast<int>(problem.points.size()), {}),
+        limits);
+    try {
+        run.outcome = kelvani::SolveOnRegion(
+            region, std::vector<double>(problem.objective.begin(), problem.objective.end()), rhs, limits);
+    } catch (const SolveStopped&) {
+        if (stopped == nullptr) throw;
+        *stopped = true;
+    }
+    run.oracle_calls = region.oracle.calls();
+    return run;
+}
+
+TEST(ExactSolveLimits, StepsOncePerOracleCallAndBoundsTheOptimum) {
+    for (const float rhs : {2.0f, -2.0f}) {
+        SCOPED_TRACE(rhs);
+        const ExactRun run = SolveExactly(rhs, {});
+        ASSERT_EQ(run.outcome.status, kelvani::kOptimal);
+        ASSERT_FALSE(run.progress.empty());
+        double value = 0.0;
+        for (const float x : run.outcome.x) value += x;  // c = (1, 1, 1)
+        bool bounded = false;
+        for (const SolveProgress& progress : run.progress) {
+            if (std::isnan(progress.lower_bound) || std::isnan(progress.upper_bound)) continue;
+            bounded = true;
+            const double slack = 1e-6 * std::fabs(value);
+            EXPECT_LE(progress.lower_bound, value + slack);
+            EXPECT_GE(progress.upper_bound, value - slack);
+        }
+        EXPECT_TRUE(bounded) << "following the ray gives bounds";
+        const SolveProgress& last = run.progress.back();
+        EXPECT_NEAR(last.lower_bound, value, 1e-5 * std::fabs(value));
+        EXPECT_NEAR(last.upper_bound, value, 1e-5 * std::fabs(value));
+        EXPECT_EQ(run.progress.back().iterations, static_cast<int>(run.progress.size()));
+        EXPECT_LT(run.progress.size(), static_cast<std::size_t>(run.oracle_calls)) << "a step per oracle call of the column generation";
+    }
+}
+
+TEST(ExactSolveLimits, StopsBetweenOracleCalls) {
+    const int full = SolveExactly(2.0f, {}).oracle_calls;
+    ASSERT_GT(full, 8);
+    for (const int step : {1, 5}) {
+        bool stopped = false;
+        const ExactRun run = SolveExactly(2.0f, CancelAtCall(step), &stopped);
+        EXPECT_TRUE(stopped);
+        // Two calls to start the master, then one after each step that went on.
+        EXPECT_EQ(run.oracle_calls, 2 + step - 1) << "cancelled at step " << step;
+    }
+}
+
+// A walk across a cloud, with settings that stop it at its `pass`-th pass.
+TEST(WalkLimits, StopsBetweenPassesAndTheWalkMethodLetsTheStopThrough) {
+    const kelvani::testsupport::RandomProblem problem = kelvani::testing::CubeCloudProblem(200, {3, 3, 3}, 2.0f);
+    const auto engine_of = [&] {
+        return ProcessAg(problem.kind, problem.alpha, 3, static_cast<int>(problem.points.size()), problem.points, {});
+    };
+    Point objective(3);
+    objective.coordinates = problem.objective;
+
+    ProcessAg walked = engine_of();
+    const int passes = kelvani::RunFacetSearch(walked, Point(3), objective, {}, nullptr).passes;
+    ASSERT_GT(passes, 3);
+
+    std::vector<int> stepped_at;
+    LimitSettings settings = CancelAtCall(3);
+    settings.progress = [&stepped_at](const SolveProgress& progress) { stepped_at.push_back(progress.iterations); };
+    SolveLimits limits(settings);
+    kelvani::WalkSettings walk;
+    walk.limits = &limits;
+    int recorded = 0;
+    walk.record = [&recorded](const Facet&) { ++recorded; };
+    ProcessAg stopped = engine_of();
+    EXPECT_EQ(StopOf([&] { kelvani::RunFacetSearch(stopped, Point(3), objective, walk, nullptr); }).reason(),
+              StopReason::kCancelled);
+    EXPECT_EQ(stepped_at, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(recorded, 3) << "the start facet and the two passes walked";
+
+    // The walk method falls back to the exact solve when the walk fails, but not when it is stopped.
+    SolveLimits method_limits(CancelAtCall(2));
+    kelvani::SolveSettings solve;
+    solve.method = kelvani::SolveMethod::kWalk;
+    solve.limits = &method_limits;
+    ProcessAg by_method = engine_of();
+    EXPECT_EQ(StopOf([&] { kelvani::SolveProblem(by_method, Point(3), objective, 2.0f, solve); }).reason(),
+              StopReason::kCancelled);
+}
+
+TEST(RegionLimits, ClaimsTheRegionsBuffersBeforeMakingThem) {
+    LimitSettings settings;
+    settings.memory_limit_bytes = 1 << 16;
+    SolveLimits limits(settings);
+    const std::vector<double> coordinates(3 * 10000, 1.0);
+    const std::vector<double> weights = kelvani::ExactWeights("zonoid", 0.5f, 10000, {});
+    const SolveStopped stop = StopOf([&] { kelvani::RegionOf(3, coordinates.data(), weights, limits); });
+    EXPECT_EQ(stop.reason(), StopReason::kMemoryLimit);
+    EXPECT_NE(std::string(stop.what()).find("the support oracle's buffers"), std::string::npos) << stop.what();
+}
+
+}  // namespace
