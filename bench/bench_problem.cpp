@@ -111,12 +111,13 @@ ProcessAg BuildEngine(const RandomProblem& problem) {
 }
 
 SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
-    std::vector<float> points;
+    std::vector<double> points;
     points.reserve(problem.points.size() * static_cast<std::size_t>(problem.dimension));
     for (const Point& p : problem.points) points.insert(points.end(), p.coordinates.begin(), p.coordinates.end());
+    const std::vector<double> objective(problem.objective.begin(), problem.objective.end());
     kelvani_problem given{};
     given.dimension = problem.dimension;
-    given.objective = problem.objective.data();
+    given.objective = objective.data();
     given.rhs = problem.rhs;
     given.region_kind = problem.kind.c_str();
     given.region_param = problem.alpha;

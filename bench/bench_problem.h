@@ -32,7 +32,7 @@ RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n
 ProcessAg BuildEngine(const RandomProblem& problem);
 
 // Solves the problem through kelvani_solve without keep_facets, its points handed over as one array of
-// floats the way a caller holds them; the thread limit is the caller's task arena.
+// doubles the way a caller holds them; the thread limit is the caller's task arena.
 SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
 
 // The same problem for the LP peer: the engine's data and weights in double precision.

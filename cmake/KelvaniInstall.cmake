@@ -1,5 +1,8 @@
-# `cmake --install`: the shared library (with its SONAME), the public headers, a CMake package
-# (find_package(Kelvani) gives the imported target Kelvani::kelvani) and a pkg-config file.
+# `cmake --install`: the shared library (with its SONAME); the supported headers (kelvani/kelvani.h
+# and kelvani/export.h, which it includes); the exported legacy C++ headers in a folder of their own
+# (kelvani/legacy/, for C++ hosts of the file entry and of the exported classes); a CMake package
+# (find_package(Kelvani) gives Kelvani::kelvani); a pkg-config file; the command line `kelvani` with
+# its manual page. python/CMakeLists.txt installs the Python module beside its target.
 include(CMakePackageConfigHelpers)
 
 set(KELVANI_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvani)
@@ -7,7 +10,11 @@ set(KELVANI_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvani)
 install(TARGETS kelvani EXPORT KelvaniTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/kelvani DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/include/kelvani/kelvani.h ${CMAKE_SOURCE_DIR}/include/kelvani/export.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvani)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/kelvani/legacy DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvani
+  FILES_MATCHING PATTERN "*.h")
+
 install(EXPORT KelvaniTargets NAMESPACE Kelvani:: DESTINATION ${KELVANI_CMAKE_DIR})
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KelvaniConfig.cmake.in
@@ -21,3 +28,5 @@ file(RELATIVE_PATH KELVANI_PC_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" KELVANI_PC_PREFIX "${KELVANI_PC_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kelvani.pc.in ${CMAKE_BINARY_DIR}/kelvani.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/kelvani.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(FILES ${CMAKE_SOURCE_DIR}/docs/kelvani.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -31,7 +31,10 @@ std::string LibraryPath(const std::string& given) {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) throw Error("cannot find the folder of this program (" + error.message() + "); give the library with --library");
-    return (executable.parent_path() / "libkelvani.so").string();
+    // Beside the program in the build tree; in the installed tree, in the library folder.
+    const std::filesystem::path beside = executable.parent_path() / "libkelvani.so";
+    if (std::filesystem::exists(beside, error)) return beside.string();
+    return (executable.parent_path() / KELVANI_INSTALLED_LIBRARY).lexically_normal().string();
 }
 
 Library LoadLibrary(const std::string& path) {
@@ -41,6 +44,7 @@ Library LoadLibrary(const std::string& path) {
     library.solve_file = Find<decltype(library.solve_file)>(handle, path, "kelvani_solve_file");
     library.last_passes = Find<decltype(library.last_passes)>(handle, path, "kelvani_last_passes");
     library.version = Find<decltype(library.version)>(handle, path, "kelvani_version");
+    library.last_solve_seconds = Find<decltype(library.last_solve_seconds)>(handle, path, "kelvani_last_solve_seconds");
     library.timestamps = Find<decltype(library.timestamps)>(handle, path, "timestamps");
     library.solve_in_memory = Find<decltype(library.solve_in_memory)>(handle, path, "kelvani_solve");
     library.free_result = Find<decltype(library.free_result)>(handle, path, "kelvani_result_free");

@@ -14,7 +14,10 @@ struct Library {
     int (*solve_file)(char** file_name, char** folder, const kelvani_options* options) = nullptr;
     int (*last_passes)() = nullptr;
     const char* (*version)() = nullptr;
-    // The library's list of recorded times: after a solve, the search's time in seconds stands first.
+    // The elapsed (wall-clock) seconds of the latest solve's search.
+    double (*last_solve_seconds)() = nullptr;
+    // The library's list of recorded times: after a solve, the search's processor seconds (summed over
+    // its threads) stand first.
     const std::list<double>* timestamps = nullptr;
     // The in-memory solve and the exact region, for the pictures.
     int (*solve_in_memory)(const kelvani_problem*, const kelvani_options*, kelvani_result*) = nullptr;
@@ -24,7 +27,8 @@ struct Library {
 };
 
 // The library to load: `given` when not empty, else the environment's KELVANI_LIBRARY when set, else
-// libkelvani.so in the folder of this executable.
+// libkelvani.so in the folder of this executable (the build tree), else the installed library
+// (../lib/libkelvani.so.0 from the executable's folder).
 std::string LibraryPath(const std::string& given);
 
 // Loads the library at `path` for the rest of the process and finds its entry points. Throws

@@ -92,7 +92,8 @@ void AddRegionCommand(CLI::App& app, int& exit_status) {
         ->check(CLI::Range(1, 10000000))
         ->capture_default_str();
     region->add_option("--library", options->library,
-                       "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program)");
+                       "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the "
+                       "installed library)");
     region->callback([options, &exit_status] {
         try {
             RunRegionCommand(*options);

@@ -121,8 +121,9 @@ class MemorySolve {
 public:
     MemorySolve(const Library& library, const ProblemData& problem) : library_(library) {
         const int d = problem.cloud.dimension;
-        objective_.assign(problem.objective.begin(), problem.objective.end());
-        points_.assign(problem.cloud.points.begin(), problem.cloud.points.end());
+        // The problem file's numbers as the file entry reads them: floats, widened.
+        for (const double c : problem.objective) objective_.push_back(static_cast<float>(c));
+        for (const double x : problem.cloud.points) points_.push_back(static_cast<float>(x));
         kelvani_problem p{};
         p.dimension = d;
         p.objective = objective_.data();
@@ -143,8 +144,8 @@ public:
 
 private:
     const Library& library_;
-    std::vector<float> objective_;
-    std::vector<float> points_;
+    std::vector<double> objective_;
+    std::vector<double> points_;
     kelvani_result raw_{};
 };
 

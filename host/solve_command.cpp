@@ -208,7 +208,10 @@ SolveSummary SolveOne(const Library& library, const ProblemFile& file, const Pro
 
         summary.dimension = head ? static_cast<int>(head->objective.size()) : 0;
         summary.passes = library.last_passes();
-        if (!library.timestamps->empty()) summary.solve_seconds = library.timestamps->front();
+        if (!library.timestamps->empty()) {
+            summary.solve_seconds = library.last_solve_seconds();
+            summary.cpu_seconds = library.timestamps->front();
+        }
         const Report& report = *summary.report;
         if (head && report.outcome == Report::Outcome::kOptimal && head->objective.size() == report.x.size()) {
             double value = 0.0;
@@ -299,7 +302,8 @@ void AddSolveCommand(CLI::App& app, int& exit_status) {
     solve->add_flag("-q,--quiet", options->quiet, "No progress and no warnings on stderr; errors still go there");
     solve->add_flag("--view", options->view, "After a solve in two or three dimensions, also write region.html and region.svg");
     solve->add_option("--library", options->library,
-                      "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program)");
+                      "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the "
+                      "installed library)");
     solve->add_option("--threads", options->threads,
                       "Threads the solve may use (default 0: every core; more than the machine's cores are cut to "
                       "them; the outcome is the same for any count)")

@@ -25,7 +25,10 @@ void PrintText(const SolveSummary& summary) {
     if (summary.objective_value) std::cout << "c.x:      " << *summary.objective_value << '\n';
     std::cout << "method:   " << summary.method << '\n';
     if (summary.method == "walk") std::cout << "passes:   " << summary.passes << '\n';
-    if (summary.solve_seconds) std::cout << "time:     " << *summary.solve_seconds << " s\n";
+    if (summary.solve_seconds) {
+        std::cout << "time:     " << *summary.solve_seconds << " s elapsed, " << *summary.cpu_seconds
+                  << " s processor time\n";
+    }
     std::cout << "files in: " << summary.folder.string() << '\n';
     for (const std::filesystem::path& view : summary.views) std::cout << "view:     " << view.string() << '\n';
 }
@@ -42,6 +45,7 @@ nlohmann::json JsonOf(const SolveSummary& summary) {
     out["method"] = summary.method;
     out["passes"] = summary.passes;
     out["solve_seconds"] = OrNull(summary.solve_seconds);
+    out["cpu_seconds"] = OrNull(summary.cpu_seconds);
     out["report"] = summary.report ? nlohmann::json(summary.report->text) : nlohmann::json();
     out["views"] = nlohmann::json::array();
     for (const std::filesystem::path& view : summary.views) out["views"].push_back(view.string());

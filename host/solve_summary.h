@@ -21,7 +21,9 @@ struct SolveSummary {
     std::optional<double> objective_value;
     std::string method;
     int passes = 0;
+    // The search's elapsed seconds, and its processor seconds summed over its threads.
     std::optional<double> solve_seconds;
+    std::optional<double> cpu_seconds;
     // The views written with --view.
     std::vector<std::filesystem::path> views;
     std::vector<std::string> warnings;

@@ -103,7 +103,8 @@ void AddViewCommand(CLI::App& app, int& exit_status) {
     view->add_option("-o,--output", options->html, "HTML page to write (default: DIR/region.html)");
     view->add_option("--svg", options->svg, "Also write an SVG picture");
     view->add_option("--library", options->library,
-                     "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program)");
+                     "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the "
+                     "installed library)");
     view->callback([options, &exit_status] {
         const fs::path html = options->html.empty() ? fs::path(options->dir) / "region.html" : fs::path(options->html);
         try {

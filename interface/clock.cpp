@@ -20,4 +20,10 @@ std::int32_t ClockTicks() {
     return TicksFromTimespec(now);
 }
 
+double ElapsedSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 }  // namespace kelvani

@@ -9,6 +9,7 @@
 
 #include "engine/common/solve_limits.h"
 #include "engine/region/construction.h"
+#include "engine/region/exact_weights.h"
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
 #include "interface/failure_text.h"
@@ -28,13 +29,20 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     const bool keep_facets = options != nullptr && options->keep_facets != 0;
     const bool keep_corners = options != nullptr && options->keep_corners != 0;
     kelvani::SolveLimits limits(parameters.limits);
-    kelvani::MemoryProblem given = kelvani::CopyMemoryProblem(problem, limits);
+    kelvani::MemoryProblem given = kelvani::ReadMemoryProblem(problem, limits);
     const int d = given.dimension;
-    const int n = given.point_count();
-    const std::vector<float> weights = kelvani::CheckedRegionWeights(given.region_kind, given.region_param, d, n,
-                                                                     given.weights, kelvani::KindWords::kStrict);
-    kelvani::ScaledSolve solve(given.region_kind, given.region_param, d, std::move(given.coordinates), weights,
-                               given.objective, given.rhs, limits);
+    const int n = given.point_count;
+    given.weights = kelvani::CheckedRegionWeights(given.region_kind, given.region_param, d, n, given.weights,
+                                                  kelvani::KindWords::kStrict);
+    // The walk works in single precision on the numbers rounded as the file entry reads them, alpha
+    // included; the exact solve on the caller's doubles.
+    kelvani::RegionAlpha alpha = given.region_param;
+    if (parameters.method == kelvani::SolveMethod::kWalk) {
+        kelvani::RoundToSinglePrecision(given, limits);
+        alpha = static_cast<float>(given.region_param);
+    }
+    kelvani::ScaledSolve solve(given.region_kind, alpha, d, n, given.points, std::move(given.weights), given.objective,
+                               given.rhs, limits);
 
     // The context stays with this solve: nothing is published into the process-wide variables.
     kelvani::SolveContext context;
@@ -45,15 +53,13 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     kelvani::FillResult(outcome, given.objective, facets, result);
 }
 
-std::vector<float> RegionWeights(const char* kind, float alpha, int n) {
+std::vector<double> RegionWeights(const char* kind, double alpha, int n) {
     if (kind == nullptr) throw kelvani::Error("no region kind given: kind is NULL");
     if (kelvani::TakesCallerWeights(kind)) {
         throw kelvani::Error("region kind 'general' has no weights of its own: a solve takes them from the caller");
     }
     kelvani::CheckRegion(kind, alpha, 1, n, 0, kelvani::KindWords::kStrict);
-    std::vector<float> weights = kelvani::FormulaWeights(kelvani::FormulaForKind(kind), alpha, n);
-    kelvani::CleanWeights(weights);
-    return weights;
+    return kelvani::ExactWeights(kind, alpha, n, {});
 }
 
 // The status of the failure being handled: a stop's own, KELVANI_MEMORY_EXHAUSTED when memory ran out,
@@ -94,12 +100,12 @@ extern "C" KELVANI_API void kelvani_result_free(kelvani_result* result) {
     if (result != nullptr) kelvani::ReleaseResult(*result);
 }
 
-extern "C" KELVANI_API int kelvani_region_weights(const char* kind, float alpha, int n, float* weights, char* error,
+extern "C" KELVANI_API int kelvani_region_weights(const char* kind, double alpha, int n, double* weights, char* error,
                                                   int error_size) {
     const std::size_t error_room = error != nullptr && error_size > 0 ? static_cast<std::size_t>(error_size) : 0;
     if (error_room > 0) error[0] = '\0';
     try {
-        const std::vector<float> cleaned = RegionWeights(kind, alpha, n);
+        const std::vector<double> cleaned = RegionWeights(kind, alpha, n);
         if (weights == nullptr) throw kelvani::Error("no room for the weights given: weights is NULL");
         std::copy(cleaned.begin(), cleaned.end(), weights);
         return 0;

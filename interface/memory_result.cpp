@@ -16,18 +16,17 @@
 namespace kelvani {
 namespace {
 
-constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
-// A malloc'ed copy of `count` floats: the caller frees it with std::free, as ReleaseResult does.
-float* CopyOut(const float* values, std::size_t count) {
-    if (count == 0) return nullptr;
-    auto* copy = static_cast<float*>(std::malloc(count * sizeof(float)));
+// A malloc'ed copy of the values as doubles: the caller frees it with std::free, as ReleaseResult does.
+template <typename Real>
+double* CopyOut(const std::vector<Real>& values) {
+    if (values.empty()) return nullptr;
+    auto* copy = static_cast<double*>(std::malloc(values.size() * sizeof(double)));
     if (copy == nullptr) throw std::bad_alloc();
-    std::memcpy(copy, values, count * sizeof(float));
+    std::copy(values.begin(), values.end(), copy);
     return copy;
 }
-
-float* CopyOut(const std::vector<float>& values) { return CopyOut(values.data(), values.size()); }
 
 void FillFacet(const Facet& facet, kelvani_facet& out) {
     out.normal = CopyOut(facet.normal.coordinates);
@@ -59,7 +58,7 @@ kelvani_result EmptyResult(int status) {
     return result;
 }
 
-void FillResult(const SolveOutcome& outcome, const std::vector<float>& objective, const std::list<Facet>& facets,
+void FillResult(const SolveOutcome& outcome, const std::vector<double>& objective, const std::list<Facet>& facets,
                 kelvani_result& result) {
     result.dimension = static_cast<int>(objective.size());
     result.passes = outcome.passes;
@@ -73,8 +72,8 @@ void FillResult(const SolveOutcome& outcome, const std::vector<float>& objective
     result.status = KELVANI_OPTIMAL;
     result.x = CopyOut(outcome.x);
     result.objective_value = DotN(objective.data(), outcome.x.data(), result.dimension);
-    result.normal = CopyOut(outcome.facet.normal.coordinates);
-    result.h = outcome.facet.member_h;
+    result.normal = CopyOut(outcome.normal);
+    result.h = outcome.h;
     if (facets.empty()) return;
 
     auto* kept = static_cast<kelvani_facet*>(std::calloc(facets.size(), sizeof(kelvani_facet)));

@@ -16,7 +16,7 @@ kelvani_result EmptyResult(int status);
 // Fills `result` (taken as empty) from the outcome of a solve of objective c, with `facets` as the
 // kept facets. Throws std::bad_alloc when an array cannot be allocated; what was allocated stays in
 // `result` for ReleaseResult.
-void FillResult(const SolveOutcome& outcome, const std::vector<float>& objective, const std::list<Facet>& facets,
+void FillResult(const SolveOutcome& outcome, const std::vector<double>& objective, const std::list<Facet>& facets,
                 kelvani_result& result);
 
 // Frees every array of `result` and leaves it empty.

@@ -14,17 +14,18 @@ namespace {
 // Numbers of this magnitude the solve handles as they are.
 constexpr int kRangeExponent = 30;
 
-float LargestFiniteMagnitude(const std::vector<float>& values, float largest = 0.0f) {
-    for (const float v : values) {
-        if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+double LargestFiniteMagnitude(const double* values, std::size_t count) {
+    double largest = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::isfinite(values[i])) largest = std::max(largest, std::fabs(values[i]));
     }
     return largest;
 }
 
 }  // namespace
 
-int RangeExponent(float largest) {
-    if (!(largest > 0.0f) || !std::isfinite(largest)) return 0;
+int RangeExponent(double largest) {
+    if (!(largest > 0.0) || !std::isfinite(largest)) return 0;
     int exponent = 0;
     std::frexp(largest, &exponent);  // largest = m * 2^exponent with m in [0.5, 1)
     const int ilogb = exponent - 1;  // largest = m' * 2^ilogb with m' in [1, 2)
@@ -32,31 +33,26 @@ int RangeExponent(float largest) {
     return -ilogb;
 }
 
-ProblemScale ProblemScale::For(const std::vector<float>& objective, const std::vector<Point>& data, float rhs) {
-    float largest_coordinate = 0.0f;
-    for (const Point& p : data) largest_coordinate = LargestFiniteMagnitude(p.coordinates, largest_coordinate);
-    std::vector<float> largest(1, largest_coordinate);
-    return For(objective, largest, rhs);
-}
-
-ProblemScale ProblemScale::For(const std::vector<float>& objective, const std::vector<float>& coordinates, float rhs) {
-    const float largest_coordinate = LargestFiniteMagnitude(coordinates);
+ProblemScale ProblemScale::For(const std::vector<double>& objective, const double* coordinates, std::size_t count,
+                               double rhs) {
     ProblemScale scale;
-    scale.objective = RangeExponent(LargestFiniteMagnitude(objective));
-    scale.data = RangeExponent(largest_coordinate);
+    scale.objective = RangeExponent(LargestFiniteMagnitude(objective.data(), objective.size()));
+    scale.data = RangeExponent(LargestFiniteMagnitude(coordinates, count));
     scale.rhs = std::isfinite(rhs) ? RangeExponent(std::fabs(rhs)) : 0;
     return scale;
 }
 
-std::vector<float> TimesPowerOfTwo(std::vector<float> values, int exponent) {
+std::vector<double> TimesPowerOfTwo(std::vector<double> values, int exponent) {
     if (exponent != 0) {
-        for (float& v : values) v = std::ldexp(v, exponent);
+        for (double& v : values) v = std::ldexp(v, exponent);
     }
     return values;
 }
 
 Point TimesPowerOfTwo(Point point, int exponent) {
-    point.coordinates = TimesPowerOfTwo(std::move(point.coordinates), exponent);
+    if (exponent != 0) {
+        for (float& v : point.coordinates) v = std::ldexp(v, exponent);
+    }
     return point;
 }
 
@@ -72,7 +68,7 @@ std::list<Facet> FacetsOfUnscaledData(std::list<Facet> facets, int exponent) {
     for (Facet& facet : facets) {
         facet.member_h = std::ldexp(facet.member_h, -exponent);
         for (ExtremePoint& corner : facet.vertices) {
-            corner.coordinates = TimesPowerOfTwo(std::move(corner.coordinates), -exponent);
+            for (float& v : corner.coordinates) v = std::ldexp(v, -exponent);
         }
     }
     return facets;

@@ -1,5 +1,6 @@
-// Powers of two that bring a problem's numbers into the range where the solve's single-precision
-// products, squares and sums neither overflow nor vanish in underflow.
+// Powers of two that bring a problem's numbers into the range where the walk's single-precision
+// products, squares and sums neither overflow nor vanish in underflow, and where the exact solve's
+// objective and right-hand side sit near 1.
 //
 // Multiplying by a power of two is exact, and the problem scales cleanly: with the data a and the
 // right-hand side b multiplied by 2^p and 2^q and the objective c by any power of two, the optimal x of
@@ -7,6 +8,7 @@
 // lie in range is left exactly as it is.
 #pragma once
 
+#include <cstddef>
 #include <list>
 #include <vector>
 
@@ -17,20 +19,20 @@ namespace kelvani {
 
 // The exponent e for which 2^e * `largest` lies in [1, 2) when the magnitude `largest` lies outside
 // [2^-30, 2^30]; 0 when it lies inside, and for 0 and values that are not finite.
-int RangeExponent(float largest);
+int RangeExponent(double largest);
 
 struct ProblemScale {
     int objective = 0;  // c is solved as 2^objective * c
     int data = 0;       // every data point a as 2^data * a
     int rhs = 0;        // b as 2^rhs * b
 
-    // The scale of a problem whose data are given as points, or as their coordinates one after another.
-    static ProblemScale For(const std::vector<float>& objective, const std::vector<Point>& data, float rhs);
-    static ProblemScale For(const std::vector<float>& objective, const std::vector<float>& coordinates, float rhs);
+    // The scale of a problem whose `count` coordinates are given one point after another.
+    static ProblemScale For(const std::vector<double>& objective, const double* coordinates, std::size_t count,
+                            double rhs);
 };
 
 // `values`, or every coordinate of `points`, times 2^exponent.
-std::vector<float> TimesPowerOfTwo(std::vector<float> values, int exponent);
+std::vector<double> TimesPowerOfTwo(std::vector<double> values, int exponent);
 std::vector<Point> TimesPowerOfTwo(std::vector<Point> points, int exponent);
 Point TimesPowerOfTwo(Point point, int exponent);
 

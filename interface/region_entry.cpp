@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/region/construction.h"
+#include "engine/region/exact_weights.h"
 #include "engine/common/number_text.h"
 #include "engine/region/engine_region.h"
 #include "engine/region/exact_region.h"
@@ -63,11 +64,12 @@ kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* 
     const auto param = static_cast<float>(alpha);
 
     const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(d);
-    std::vector<float> coordinates(count);
+    // Rounded to single precision (and held widened, for the region's oracle to read in place).
+    std::vector<double> coordinates(count);
     for (std::size_t k = 0; k < count; ++k) {
         coordinates[k] = Coordinate(points[k], "points[" + std::to_string(k / d) + ", " + std::to_string(k % d) + "]");
     }
-    std::vector<float> caller_weights;
+    std::vector<double> caller_weights;
     if (general) {
         for (int j = 0; j < n; ++j) {
             const float w = Coordinate(weights[j], "weights[" + std::to_string(j) + "]");
@@ -75,12 +77,13 @@ kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* 
             caller_weights.push_back(w);
         }
     }
-    const std::vector<float> checked_weights =
+    const std::vector<double> checked_weights =
         kelvani::CheckedRegionWeights(kind, param, d, n, caller_weights, kelvani::KindWords::kStrict);
     const int limit = max_vertices > 0 ? max_vertices : kDefaultMaxVertices;
     // The region's build is bounded by its vertex limit, not by a solve's limits.
     kelvani::SolveLimits unlimited;
-    kelvani::EngineRegion region = kelvani::RegionOf(d, std::move(coordinates), kind, param, checked_weights, unlimited);
+    kelvani::EngineRegion region =
+        kelvani::RegionOf(d, coordinates.data(), kelvani::ExactWeights(kind, param, n, checked_weights), unlimited);
     return kelvani::BuildExactRegion(region, static_cast<std::size_t>(limit));
 }
 

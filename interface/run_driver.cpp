@@ -75,7 +75,7 @@ std::vector<float> ProcessRecord(InputAg& record, ResultAg* result, const SolveP
         default: break;
     }
     result->facets = solve.Facets(record.dimension == 3);
-    return outcome.x;
+    return kelvani::SinglePrecisionOptimum(outcome.x);
 }
 
 }  // namespace kelvani

@@ -1,15 +1,16 @@
 // The scaled solve: the problem scaled by powers of two when it is made, the engine built from the
-// scaled coordinates only when the walk or the facets need it, the exact solve handed the points
-// outright, and the optimum and facets scaled back; an entry of x beyond the normal single range is an
-// error, not a report of inf or 0.
+// scaled coordinates rounded to single precision only when the walk or the facets need it, the exact
+// solve reading the points as given, and the optimum and facets scaled back; an entry of x beyond the
+// range of double precision is an error, not a report of inf or 0, and so is, for the file entry's
+// report, one beyond single precision.
 
 #include "interface/scaled_solve.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/walk/vertices3d.h"
 #include "interface/memory_claims.h"
@@ -18,66 +19,92 @@
 namespace kelvani {
 namespace {
 
+std::string Magnitude(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 // The optimum `scaled` of the scaled problem times 2^exponent, the optimum of the given problem.
-// Throws kelvani::Error when an entry of it does not fit a normal single-precision number (data far
-// smaller or larger than the right-hand side): a report of inf or of a flushed zero would be wrong.
-std::vector<float> UnscaledOptimum(const std::vector<float>& scaled, int exponent) {
-    const std::vector<float> x = TimesPowerOfTwo(scaled, exponent);
+// Throws kelvani::Error when an entry of it does not fit a normal double.
+std::vector<double> UnscaledOptimum(const std::vector<double>& scaled, int exponent) {
+    const std::vector<double> x = TimesPowerOfTwo(scaled, exponent);
     for (std::size_t i = 0; i < x.size(); ++i) {
-        if (scaled[i] != 0.0f && std::isfinite(scaled[i]) && !std::isnormal(x[i])) {
-            std::ostringstream magnitude;
-            magnitude << std::ldexp(static_cast<double>(scaled[i]), exponent);
-            throw Error("entry " + std::to_string(i + 1) + " of the optimal x is about " + magnitude.str() +
-                        ", beyond the range of single precision; bring the data and the right-hand side "
-                        "closer in magnitude");
+        if (scaled[i] != 0.0 && std::isfinite(scaled[i]) && !std::isnormal(x[i])) {
+            throw Error("entry " + std::to_string(i + 1) + " of the optimal x is about 2^" +
+                        std::to_string(std::ilogb(scaled[i]) + exponent) +
+                        ", beyond the range of double precision; bring the data and the right-hand side closer "
+                        "in magnitude");
         }
     }
     return x;
 }
 
-// The first d coordinates of each point, one point after another, claimed from `limits` first.
-std::vector<float> Coordinates(const std::vector<Point>& data, int d, SolveLimits& limits) {
-    limits.Claim(BytesOf(data.size(), static_cast<std::size_t>(d) * sizeof(float)), "a flat copy of the data points");
-    std::vector<float> coordinates;
+// The first d coordinates of each point widened to double, one point after another, claimed from
+// `limits` first.
+std::vector<double> Widened(const std::vector<Point>& data, int d, SolveLimits& limits) {
+    limits.Claim(BytesOf(data.size(), static_cast<std::size_t>(d) * sizeof(double)), "a flat copy of the data points");
+    std::vector<double> coordinates;
     coordinates.reserve(data.size() * static_cast<std::size_t>(d));
     for (const Point& p : data) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.begin() + d);
     return coordinates;
 }
 
+float EngineAlpha(RegionAlpha alpha) {
+    return std::visit([](auto given) { return static_cast<float>(given); }, alpha);
+}
+
 }  // namespace
 
-ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, std::vector<float> coordinates,
-                         const std::vector<float>& weights, const std::vector<float>& objective, float rhs,
-                         SolveLimits& limits)
+ScaledSolve::ScaledSolve(const std::string& kind, RegionAlpha alpha, int d, int n, const double* points,
+                         std::vector<double> weights, std::vector<double> objective, double rhs, SolveLimits& limits)
     : limits_(limits),
-      scale_(ProblemScale::For(objective, coordinates, rhs)),
       kind_(kind),
       alpha_(alpha),
       d_(d),
-      coordinates_(TimesPowerOfTwo(std::move(coordinates), scale_.data)),
-      weights_(weights),
-      objective_(TimesPowerOfTwo(objective, scale_.objective)),
-      rhs_(std::ldexp(rhs, scale_.rhs)) {
-    // The solve's values c' . x' are 2^(data - rhs - objective) times smaller than the given problem's.
+      n_(n),
+      points_(points),
+      weights_(std::move(weights)),
+      objective_(std::move(objective)),
+      rhs_(rhs),
+      scale_(ProblemScale::For(objective_, points_, static_cast<std::size_t>(n) * static_cast<std::size_t>(d), rhs)) {
+    // The solve's values c' . x' are 2^(data - rhs - objective) times smaller than the given problem's,
+    // the walk's on the engine's data and the exact solve's alike (it takes 2^(objective - data) c).
     limits_.SetValueFactor(std::ldexp(1.0, scale_.data - scale_.rhs - scale_.objective));
 }
 
 ScaledSolve::ScaledSolve(const std::string& kind, float alpha, int d, const std::vector<Point>& data,
                          const std::vector<float>& weights, const std::vector<float>& objective, float rhs,
                          SolveLimits& limits)
-    : ScaledSolve(kind, alpha, d, Coordinates(data, d, limits), weights, objective, rhs, limits) {}
+    : limits_(limits),
+      widened_(Widened(data, d, limits)),
+      kind_(kind),
+      alpha_(alpha),
+      d_(d),
+      n_(static_cast<int>(data.size())),
+      points_(widened_.data()),
+      weights_(weights.begin(), weights.end()),
+      objective_(objective.begin(), objective.end()),
+      rhs_(rhs),
+      scale_(ProblemScale::For(objective_, points_, widened_.size(), rhs)) {
+    limits_.SetValueFactor(std::ldexp(1.0, scale_.data - scale_.rhs - scale_.objective));
+}
 
+// The engine works on the data scaled into the range of single precision and rounded to it (no change
+// for the file entry's floats).
 ProcessAg& ScaledSolve::Engine() {
     if (!engine_) {
-        if (coordinates_.empty()) throw Error("the engine was asked for after the exact solve took the points");
         const auto d = static_cast<std::size_t>(d_);
-        limits_.Claim(EngineBytes(coordinates_.size() / d, d), "the walk's engine");
+        limits_.Claim(EngineBytes(static_cast<std::size_t>(n_), d), "the walk's engine");
         limits_.Poll();
-        std::vector<Point> points(coordinates_.size() / d, Point(d_));
+        std::vector<Point> points(static_cast<std::size_t>(n_), Point(d_));
         for (std::size_t j = 0; j < points.size(); ++j) {
-            std::copy_n(coordinates_.begin() + static_cast<std::ptrdiff_t>(j * d), d, points[j].coordinates.begin());
+            for (std::size_t i = 0; i < d; ++i) {
+                points[j].coordinates[i] = static_cast<float>(std::ldexp(points_[j * d + i], scale_.data));
+            }
         }
-        engine_.emplace(kind_, alpha_, d_, static_cast<int>(points.size()), std::move(points), weights_);
+        engine_.emplace(kind_, EngineAlpha(alpha_), d_, n_, std::move(points),
+                        std::vector<float>(weights_.begin(), weights_.end()));
     }
     return *engine_;
 }
@@ -93,19 +120,30 @@ Point ScaledSolve::Centre() { return TimesPowerOfTwo(Engine().centre, -scale_.da
 SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext& context) {
     SolveOutcome outcome;
     if (method == SolveMethod::kWalk) {
-        outcome = SolveRecorded(Engine(), objective_, rhs_, method, keep_facets ? Recorder() : FacetObserver{}, context,
-                                limits_);
-    } else {
-        // The engine the facets need is built first; after that nothing reads the points, and the
-        // region takes them.
-        if (keep_facets) Engine();
-        outcome = SolveRecordedOnRegion(d_, std::move(coordinates_), kind_, alpha_, weights_, objective_, rhs_, context,
-                                        limits_);
-        if (outcome.status == kOptimal && keep_facets) RecordOptimumFacets(Engine(), outcome.facet, Recorder());
+        // Solved on the engine's data 2^data a with 2^rhs b: x = 2^(data - rhs) times its optimum, and
+        // the facet's term 2^-data times its.
+        std::vector<float> objective(objective_.size());
+        for (std::size_t i = 0; i < objective.size(); ++i) {
+            objective[i] = static_cast<float>(std::ldexp(objective_[i], scale_.objective));
+        }
+        outcome = SolveRecorded(Engine(), objective, static_cast<float>(std::ldexp(rhs_, scale_.rhs)), method,
+                                keep_facets ? Recorder() : FacetObserver{}, context, limits_);
+        if (outcome.status == kOptimal) {
+            outcome.x = UnscaledOptimum(outcome.x, scale_.data - scale_.rhs);
+            outcome.h = std::ldexp(outcome.h, -scale_.data);
+        }
+        return outcome;
     }
+    // Solved on the data as given with 2^rhs b: x = 2^-rhs times its optimum. The objective only sets
+    // the ray's direction; it is handed over as 2^(objective - data) c, so that the region's column
+    // scaling meets it in the same numbers as it would on the engine's data.
+    if (keep_facets) Engine();
+    outcome = SolveRecordedOnRegion(d_, points_, n_, kind_, alpha_, weights_,
+                                    TimesPowerOfTwo(objective_, scale_.objective - scale_.data),
+                                    std::ldexp(rhs_, scale_.rhs), context, limits_);
     if (outcome.status == kOptimal) {
-        outcome.x = UnscaledOptimum(outcome.x, scale_.data - scale_.rhs);
-        outcome.facet = FacetsOfUnscaledData({outcome.facet}, scale_.data).front();
+        outcome.x = UnscaledOptimum(outcome.x, -scale_.rhs);
+        if (keep_facets) RecordOptimumFacets(Engine(), outcome.normal, std::ldexp(outcome.h, scale_.data), Recorder());
     }
     return outcome;
 }
@@ -121,6 +159,19 @@ std::list<Facet> ScaledSolve::Facets(bool with_corners) {
     if (!engine_) return {};
     if (with_corners) AddCorners3d(*engine_, recorded_);
     return FacetsOfUnscaledData(recorded_, scale_.data);
+}
+
+std::vector<float> SinglePrecisionOptimum(const std::vector<double>& x) {
+    std::vector<float> rounded(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        rounded[i] = static_cast<float>(x[i]);
+        if (x[i] != 0.0 && std::isfinite(x[i]) && !std::isnormal(rounded[i])) {
+            throw Error("entry " + std::to_string(i + 1) + " of the optimal x is about " + Magnitude(x[i]) +
+                        ", beyond the range of single precision; bring the data and the right-hand side "
+                        "closer in magnitude");
+        }
+    }
+    return rounded;
 }
 
 }  // namespace kelvani

@@ -1,6 +1,6 @@
-// A solve timed and observed into its own SolveContext (the sort direction, and the clock readings at
-// its start, at the start facet and at its end) instead of the exported variables, which PublishContext
-// then sets in one place for the file entry.
+// A solve timed and observed into its own SolveContext (the sort direction, the clock readings at its
+// start, at the start facet and at its end, and its elapsed time) instead of the exported variables,
+// which PublishContext then sets in one place for the file entry.
 
 #include "interface/solve_context.h"
 
@@ -9,6 +9,22 @@
 #include "kelvani/legacy/permutation.h"
 
 namespace kelvani {
+namespace {
+
+// Sets the context's elapsed time when it goes out of scope, the solve ended or failed.
+class ElapsedSpan {
+public:
+    explicit ElapsedSpan(SolveContext& context) : context_(context), start_(ElapsedSeconds()) {}
+    ~ElapsedSpan() { context_.elapsed_seconds = ElapsedSeconds() - start_; }
+    ElapsedSpan(const ElapsedSpan&) = delete;
+    ElapsedSpan& operator=(const ElapsedSpan&) = delete;
+
+private:
+    SolveContext& context_;
+    double start_;
+};
+
+}  // namespace
 
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
                            const FacetObserver& record, SolveContext& context, SolveLimits& limits) {
@@ -26,19 +42,23 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     settings.walk.record = record;
     settings.limits = &limits;
 
+    const ElapsedSpan span(context);
     context.search_start = ClockTicks();
     SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, settings);
     context.search_marks.push_back(ClockTicks());
     return outcome;
 }
 
-SolveOutcome SolveRecordedOnRegion(int d, std::vector<float> coordinates, const std::string& kind, float alpha,
-                                   const std::vector<float>& caller_weights, const std::vector<float>& objective,
-                                   float rhs, SolveContext& context, SolveLimits& limits) {
+SolveOutcome SolveRecordedOnRegion(int d, const double* points, int n, const std::string& kind, RegionAlpha alpha,
+                                   const std::vector<double>& caller_weights, const std::vector<double>& objective,
+                                   double rhs, SolveContext& context, SolveLimits& limits) {
     context.sort_direction = Vector(d);
     context.search_marks.clear();
+    const ElapsedSpan span(context);
     context.search_start = ClockTicks();
-    EngineRegion region = RegionOf(d, std::move(coordinates), kind, alpha, caller_weights, limits);
+    // The weights in double precision, twice while they are cleaned and handed over.
+    limits.Claim(BytesOf(static_cast<std::size_t>(n), 2 * sizeof(double)), "the region's weights");
+    EngineRegion region = RegionOf(d, points, ExactWeights(kind, alpha, n, caller_weights), limits);
     SolveOutcome outcome = SolveOnRegion(region, objective, rhs, limits);
     context.search_marks.push_back(ClockTicks());
     context.search_marks.push_back(ClockTicks());
@@ -49,6 +69,7 @@ void PublishContext(const SolveContext& context) {
     stat_direction = context.sort_direction;
     StartTimingAt(context.search_start);
     for (const std::int32_t mark : context.search_marks) RecordTimeAt(mark);
+    RecordElapsedSeconds(context.elapsed_seconds);
 }
 
 }  // namespace kelvani

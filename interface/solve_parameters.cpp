@@ -15,7 +15,6 @@
 
 #include <tbb/info.h>
 
-#include "engine/region/construction.h"
 #include "interface/limit_settings.h"
 #include "kelvani/legacy/error.h"
 
@@ -84,13 +83,6 @@ SolveParameters ParametersFromEnvironment() {
     }
     parameters.limits = LimitsFromEnvironment();
     return parameters;
-}
-
-std::vector<float> CheckedRegionWeights(const std::string& kind, float alpha, int d, int n,
-                                        const std::vector<float>& caller_weights, KindWords words) {
-    const bool general = TakesCallerWeights(kind);
-    CheckRegion(kind, alpha, d, n, general ? caller_weights.size() : 0, words);
-    return general ? NormalisedCallerWeights(caller_weights) : std::vector<float>{};
 }
 
 }  // namespace kelvani

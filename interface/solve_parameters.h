@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/common/solve_limits.h"
+#include "engine/region/construction.h"
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
 #include "kelvani/kelvani.h"
@@ -41,9 +42,14 @@ SolveParameters ParametersOfOptions(const kelvani_options* options);
 SolveParameters ParametersFromEnvironment();
 
 // The region of a problem with n points of d coordinates, checked (CheckRegion), and the weights to
-// hand to the solve: for "general" the caller's, checked and normalised (NormalisedCallerWeights);
-// empty for every other kind.
-std::vector<float> CheckedRegionWeights(const std::string& kind, float alpha, int d, int n,
-                                        const std::vector<float>& caller_weights, KindWords words);
+// hand to the solve: for "general" the caller's, checked, rising and normalised (NormalisedCallerWeights);
+// empty for every other kind. alpha and the weights in the precision the entry took them in.
+template <typename Weight>
+std::vector<Weight> CheckedRegionWeights(const std::string& kind, RegionAlpha alpha, int d, int n,
+                                         const std::vector<Weight>& caller_weights, KindWords words) {
+    const bool general = TakesCallerWeights(kind);
+    CheckRegion(kind, alpha, d, n, general ? caller_weights.size() : 0, words);
+    return general ? NormalisedCallerWeights(caller_weights) : std::vector<Weight>{};
+}
 
 }  // namespace kelvani

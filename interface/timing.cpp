@@ -6,6 +6,7 @@
 
 #include "interface/clock.h"
 #include "interface/timing_record.h"
+#include "kelvani/kelvani.h"
 
 std::int32_t starttimer = 0;
 std::int32_t finishtimer = 0;
@@ -18,6 +19,9 @@ unsigned char keys[256] = {};
 unsigned char active = 0;
 
 namespace {
+
+// Elapsed seconds of the latest search of the file entry, for kelvani_last_solve_seconds.
+double latest_elapsed_seconds = 0.0;
 
 // (later - earlier) / 1000.0: the 32-bit tick difference, wrapping as 32-bit arithmetic does, in seconds.
 double SecondsBetween(std::int32_t earlier, std::int32_t later) {
@@ -38,6 +42,12 @@ void kelvani::RecordTimeAt(std::int32_t reading) {
     timestamps.push_front(cumulcount);
     timestamps.push_front(SecondsBetween(starttimer, finishtimer));
 }
+
+void kelvani::RecordElapsedSeconds(double seconds) { latest_elapsed_seconds = seconds; }
+
+extern "C" KELVANI_API double kelvani_last_solve_seconds(void) { return latest_elapsed_seconds; }
+
+extern "C" KELVANI_API double kelvani_last_cpu_seconds(void) { return timestamps.empty() ? 0.0 : timestamps.front(); }
 
 void StartTiming() { kelvani::StartTimingAt(kelvani::ClockTicks()); }
 

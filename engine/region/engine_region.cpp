@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include <tbb/parallel_for.h>
 
@@ -20,14 +21,13 @@ constexpr std::size_t kChunk = 16384;
 
 // 2^e for the largest magnitude m = f 2^e (f in [1/2, 1)) of each coordinate, so that the scaled
 // column's largest magnitude is f; 1 for a column of zeros.
-std::vector<double> ColumnScales(std::size_t d, const std::vector<float>& data) {
-    const std::size_t n = data.size() / d;
+std::vector<double> ColumnScales(std::size_t d, const double* points, std::size_t n) {
     const std::size_t chunks = (n + kChunk - 1) / kChunk;
     std::vector<double> largest(chunks * d, 0.0);
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
         double* out = &largest[chunk * d];
         for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
-            for (std::size_t i = 0; i < d; ++i) out[i] = std::max(out[i], std::fabs(static_cast<double>(data[j * d + i])));
+            for (std::size_t i = 0; i < d; ++i) out[i] = std::max(out[i], std::fabs(points[j * d + i]));
         }
     });
     std::vector<double> scales(d, 1.0);
@@ -47,55 +47,45 @@ std::vector<double> ColumnScales(std::size_t d, const std::vector<float>& data) 
 
 std::vector<double> EngineRegion::ScaledPoint(const std::vector<double>& point) const {
     std::vector<double> scaled(point);
-    for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] /= scales[i];
+    for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] /= oracle.scales()[i];
     return scaled;
 }
 
 std::vector<double> EngineRegion::ScaledMultiplier(const std::vector<double>& multiplier) const {
     std::vector<double> scaled(multiplier);
-    for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] *= scales[i];
+    for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] *= oracle.scales()[i];
     return scaled;
 }
 
 std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& scaled_multiplier) const {
     std::vector<double> given(scaled_multiplier);
-    for (std::size_t i = 0; i < given.size(); ++i) given[i] /= scales[i];
+    for (std::size_t i = 0; i < given.size(); ++i) given[i] /= oracle.scales()[i];
     return given;
 }
 
-EngineRegion RegionOf(int dimension, std::vector<float> coordinates, const std::string& kind, float alpha,
-                      const std::vector<float>& caller_weights, SolveLimits& limits) {
-    const auto d = static_cast<std::size_t>(dimension);
-    const std::size_t n = coordinates.size() / d;
-    // The weights in double precision, twice while they are cleaned and handed over, and the oracle's.
-    limits.Claim(BytesOf(n, 2 * sizeof(double)) + SupportOracle::BufferBytes(n),
-                 "the region's weights and the support oracle's buffers");
-    std::vector<double> scales = ColumnScales(d, coordinates);
-    // Scaled by powers of two, the coordinates stay floats exactly (bar the underflow of one more than
-    // 2^-149 times its column's largest, far below every sum's rounding).
-    tbb::parallel_for(std::size_t{0}, (n + kChunk - 1) / kChunk, [&](std::size_t chunk) {
-        for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
-            for (std::size_t i = 0; i < d; ++i) {
-                float& x = coordinates[j * d + i];
-                x = static_cast<float>(static_cast<double>(x) / scales[i]);
-            }
-        }
-    });
-    return EngineRegion{SupportOracle(dimension, std::move(coordinates),
-                                      ExactWeights(kind, alpha, static_cast<int>(n), caller_weights)),
-                        std::move(scales)};
+EngineRegion RegionOf(int d, const double* points, const std::vector<double>& ascending_weights, SolveLimits& limits) {
+    const auto size = static_cast<std::size_t>(d);
+    limits.Claim(SupportOracle::BufferBytes(ascending_weights.size()), "the support oracle's buffers");
+    return EngineRegion{{}, SupportOracle(d, points, ColumnScales(size, points, ascending_weights.size()), ascending_weights)};
 }
 
 EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits) {
     const auto d = static_cast<std::size_t>(engine.dimension);
-    limits.Claim(BytesOf(engine.data.size(), d * sizeof(float)), "the exact solve's copy of the data points");
-    std::vector<float> coordinates;
-    coordinates.reserve(engine.data.size() * d);
+    limits.Claim(BytesOf(engine.data.size(), d * sizeof(double)), "the exact solve's copy of the data points");
+    std::vector<double> widened;
+    widened.reserve(engine.data.size() * d);
     for (const Point& p : engine.data) {
-        coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.begin() + static_cast<std::ptrdiff_t>(d));
+        widened.insert(widened.end(), p.coordinates.begin(), p.coordinates.begin() + static_cast<std::ptrdiff_t>(d));
     }
-    return RegionOf(engine.dimension, std::move(coordinates), engine.region_kind, engine.region_param, engine.weights,
-                    limits);
+    // The weights in double precision, twice while they are cleaned and handed over.
+    limits.Claim(BytesOf(engine.data.size(), 2 * sizeof(double)), "the region's weights");
+    const std::vector<double> weights = ExactWeights(engine.region_kind, engine.region_param, static_cast<int>(engine.data.size()),
+                                                     std::vector<double>(engine.weights.begin(), engine.weights.end()));
+    limits.Claim(SupportOracle::BufferBytes(weights.size()), "the support oracle's buffers");
+    // The vector's storage moves with it, so the oracle may read it before the move.
+    const double* const points = widened.data();
+    return EngineRegion{std::move(widened),
+                        SupportOracle(engine.dimension, points, ColumnScales(d, points, engine.data.size()), weights)};
 }
 
 }  // namespace kelvani

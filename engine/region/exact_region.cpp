@@ -236,7 +236,7 @@ ExactRegionShape GivenShape(const EngineRegion& region, const RegionVertices& ve
     std::vector<Vector> given;
     for (const int j : hull_vertices) {
         Vector v = vertices.list()[static_cast<std::size_t>(j)];
-        for (std::size_t i = 0; i < d; ++i) v[i] *= region.scales[i];
+        for (std::size_t i = 0; i < d; ++i) v[i] *= region.oracle.scales()[i];
         given.push_back(std::move(v));
     }
     std::vector<int> order(given.size());
@@ -255,7 +255,7 @@ ExactRegionShape GivenShape(const EngineRegion& region, const RegionVertices& ve
     if (affine.basis.size() < d) {
         for (const Vector& b : affine.basis) {
             Vector w(b);
-            for (std::size_t i = 0; i < d; ++i) w[i] *= region.scales[i];
+            for (std::size_t i = 0; i < d; ++i) w[i] *= region.oracle.scales()[i];
             Orthogonalise(w, span);
             span.push_back(Scaled(w, 1.0 / Length(w)));
         }
@@ -269,7 +269,7 @@ ExactRegionShape GivenShape(const EngineRegion& region, const RegionVertices& ve
         std::sort(out.vertices.begin(), out.vertices.end());
         // u' . a' + h = 0 with a' = a / s: the normal u' / s in the data's units.
         Vector normal(f.normal);
-        for (std::size_t i = 0; i < d; ++i) normal[i] /= region.scales[i];
+        for (std::size_t i = 0; i < d; ++i) normal[i] /= region.oracle.scales()[i];
         if (!span.empty()) {
             Vector in_span(d, 0.0);
             for (const Vector& b : span) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <variant>
 
 #include <tbb/parallel_for.h>
 
@@ -16,10 +17,12 @@ namespace kelvani {
 namespace {
 
 // Formula Z: 1/(n alpha) on the last floor(n alpha) positions, the remainder just before them. n alpha
-// is formed in single precision, as the construction forms it, so that both count the same positions.
-std::vector<double> Zonoid(float alpha, int n) {
+// is formed in alpha's precision (for a float, as the construction forms it, so that both count the
+// same positions).
+template <typename Real>
+std::vector<double> Zonoid(Real alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n), 0.0);
-    const double a = static_cast<float>(n) * alpha;
+    const double a = static_cast<Real>(n) * alpha;
     const double zeros = std::trunc(static_cast<double>(n) - std::floor(a) - 1.0);
     for (int i = 0; i < n; ++i) {
         const double position = i;
@@ -32,11 +35,12 @@ std::vector<double> Zonoid(float alpha, int n) {
     return w;
 }
 
-// Formula E: C(i, m-1) / C(n, m) with m = trunc(1/alpha) taken in single precision, built downward from
-// the last position by the ratio of neighbouring binomial coefficients.
-std::vector<double> Ech(float alpha, int n) {
+// Formula E: C(i, m-1) / C(n, m) with m = trunc(1/alpha) taken in alpha's precision, built downward
+// from the last position by the ratio of neighbouring binomial coefficients.
+template <typename Real>
+std::vector<double> Ech(Real alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n), 0.0);
-    const double m = std::trunc(1.0f / alpha);
+    const double m = std::trunc(Real(1) / alpha);
     for (int i = n - 1; i >= 0 && m - 1.0 <= i; --i) {
         const auto at = static_cast<std::size_t>(i);
         w[at] = i == n - 1 ? m / n : (i + 2.0 - m) * w[at + 1] / (i + 1.0);
@@ -44,10 +48,11 @@ std::vector<double> Ech(float alpha, int n) {
     return w;
 }
 
-// Formula P: ((i+1)^beta - i^beta) / n^beta with beta = 1/alpha taken in single precision.
-std::vector<double> EchStar(float alpha, int n) {
+// Formula P: ((i+1)^beta - i^beta) / n^beta with beta = 1/alpha taken in alpha's precision.
+template <typename Real>
+std::vector<double> EchStar(Real alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n));
-    const double beta = 1.0f / alpha;
+    const double beta = Real(1) / alpha;
     const double total = std::pow(static_cast<double>(n), beta);
     tbb::parallel_for(0, n, [&](int i) {
         w[static_cast<std::size_t>(i)] = (std::pow(i + 1.0, beta) - std::pow(static_cast<double>(i), beta)) / total;
@@ -56,7 +61,7 @@ std::vector<double> EchStar(float alpha, int n) {
 }
 
 // Formula G: alpha^(n-1-i) (1 - alpha) / (1 - alpha^n).
-std::vector<double> Geometrical(float alpha, int n) {
+std::vector<double> Geometrical(double alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n));
     const double a = alpha;
     const double last = (1.0 - a) / (1.0 - std::pow(a, static_cast<double>(n)));
@@ -64,8 +69,9 @@ std::vector<double> Geometrical(float alpha, int n) {
     return w;
 }
 
-std::vector<double> Raw(const std::string& kind, float alpha, int n, const std::vector<float>& caller_weights) {
-    if (TakesCallerWeights(kind)) return std::vector<double>(caller_weights.begin(), caller_weights.end());
+template <typename Real>
+std::vector<double> Raw(const std::string& kind, Real alpha, int n, const std::vector<double>& caller_weights) {
+    if (TakesCallerWeights(kind)) return caller_weights;
     switch (FormulaForKind(kind)) {
         case WeightFormula::kEch: return Ech(alpha, n);
         case WeightFormula::kEchStar: return EchStar(alpha, n);
@@ -88,9 +94,8 @@ double CompensatedSum(const std::vector<double>& values) {
     return sum + lost;
 }
 
-}  // namespace
-
-std::vector<double> ExactWeights(const std::string& kind, float alpha, int n, const std::vector<float>& caller_weights) {
+template <typename Real>
+std::vector<double> Cleaned(const std::string& kind, Real alpha, int n, const std::vector<double>& caller_weights) {
     std::vector<double> w = Raw(kind, alpha, n, caller_weights);
     // The construction's clean-up: weights below 1/(100 n) become 0; when what is left sums to less
     // than 0.01 the last weight becomes 1, otherwise the rest are scaled to sum 1.
@@ -106,6 +111,12 @@ std::vector<double> ExactWeights(const std::string& kind, float alpha, int n, co
     }
     if (!std::is_sorted(w.begin(), w.end())) std::sort(w.begin(), w.end());
     return w;
+}
+
+}  // namespace
+
+std::vector<double> ExactWeights(const std::string& kind, RegionAlpha alpha, int n, const std::vector<double>& caller_weights) {
+    return std::visit([&](auto given) { return Cleaned(kind, given, n, caller_weights); }, alpha);
 }
 
 }  // namespace kelvani

@@ -6,17 +6,25 @@
 // choices (the zonoid's count of weighted positions, the ECH order m = trunc(1/alpha), the ECH*
 // exponent 1/alpha) are made exactly as the construction makes them, so both describe the same region
 // kind, and the values, the clean-up threshold and the normalising sum (a compensated one) in double.
+//
+// Those discrete choices are made in the precision alpha is given in: single precision for a float
+// alpha (the file entry's and the walk's, whose region is the construction's), double precision for a
+// double alpha (the in-memory entry's exact solve, whose alpha is the caller's double).
 #pragma once
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace kelvani {
+
+// The region parameter alpha in the precision its entry took it in.
+using RegionAlpha = std::variant<float, double>;
 
 // The cleaned weights of `kind` and `alpha` for n points (the caller's `caller_weights` for
 // "general"), sorted ascending. The region is the hull of the weighted means over every ordering of the
 // points, so the order of the weights does not change it; ascending is the order the support oracle
 // pairs with ascending projections.
-std::vector<double> ExactWeights(const std::string& kind, float alpha, int n, const std::vector<float>& caller_weights);
+std::vector<double> ExactWeights(const std::string& kind, RegionAlpha alpha, int n, const std::vector<double>& caller_weights);
 
 }  // namespace kelvani

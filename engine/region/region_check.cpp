@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/region/construction.h"
@@ -31,7 +32,7 @@ struct AlphaRange {
     const char* text;
 
     // False for NaN.
-    bool Holds(float alpha) const {
+    bool Holds(double alpha) const {
         return (low_included ? alpha >= low : alpha > low) && (high_included ? alpha <= high : alpha < high);
     }
 };
@@ -48,10 +49,10 @@ std::optional<AlphaRange> RangeOf(WeightFormula formula) {
     return std::nullopt;
 }
 
-std::string DescribeRegion(const std::string& kind, float alpha) {
+std::string DescribeRegion(const std::string& kind, RegionAlpha alpha) {
     const bool unknown_word = !IsRegionKind(kind);
     return "region kind '" + kind + "'" + (unknown_word ? " (weighted like 'zonoid')" : "") +
-           " with alpha = " + ShortestText(alpha);
+           " with alpha = " + std::visit([](auto value) { return ShortestText(value); }, alpha);
 }
 
 // What to do when alpha lies inside the kind's range and the formula still gives no proper region
@@ -127,7 +128,8 @@ void CheckEngineSizes(const std::string& kind, int d, int n, std::size_t caller_
     }
 }
 
-void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t caller_weight_count, KindWords words) {
+void CheckRegion(const std::string& kind, RegionAlpha alpha, int d, int n, std::size_t caller_weight_count,
+                 KindWords words) {
     if (words == KindWords::kStrict && !IsRegionKind(kind)) {
         throw Error("region kind '" + kind + "' is not a kind; the kinds are " + kRegionKindNames +
                     " (matched exactly, case counts)");
@@ -139,30 +141,45 @@ void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t
     const std::optional<AlphaRange> range = RangeOf(formula);
     if (!range) return;
     const std::string region = DescribeRegion(kind, alpha);
-    if (!range->Holds(alpha)) throw Error(region + " lies outside the kind's range " + range->text);
-    CheckFormulaWeights(formula, *range, region, alpha, n);
+    const double value = std::visit([](auto given) { return static_cast<double>(given); }, alpha);
+    if (!range->Holds(value)) throw Error(region + " lies outside the kind's range " + range->text);
+    CheckFormulaWeights(formula, *range, region, static_cast<float>(value), n);
 }
 
-std::vector<float> NormalisedCallerWeights(const std::vector<float>& weights) {
+template <typename Weight>
+std::vector<Weight> NormalisedCallerWeights(const std::vector<Weight>& weights) {
     // The entry's name is written only for a message: one per weight would cost more than the solve.
     auto entry = [&](std::size_t j) { return "weights[" + std::to_string(j) + "] = " + ShortestText(weights[j]); };
     for (std::size_t j = 0; j < weights.size(); ++j) {
         if (!std::isfinite(weights[j])) throw Error(entry(j) + " is not a finite number");
-        if (weights[j] < 0.0f) throw Error(entry(j) + " is negative; weights must be 0 or more");
+        if (weights[j] < 0) throw Error(entry(j) + " is negative; weights must be 0 or more");
     }
-    // Summed in rising order, so that the order the caller gives them in changes nothing either. The
-    // sum of n floats in double is exact enough and neither overflows nor underflows, so a factor of
-    // a power of two gives the same bits.
-    std::vector<float> rising = weights;
+    // Summed in rising order, so that the order the caller gives them in changes nothing either, in
+    // double precision, where a factor of a power of two gives the same bits (floats can neither
+    // overflow nor underflow their sum there; doubles near the largest one are scaled below).
+    std::vector<Weight> rising = weights;
     std::sort(rising.begin(), rising.end());
-    double sum = 0.0;
-    for (const float w : rising) sum += w;
+    auto sum_of = [&rising] {
+        double sum = 0.0;
+        for (const Weight w : rising) sum += w;
+        return sum;
+    };
+    double sum = sum_of();
     if (!(sum > 0.0)) {
         throw Error("the " + std::to_string(weights.size()) +
                     " weights of region kind 'general' are all zero; at least one must be positive");
     }
-    for (float& w : rising) w = static_cast<float>(w / sum);
+    if (!std::isfinite(sum)) {
+        // Doubles near the largest one overflow their sum: they are scaled down by a power of two
+        // first, which changes no digit.
+        for (Weight& w : rising) w = std::ldexp(w, -64);
+        sum = sum_of();
+    }
+    for (Weight& w : rising) w = static_cast<Weight>(w / sum);
     return rising;
 }
+
+template std::vector<float> NormalisedCallerWeights(const std::vector<float>& weights);
+template std::vector<double> NormalisedCallerWeights(const std::vector<double>& weights);
 
 }  // namespace kelvani

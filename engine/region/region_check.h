@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/region/exact_weights.h"
+
 namespace kelvani {
 
 // How an entry treats a region word that names no kind.
@@ -32,12 +34,17 @@ void CheckEngineSizes(const std::string& kind, int d, int n, std::size_t caller_
 // formula at that alpha still gives no proper region for n points: weights that are not finite or
 // negative (ECH* when n^(1/alpha) overflows), an ECH order 1/alpha that does not fit an int, cleaned
 // weights that decrease with the position, or a single point (all cleaned weights equal, n >= 2).
-void CheckRegion(const std::string& kind, float alpha, int d, int n, std::size_t caller_weight_count, KindWords words);
+// alpha is compared with the range, and named, in the precision it comes in (the in-memory entry's
+// double, the file entry's float); the formula is tried in single precision, as the walk derives it.
+void CheckRegion(const std::string& kind, RegionAlpha alpha, int d, int n, std::size_t caller_weight_count,
+                 KindWords words);
 
-// The caller's "general" weights, checked and scaled to sum 1 before the clean-up, so that scaling the
-// vector by any factor gives the same region: each weight divided by their sum in double precision and
-// rounded once. Throws kelvani::Error naming the entry (weights[j], counted from 0) when a weight is
-// not finite or negative, or when all are zero.
-std::vector<float> NormalisedCallerWeights(const std::vector<float>& weights);
+// The caller's "general" weights, checked, sorted rising (the order the walk needs; every order spans
+// the same region) and scaled to sum 1 before the clean-up, so that scaling the vector by any factor
+// gives the same region: each weight divided by their sum, taken in double precision, and rounded once.
+// Throws kelvani::Error naming the entry (weights[j], counted from 0) when a weight is not finite or
+// negative, or when all are zero. For the file entry's float weights and the in-memory entry's doubles.
+template <typename Weight>
+std::vector<Weight> NormalisedCallerWeights(const std::vector<Weight>& weights);
 
 }  // namespace kelvani

@@ -56,19 +56,24 @@ bool Before(const R& a, const R& b) {
 
 }  // namespace
 
-SupportOracle::SupportOracle(int d, std::vector<float> coordinates, const std::vector<double>& ascending_weights)
-    : d_(d), n_(static_cast<int>(ascending_weights.size())), coordinates_(std::move(coordinates)) {
-    if (d < 1 || n_ < 1 || coordinates_.size() != static_cast<std::size_t>(n_) * static_cast<std::size_t>(d)) {
-        throw Error("the support oracle needs n >= 1 points of d >= 1 coordinates and one weight per point");
+SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
+                             const std::vector<double>& ascending_weights)
+    : d_(d),
+      n_(static_cast<int>(ascending_weights.size())),
+      points_(points),
+      scales_(std::move(scales)),
+      unscaled_direction_(scales_.size()) {
+    if (d < 1 || n_ < 1 || points_ == nullptr || scales_.size() != static_cast<std::size_t>(d)) {
+        throw Error("the support oracle needs n >= 1 points of d >= 1 coordinates, d scales and one weight per point");
     }
-    // The largest norm, chunk by chunk side by side: a maximum, so the same for any split.
+    // The largest norm of a scaled point, chunk by chunk side by side: a maximum, so the same for any split.
     const std::size_t chunks = (static_cast<std::size_t>(n_) + kChunk - 1) / kChunk;
     std::vector<double> largest(chunks, 0.0);
     ForEachChunk(chunks, SideBySide(), [&](std::size_t chunk) {
         for (std::size_t j = chunk * kChunk; j < std::min(static_cast<std::size_t>(n_), (chunk + 1) * kChunk); ++j) {
             double squares = 0.0;
             for (int i = 0; i < d; ++i) {
-                const double x = point(static_cast<int>(j))[i];
+                const double x = point(static_cast<int>(j))[i] / scales_[static_cast<std::size_t>(i)];
                 squares += x * x;
             }
             largest[chunk] = std::max(largest[chunk], squares);
@@ -90,14 +95,17 @@ std::size_t SupportOracle::BufferBytes(std::size_t n) {
 bool SupportOracle::SideBySide() const { return n_ >= kParallelPoints; }
 
 void SupportOracle::Project(const double* y) {
+    // (a / s) . y = a . (y / s) exactly: a power of two moves no digit.
+    for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
+    const double* const direction = unscaled_direction_.data();
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
         const auto project = [&](int begin, int end) {
             for (int j = begin; j < end; ++j) {
-                const float* x = point(j);
+                const double* x = point(j);
                 double p = 0.0;
-                for (int i = 0; i < d; ++i) p += x[i] * y[i];
+                for (int i = 0; i < d; ++i) p += x[i] * direction[i];
                 ranked_[static_cast<std::size_t>(j)] = {p, static_cast<std::uint32_t>(j)};
             }
         };
@@ -249,7 +257,8 @@ void SupportOracle::BucketOrder() {
     ordered_ = bucketed_.begin();
 }
 
-// sum_r w[r] p[r] and sum_r w[r] x[r] over the weighted ranks, chunk by chunk.
+// sum_r w[r] p[r] and sum_r w[r] x[r] over the weighted ranks, chunk by chunk; the vertex divided by
+// the scales once summed (as exact as dividing every point first).
 double SupportOracle::Sum(double* vertex) const {
     const std::size_t k = rank_weights_.size();
     const std::size_t chunks = (k + kSumChunk - 1) / kSumChunk;
@@ -263,7 +272,7 @@ double SupportOracle::Sum(double* vertex) const {
             const std::size_t end = std::min(k, (chunk + 1) * kSumChunk);
             for (std::size_t r = chunk * kSumChunk; r < end; ++r) {
                 const double w = rank_weights_[r];
-                const float* x = point(static_cast<int>(ordered_[r].index));
+                const double* x = point(static_cast<int>(ordered_[r].index));
                 out[0] += w * ordered_[r].projection;
                 for (int i = 0; i < d; ++i) out[i + 1] += w * x[i];
             }
@@ -276,6 +285,7 @@ double SupportOracle::Sum(double* vertex) const {
         value += partial[chunk * width];
         for (int i = 0; i < d_; ++i) vertex[i] += partial[chunk * width + 1 + static_cast<std::size_t>(i)];
     }
+    for (int i = 0; i < d_; ++i) vertex[i] /= scales_[static_cast<std::size_t>(i)];
     return value;
 }
 

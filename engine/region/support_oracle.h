@@ -7,6 +7,11 @@
 // order, and inside a run of equal weights only which points fall into the run matters: the oracle
 // selects the weighted ranks and orders only across runs.
 //
+// The oracle reads the points in place, in double precision, and sees every coordinate divided by its
+// column's scale (a power of two, so no digit changes): the direction is divided by the scales before it
+// is projected on, and the vertex after it is summed, which gives the same numbers, bit for bit, as
+// projecting on scaled copies of the points would, without a copy.
+//
 // Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
 // whatever the number of threads. Large clouds are ordered by buckets of the projections' range, and
 // compute projections, buckets and sums side by side, in fixed chunks whose partial results are
@@ -22,9 +27,11 @@ namespace kelvani {
 
 class SupportOracle {
 public:
-    // `coordinates`: n points of d coordinates, point-major, finite. `ascending_weights`: n weights
-    // summing to 1, ascending. Projections and sums are formed in double precision.
-    SupportOracle(int d, std::vector<float> coordinates, const std::vector<double>& ascending_weights);
+    // `points`: n points of d coordinates, point-major, finite, read in place for the oracle's life.
+    // `scales`: d powers of two; the oracle's region is that of the points a / scales (coordinatewise).
+    // `ascending_weights`: n weights summing to 1, ascending. Projections and sums are formed in double
+    // precision.
+    SupportOracle(int d, const double* points, std::vector<double> scales, const std::vector<double>& ascending_weights);
 
     // About the bytes the oracle's own buffers take for n points at most (its points not counted):
     // the rank weights, the projections and their bucketed order.
@@ -32,8 +39,10 @@ public:
 
     int dimension() const { return d_; }
     int size() const { return n_; }
-    const float* point(int j) const { return &coordinates_[static_cast<std::size_t>(j) * d_]; }
-    // The largest Euclidean norm of a data point (0 for a cloud at the origin).
+    // Point j as given, before the division by the scales.
+    const double* point(int j) const { return &points_[static_cast<std::size_t>(j) * static_cast<std::size_t>(d_)]; }
+    const std::vector<double>& scales() const { return scales_; }
+    // The largest Euclidean norm of a scaled data point (0 for a cloud at the origin).
     double radius() const { return radius_; }
     // Calls of Lowest so far.
     int calls() const { return calls_; }
@@ -51,8 +60,12 @@ private:
     struct RankedBuffer {
         std::unique_ptr<Ranked[]> entries;
         std::size_t size = 0;
+        // Room for `count` entries; what the storage held is dropped first, so that the old and the
+        // new never take memory side by side.
         void Reserve(std::size_t count) {
             if (count > size) {
+                entries.reset();
+                size = 0;
                 entries.reset(new Ranked[count]);
                 size = count;
             }
@@ -64,15 +77,20 @@ private:
     // Whether the passes over the points run side by side: on large clouds only, where the work
     // outweighs handing it out.
     bool SideBySide() const;
+    // Projects every point on y / scales.
     void Project(const double* y);
     void Order();
     void BucketOrder();
     void ChunkSelectionOrder();
+    // The value at the ordered ranks and their weighted mean of the points as given.
     double Sum(double* vertex) const;
 
     int d_;
     int n_;
-    std::vector<float> coordinates_;
+    const double* points_;
+    std::vector<double> scales_;
+    // y / scales, the direction Project projects on.
+    std::vector<double> unscaled_direction_;
     double radius_ = 0.0;
     // The weight of each rank that carries weight, largest first: rank r holds the r-th smallest
     // projection.

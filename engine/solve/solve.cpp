@@ -50,7 +50,7 @@ ExactResult SolveCertified(EngineRegion& region, const std::vector<double>& c, d
 
 // The facet the optimum lies on: u = -x / |x| and h = b / |x| when b != 0 (then u . a + h <= 0 on D is
 // a . x >= b), else the master's hyperplane Y . a + Y0 >= 0 made a unit outward normal.
-Facet OptimumFacet(const ExactResult& exact, int d, double b) {
+void SetOptimumFacet(const ExactResult& exact, double b, SolveOutcome& outcome) {
     std::vector<double> u = exact.hyperplane;
     double h = exact.scaled.term;
     if (b != 0.0) {
@@ -58,21 +58,18 @@ Facet OptimumFacet(const ExactResult& exact, int d, double b) {
         h = -b;
     }
     const double length = Length(u);
-    Facet facet;
-    facet.dimension = d;
-    facet.k = d - 1;
-    facet.normal = Vector(d);
-    for (int i = 0; i < d; ++i) facet.normal.coordinates[static_cast<std::size_t>(i)] = static_cast<float>(-u[static_cast<std::size_t>(i)] / length);
-    facet.member_h = static_cast<float>(-h / length);
-    return facet;
+    for (double& entry : u) entry = -entry / length;
+    outcome.normal = std::move(u);
+    outcome.h = -h / length;
 }
 
-// The face the optimum lies on, read off the data along its normal: its ordering and blocks, with
-// the optimum's normal and term.
-Facet OptimumFace(const ProcessAg& engine, const Facet& optimum) {
-    Facet face = SupportingFace(WeightedCloud(engine), optimum.normal.coordinates, kFaceTieTolerance);
-    face.normal = optimum.normal;
-    face.member_h = optimum.member_h;
+// The face the optimum lies on, read off the engine's data along its normal: its ordering and blocks,
+// with the optimum's normal and term in single precision.
+Facet OptimumFace(const ProcessAg& engine, const std::vector<double>& normal, double h) {
+    std::vector<float> u(normal.begin(), normal.end());
+    Facet face = SupportingFace(WeightedCloud(engine), u, kFaceTieTolerance);
+    face.normal.coordinates = std::move(u);
+    face.member_h = static_cast<float>(h);
     return face;
 }
 
@@ -80,8 +77,9 @@ Facet OptimumFace(const ProcessAg& engine, const Facet& optimum) {
 
 // The face the optimum lies on and the neighbours one pass of the walk would build from it: what a
 // picture of the answer needs around it.
-void RecordOptimumFacets(const ProcessAg& engine, const Facet& optimum, const FacetObserver& record) {
-    const Facet face = OptimumFace(engine, optimum);
+void RecordOptimumFacets(const ProcessAg& engine, const std::vector<double>& normal, double h,
+                         const FacetObserver& record) {
+    const Facet face = OptimumFace(engine, normal, h);
     try {
         ForEachCandidate(engine, face, SplitBlockVectors::kIncluded, record);
     } catch (const Error&) {
@@ -92,14 +90,14 @@ void RecordOptimumFacets(const ProcessAg& engine, const Facet& optimum, const Fa
 
 namespace {
 
-SolveOutcome OutcomeOf(const ExactResult& exact, int d, double b, int oracle_calls) {
+SolveOutcome OutcomeOf(const ExactResult& exact, double b, int oracle_calls) {
     SolveOutcome outcome;
     outcome.status = exact.scaled.status;
     outcome.oracle_calls = oracle_calls;
     outcome.certificate = exact.certificate.what;
     if (outcome.status != kOptimal) return outcome;
-    outcome.facet = OptimumFacet(exact, d, b);
-    outcome.x.assign(exact.x.begin(), exact.x.end());
+    SetOptimumFacet(exact, b, outcome);
+    outcome.x = exact.x;
     return outcome;
 }
 
@@ -141,8 +139,9 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
         const Certificate agrees =
             CertifyAgainst(region.oracle, region.ScaledPoint(c), rhs, region.ScaledMultiplier(Widened(x, x.size())), exact.scaled);
         if (agrees) {
-            outcome.facet = walk->facet;
-            outcome.x = std::move(x);
+            outcome.x.assign(x.begin(), x.end());
+            outcome.normal.assign(walk->facet.normal.coordinates.begin(), walk->facet.normal.coordinates.end());
+            outcome.h = walk->facet.member_h;
             outcome.certificate = "the walk's optimum: " + agrees.what;
             return outcome;
         }
@@ -150,34 +149,40 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
     } else if (walk) {
         walk_failure = std::string("it ended ") + StatusName(walk->status);
     }
-    SolveOutcome outcome = OutcomeOf(exact, engine.dimension, rhs, region.oracle.calls());
+    SolveOutcome outcome = OutcomeOf(exact, rhs, region.oracle.calls());
     outcome.passes = walk ? walk->passes : 0;
     outcome.certificate += " (the exact solve's answer: the walk's did not certify, " + walk_failure + ")";
-    if (outcome.status == kOptimal && settings.walk.record) settings.walk.record(OptimumFace(engine, outcome.facet));
+    if (outcome.status == kOptimal && settings.walk.record) {
+        settings.walk.record(OptimumFace(engine, outcome.normal, outcome.h));
+    }
     return outcome;
 }
 
 SolveOutcome SolveExact(const ProcessAg& engine, const Point& objective, float rhs, const SolveSettings& settings,
                         SolveLimits& limits) {
     EngineRegion region = RegionOf(engine, limits);
-    SolveOutcome outcome = SolveOnRegion(region, objective.coordinates, rhs, limits);
+    SolveOutcome outcome =
+        SolveOnRegion(region, Widened(objective.coordinates, objective.coordinates.size()), rhs, limits);
     if (settings.walk.progress.start_facet_reached) settings.walk.progress.start_facet_reached();
-    if (outcome.status == kOptimal && settings.walk.record) RecordOptimumFacets(engine, outcome.facet, settings.walk.record);
+    if (outcome.status == kOptimal && settings.walk.record) {
+        RecordOptimumFacets(engine, outcome.normal, outcome.h, settings.walk.record);
+    }
     return outcome;
 }
 
-void RequireObjective(const std::vector<float>& objective, std::size_t d) {
+template <typename Real>
+void RequireObjective(const std::vector<Real>& objective, std::size_t d) {
     bool zero = true;
-    for (std::size_t i = 0; i < d && i < objective.size(); ++i) zero = zero && objective[i] == 0.0f;
+    for (std::size_t i = 0; i < d && i < objective.size(); ++i) zero = zero && objective[i] == Real(0);
     if (zero) throw Error("the objective vector c is zero, so there is no ray to follow");
 }
 
 }  // namespace
 
-SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<float>& objective, float rhs, SolveLimits& limits) {
+SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs, SolveLimits& limits) {
     RequireObjective(objective, static_cast<std::size_t>(region.oracle.dimension()));
-    const ExactResult exact = SolveCertified(region, Widened(objective, objective.size()), rhs, limits);
-    return OutcomeOf(exact, region.oracle.dimension(), rhs, region.oracle.calls());
+    const ExactResult exact = SolveCertified(region, objective, rhs, limits);
+    return OutcomeOf(exact, rhs, region.oracle.calls());
 }
 
 SolveMethod SolveMethodNamed(const std::string& name) {

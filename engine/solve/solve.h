@@ -38,10 +38,11 @@ struct SolveSettings {
 
 struct SolveOutcome {
     SolveStatus status = kOptimal;
-    // The facet the optimum lies on (status kOptimal): unit normal u and term h with x = -(b/h) u.
-    Facet facet;
-    // The optimal decision vector, d entries (status kOptimal only).
-    std::vector<float> x;
+    // Status kOptimal only: the optimal decision vector, d entries, and the facet it lies on, unit
+    // normal u and term h with x = -(b/h) u. The walk's answer holds its single-precision numbers.
+    std::vector<double> x;
+    std::vector<double> normal;
+    double h = 0.0;
     // Passes of the facet walk (walk method), and calls of the support oracle (both methods).
     int passes = 0;
     int oracle_calls = 0;
@@ -55,13 +56,14 @@ struct SolveOutcome {
 SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
                           const SolveSettings& settings = {});
 
-// The exact solve on a region built from the caller's data, with no engine: the outcome's facet
-// carries the optimum's normal and term only. `objective` has d entries, not all zero. Stops as
-// `limits` say (SolveStopped).
-SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<float>& objective, float rhs, SolveLimits& limits);
+// The exact solve on a region built from the caller's data, with no engine. `objective` has d entries,
+// not all zero. Stops as `limits` say (SolveStopped).
+SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs, SolveLimits& limits);
 
-// Hands to `record` the face of the engine's region that `optimum`'s normal supports, after the
-// neighbours one pass of the walk builds from it.
-void RecordOptimumFacets(const ProcessAg& engine, const Facet& optimum, const FacetObserver& record);
+// Hands to `record` the face of the engine's region that the unit `normal` supports, its term `h` in
+// the units of the engine's data, after the neighbours one pass of the walk builds from it: the
+// engine's facets, in single precision.
+void RecordOptimumFacets(const ProcessAg& engine, const std::vector<double>& normal, double h,
+                         const FacetObserver& record);
 
 }  // namespace kelvani

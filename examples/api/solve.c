@@ -5,15 +5,15 @@
 #include <kelvani/kelvani.h>
 
 int main(void) {
-    const float points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}; /* 4 points, row by row */
-    const float c[] = {1.0f, 0.5f, 0.25f};
+    const double points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}; /* 4 points, row by row */
+    const double c[] = {1.0, 0.5, 0.25};
 
     kelvani_problem problem = {0};
     problem.dimension = 3;
     problem.objective = c;
-    problem.rhs = 10.0f;
+    problem.rhs = 10.0;
     problem.region_kind = "zonoid";
-    problem.region_param = 0.3f;
+    problem.region_param = 0.3;
     problem.point_count = 4;
     problem.points = points;
 

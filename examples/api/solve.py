@@ -7,9 +7,9 @@ points = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]])  # one point a r
 c = [1.0, 0.5, 0.25]
 
 result = kelvani.solve(points, c, 10.0, kind="zonoid", alpha=0.3)
-print(result.status, np.round(result.x, 3), f"c.x = {result.objective_value:.6g}")
+print(result.status, np.round(result.x, 3), f"c.x = {result.fun:.6g}")
 
 for alpha in (0.2, 0.4, 0.6, 0.8):
     swept = kelvani.solve(points, c, 10.0, alpha=alpha)
-    value = f", c.x = {swept.objective_value:.6g}" if swept.status == "optimal" else ""
+    value = f", c.x = {swept.fun:.6g}" if swept.success else ""
     print(f"alpha = {alpha}: {swept.status}{value}")

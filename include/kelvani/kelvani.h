@@ -6,8 +6,9 @@
  * "tmp_vis_fc.dat" and "tmp_vis_rg.dat") into the process's current working folder. Runs must not
  * overlap in one process.
  *
- * The in-memory entry: kelvani_solve takes the problem in memory and fills a result. It touches no
- * file, no folder and no process-wide variable, so any number of threads may solve at once.
+ * The in-memory entry: kelvani_solve takes the problem in memory, in double precision, and fills a
+ * result. It touches no file, no folder and no process-wide variable, so any number of threads may
+ * solve at once.
  */
 #ifndef KELVANI_KELVANI_H
 #define KELVANI_KELVANI_H
@@ -64,6 +65,16 @@ KELVANI_API int SolveSLP_WMTR(char** file_name, char** folder);
  * KELVANI_SOLVED; 0 after any other call and before the first. */
 KELVANI_API int kelvani_last_passes(void);
 
+/* The time the latest solve of SolveSLP_WMTR took, from the start of its search to its end (the span of
+ * the first entry of the exported list `timestamps`), in seconds; 0 before the first solve. A call
+ * refused before its solve leaves both as they were.
+ *   kelvani_last_solve_seconds: elapsed (wall-clock) time, what a user waits;
+ *   kelvani_last_cpu_seconds:   processor time summed over every thread the solve used (the first
+ *                               entry of `timestamps`), so larger than the elapsed time when the solve
+ *                               runs side by side. */
+KELVANI_API double kelvani_last_solve_seconds(void);
+KELVANI_API double kelvani_last_cpu_seconds(void);
+
 /* The library's version, e.g. "0.1.0". */
 KELVANI_API const char* kelvani_version(void);
 
@@ -84,32 +95,38 @@ enum KelvaniStatus {
     KELVANI_MEMORY_EXHAUSTED = 6
 };
 
-/* A problem held by the caller, read only during the call. */
+/* A problem held by the caller, read only during the call (the exact solve reads the points where they
+ * are, without copying them). The exact solve works on these doubles as given; the walk
+ * (KELVANI_METHOD_WALK) rounds every number to single precision first, as the file entry reads a
+ * problem file, and refuses a number that is not zero and has no normal single-precision rounding
+ * (beyond about 3.4e38 or below about 1.2e-38 in magnitude). */
 typedef struct kelvani_problem {
-    int dimension;           /* d >= 1 */
-    const float* objective;  /* c: d finite entries, not all zero */
-    float rhs;               /* b, finite */
+    int dimension;            /* d >= 1 */
+    const double* objective;  /* c: d finite entries, not all zero */
+    double rhs;               /* b, finite */
     /* "zonoid", "ECH", "ECH*", "geometrical", "manual" or "general", matched exactly; any other word is
      * refused (the file entry alone weights it like "zonoid"). */
     const char* region_kind;
     /* alpha, inside the kind's range: zonoid 0 < alpha < 1, ECH 0 < alpha <= 0.5, ECH* 0 < alpha < 1,
      * geometrical 0 <= alpha < 1; not used by "manual" and "general". Outside it the solve is refused. */
-    float region_param;
-    int point_count;         /* n >= 1 */
-    const float* points;     /* n * d finite entries, row-major: point j is points[j*d] ... points[j*d + d-1] */
+    double region_param;
+    int point_count;          /* n >= 1 */
+    const double* points;     /* n * d finite entries, row-major: point j is points[j*d] ... points[j*d + d-1] */
     /* "general" only: n finite, non-negative weights, not all zero, given in any order. They are scaled
      * to sum 1 first (so any multiple of them gives the same region), then cleaned as every kind's are
      * (weights below 1/(100 n) become 0, the rest are scaled to sum 1). Ignored for other kinds. */
-    const float* weights;
+    const double* weights;
 } kelvani_problem;
 
 /* How a solve finds its answer. */
 enum KelvaniMethod {
     /* The default: the linear program over the region's vertices, solved exactly in double precision
-     * (column generation, one sort of the projections per vertex) and certified on the data. */
+     * on the caller's numbers (column generation, one sort of the projections per vertex) and
+     * certified on the data. */
     KELVANI_METHOD_EXACT = 0,
-    /* The facet walk along the objective ray in single precision; its answer is reported with the
-     * walk's own arithmetic where it certifies against the exact one, the exact answer otherwise. */
+    /* The facet walk along the objective ray in single precision, on the problem rounded to single
+     * precision; its answer is reported with the walk's own arithmetic where it certifies against the
+     * exact one on the rounded problem, that exact answer otherwise. */
     KELVANI_METHOD_WALK = 1
 };
 
@@ -132,7 +149,9 @@ typedef struct kelvani_options {
      * Negative counts are refused. */
     int threads;
     /* Non-zero: for an optimum, list facets: the walk's the facets it stood on; the exact solve's the
-     * neighbours of the facet the optimum lies on; the deciding facet last. */
+     * neighbours of the facet the optimum lies on; the deciding facet last. The listed facets are the
+     * walk's engine's, worked out in single precision (for pictures of the region); the result's
+     * normal and h are the solve's own. */
     int keep_facets;
     /* Non-zero, with keep_facets and d = 3: give every listed facet its corners. */
     int keep_corners;
@@ -159,10 +178,10 @@ typedef struct kelvani_options {
 
 /* A facet of the region: its hyperplane is { y : normal . y + h = 0 }, normal pointing outward. */
 typedef struct kelvani_facet {
-    float* normal;     /* d entries, unit length */
-    float h;
+    double* normal;    /* d entries, unit length */
+    double h;
     int corner_count;  /* 0 unless corners were asked for */
-    float* corners;    /* corner_count * d entries, row-major, in boundary order */
+    double* corners;   /* corner_count * d entries, row-major, in boundary order */
 } kelvani_facet;
 
 /* Room for the result's texts; longer texts are cut to fit. */
@@ -173,10 +192,10 @@ typedef struct kelvani_facet {
 typedef struct kelvani_result {
     int status;             /* a KelvaniStatus */
     int dimension;          /* d: the length of x, normal and each facet's normal */
-    float* x;               /* KELVANI_OPTIMAL: the optimal x, d entries; NULL otherwise */
-    float objective_value;  /* KELVANI_OPTIMAL: c.x in single precision, summed from index 0; NaN otherwise */
-    float* normal;          /* KELVANI_OPTIMAL: the deciding facet's unit normal u, d entries; NULL otherwise */
-    float h;                /* KELVANI_OPTIMAL: its term h, so that x = -(b/h) u; NaN otherwise */
+    double* x;              /* KELVANI_OPTIMAL: the optimal x, d entries; NULL otherwise */
+    double objective_value; /* KELVANI_OPTIMAL: c.x, summed from index 0; NaN otherwise */
+    double* normal;         /* KELVANI_OPTIMAL: the deciding facet's unit normal u, d entries; NULL otherwise */
+    double h;               /* KELVANI_OPTIMAL: its term h, so that x = -(b/h) u; NaN otherwise */
     int passes;             /* passes of the facet walk (KELVANI_METHOD_WALK); 0 for the exact solve */
     int oracle_calls;       /* calls of the region's support oracle (one sort of the projections each) */
     char certificate[KELVANI_TEXT_SIZE]; /* the check that decided the outcome; empty after an error */
@@ -195,12 +214,13 @@ KELVANI_API int kelvani_solve(const kelvani_problem* problem, const kelvani_opti
  * and on NULL. */
 KELVANI_API void kelvani_result_free(kelvani_result* result);
 
-/* Writes into weights[0] ... weights[n-1] the cleaned weight vector that a solve with region kind
- * `kind` and parameter `alpha` gives n points, rising with the position. Returns 0, or KELVANI_ERROR
- * with the reason in `error` (error_size bytes, cut to fit; `error` may be NULL) when the kind is
- * unknown, alpha lies outside the kind's range or gives no proper region, n < 1, the kind is "general"
- * (its weights are the caller's) or a pointer is NULL. */
-KELVANI_API int kelvani_region_weights(const char* kind, float alpha, int n, float* weights, char* error,
+/* Writes into weights[0] ... weights[n-1] the cleaned weight vector that the exact solve with region
+ * kind `kind` and parameter `alpha` gives n points, rising with the position (the walk derives the same
+ * formulas in single precision). Returns 0, or KELVANI_ERROR with the reason in `error` (error_size
+ * bytes, cut to fit; `error` may be NULL) when the kind is unknown, alpha lies outside the kind's range
+ * or gives no proper region, n < 1, the kind is "general" (its weights are the caller's) or a pointer
+ * is NULL. */
+KELVANI_API int kelvani_region_weights(const char* kind, double alpha, int n, double* weights, char* error,
                                        int error_size);
 
 /* ---- The region itself ---- */

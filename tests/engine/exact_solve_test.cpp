@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/region/region_check.h"
+#include "interface/scaled_solve.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
@@ -26,7 +28,7 @@ using kelvani::testsupport::LpStatus;
 
 struct Solved {
     int status = KELVANI_ERROR;
-    std::vector<float> x;
+    std::vector<double> x;
     std::string error;
     std::string certificate;
 };
@@ -58,7 +60,8 @@ LpAnswer Judged(const MemoryTestProblem& problem, const std::vector<double>& col
         points.push_back(p);
     }
     const ProcessAg engine(problem.kind, problem.alpha, d, n, points, {});
-    kelvani::testsupport::LpProblem lp = kelvani::testsupport::OracleProblemOf(engine, problem.objective, problem.rhs);
+    kelvani::testsupport::LpProblem lp = kelvani::testsupport::OracleProblemOf(
+        engine, std::vector<float>(problem.objective.begin(), problem.objective.end()), static_cast<float>(problem.rhs));
     for (std::size_t i = 0; i < column_scales.size(); ++i) {
         lp.objective[i] *= column_scales[i];
         for (std::vector<double>& point : lp.points) point[i] *= column_scales[i];
@@ -75,9 +78,9 @@ int StatusOf(LpStatus status) {
     return KELVANI_ERROR;
 }
 
-double Value(const MemoryTestProblem& problem, const std::vector<float>& x) {
+double Value(const MemoryTestProblem& problem, const std::vector<double>& x) {
     double value = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) value += static_cast<double>(problem.objective[i]) * x[i];
+    for (std::size_t i = 0; i < x.size(); ++i) value += problem.objective[i] * x[i];
     return value;
 }
 
@@ -113,33 +116,49 @@ TEST(ExactSolve, TinyObjectiveHasItsOptimum) {
     ExpectAgrees(problem, truth, "tiny objective");
 }
 
-// Five points near 1e-41 (subnormal floats), all positive: the ray enters the region and the optimum
-// exists, with entries near 1e41, beyond single precision. The entry says so rather than calling the
-// problem unlimited or writing inf.
-TEST(ExactSolve, OptimumBeyondSinglePrecisionIsAClearError) {
-    MemoryTestProblem problem;
-    problem.objective = {1, 1};
-    problem.rhs = 1;
-    problem.kind = "zonoid";
-    problem.alpha = 0.5f;
-    const std::vector<float> unit_points = {2.0f, 1.0f, 1.0f, 2.0f, 3.0f, 3.0f, 2.5f, 1.5f, 1.5f, 2.5f};
-    for (const float p : unit_points) problem.points.push_back(static_cast<float>(p * 1e-41));
-    const Solved solved = SolveInMemory(problem);
-    EXPECT_EQ(solved.status, KELVANI_ERROR);
-    EXPECT_NE(solved.error.find("beyond the range of single precision"), std::string::npos) << solved.error;
-
-    // The same cloud with b = 1e-10: x, near 1e31, fits.
-    problem.rhs = 1e-10f;
-    const Solved fitting = SolveInMemory(problem);
-    ASSERT_EQ(fitting.status, KELVANI_OPTIMAL) << fitting.error;
-    MemoryTestProblem unit = problem;
-    unit.points = unit_points;
+// Five points near 1e-41 (below single precision's normal range), all positive: the ray enters the
+// region and the optimum exists, with entries near 1e41. In double precision the in-memory entry solves
+// it exactly as the unit cloud scaled; the file entry's report, in single precision, could not hold
+// such an x, and says so rather than writing inf. With b = 1e-10, x near 1e31 fits single precision.
+TEST(ExactSolve, OptimumBeyondSinglePrecisionIsSolvedInDoubleAndAClearErrorInSingle) {
+    MemoryTestProblem unit;
+    unit.objective = {1, 1};
     unit.rhs = 1;
+    unit.kind = "zonoid";
+    unit.alpha = 0.5;
+    unit.points = {2.0, 1.0, 1.0, 2.0, 3.0, 3.0, 2.5, 1.5, 1.5, 2.5};
     const Solved reference = SolveInMemory(unit);
-    ASSERT_EQ(reference.status, KELVANI_OPTIMAL);
-    // Data 1e41 times smaller and b 1e10 times smaller: c . x is 1e31 times larger.
-    // Subnormal floats carry only a few digits, so the cloud is the unit one only roughly.
-    EXPECT_NEAR(Value(problem, fitting.x) / Value(unit, reference.x), 1e31, 1e31 * 1e-3);
+    ASSERT_EQ(reference.status, KELVANI_OPTIMAL) << reference.error;
+
+    for (const double b : {1.0, 1e-10}) {
+        SCOPED_TRACE("b = " + std::to_string(b));
+        MemoryTestProblem problem = unit;
+        for (double& p : problem.points) p *= 1e-41;
+        problem.rhs = b;
+        const Solved solved = SolveInMemory(problem);
+        ASSERT_EQ(solved.status, KELVANI_OPTIMAL) << solved.error;
+        // Data 1e41 times smaller and b smaller by b: c . x is 1e41 b times larger.
+        EXPECT_NEAR(Value(problem, solved.x) / Value(unit, reference.x), 1e41 * b, 1e41 * b * 1e-12);
+        if (b == 1.0) {
+            try {
+                kelvani::SinglePrecisionOptimum(solved.x);
+                ADD_FAILURE() << "an x near 1e41 was rounded to single precision";
+            } catch (const kelvani::Error& error) {
+                EXPECT_NE(std::string(error.what()).find("beyond the range of single precision"), std::string::npos)
+                    << error.what();
+            }
+        } else {
+            EXPECT_EQ(kelvani::SinglePrecisionOptimum(solved.x).size(), 2u);
+        }
+    }
+    // Beyond double precision too (data 1e-300 times the unit cloud, b = 1e300: x near 1e600), the
+    // in-memory entry says so.
+    MemoryTestProblem beyond = unit;
+    for (double& p : beyond.points) p *= 1e-300;
+    beyond.rhs = 1e300;
+    const Solved refused = SolveInMemory(beyond);
+    EXPECT_EQ(refused.status, KELVANI_ERROR);
+    EXPECT_NE(refused.error.find("beyond the range of double precision"), std::string::npos) << refused.error;
 }
 
 // Columns whose magnitudes differ by up to 1e8: the solve scales them internally; the judge solves a
@@ -158,8 +177,8 @@ TEST(ExactSolve, ColumnsOfVeryDifferentMagnitude) {
         std::vector<double> balancing(d);
         for (std::size_t i = 0; i < d; ++i) {
             const double m = magnitudes[(i + static_cast<std::size_t>(k)) % magnitudes.size()];
-            for (std::size_t j = i; j < problem.points.size(); j += d) problem.points[j] = static_cast<float>(problem.points[j] * m);
-            problem.objective[i] = static_cast<float>(problem.objective[i] * m);
+            for (std::size_t j = i; j < problem.points.size(); j += d) problem.points[j] *= m;
+            problem.objective[i] *= m;
             balancing[i] = 1.0 / m;
         }
         ExpectAgrees(problem, Judged(problem, balancing), "problem " + std::to_string(k));
@@ -196,8 +215,8 @@ TEST(ExactSolve, FlatCloudsAreDecided) {
     }
 }
 
-// Every kind, and every outcome, scaled by 1e-30 and 1e30 in the data, the objective and the
-// right-hand side separately: the same outcome, and c . x scaled as the scalings say.
+// Every kind, and every outcome, scaled by 1e-30, 1e30, 1e-200 and 1e200 (far beyond single precision)
+// in the data, the objective and the right-hand side separately: the same outcome, and c . x scaled as the scalings say.
 TEST(ExactSolve, OutcomeDoesNotDependOnTheProblemsScale) {
     kelvani::testsupport::GeneratorOptions options;
     options.grid_share = 0.0;
@@ -207,22 +226,22 @@ TEST(ExactSolve, OutcomeDoesNotDependOnTheProblemsScale) {
         const MemoryTestProblem problem = kelvani::testing::MemoryProblemOf(generator.Next());
         const Solved reference = SolveInMemory(problem);
         ASSERT_NE(reference.status, KELVANI_ERROR) << reference.error;
-        for (const float factor : {1e-30f, 1e30f}) {
+        for (const double factor : {1e-30, 1e30, 1e-200, 1e200}) {
             for (const char* part : {"data", "c", "b"}) {
                 MemoryTestProblem scaled = problem;
                 double value_factor = factor;
                 if (part == std::string("data")) {
-                    for (float& p : scaled.points) p *= factor;
+                    for (double& p : scaled.points) p *= factor;
                     value_factor = 1.0 / factor;
                 } else if (part == std::string("c")) {
-                    for (float& c : scaled.objective) c *= factor;
+                    for (double& c : scaled.objective) c *= factor;
                 } else {
                     scaled.rhs *= factor;
                 }
                 const Solved solved = SolveInMemory(scaled);
                 SCOPED_TRACE("problem " + std::to_string(k) + ", " + part + " times " + std::to_string(factor));
                 ASSERT_EQ(solved.status, reference.status) << solved.error;
-                if (solved.status == KELVANI_OPTIMAL && problem.rhs != 0.0f) {
+                if (solved.status == KELVANI_OPTIMAL && problem.rhs != 0.0) {
                     const double expected = Value(problem, reference.x) * value_factor;
                     EXPECT_NEAR(Value(scaled, solved.x), expected, 1e-5 * std::fabs(expected));
                 }
@@ -262,7 +281,7 @@ TEST(ExactSolve, ManyDimensions) {
         for (const double shift : {0.0, 4.0, -4.0}) {
             MemoryTestProblem problem;
             problem.kind = "ECH";
-            problem.alpha = 0.2f;
+            problem.alpha = 0.2;
             problem.rhs = 1;
             for (int i = 0; i < d; ++i) problem.objective.push_back(static_cast<float>(1.0 + 0.1 * normal(bits)));
             for (int j = 0; j < 200; ++j) {

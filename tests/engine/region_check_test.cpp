@@ -210,15 +210,28 @@ TEST(CallerWeightsTest, AreRisingAndSumToOneWhateverTheirScaleAndOrder) {
     }
 }
 
+// The in-memory entry's doubles: the same checks, and weights whose sum overflows double precision
+// still normalised.
+TEST(CallerWeightsTest, DoublesNearTheLargestAreNormalisedToo) {
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(kelvani::NormalisedCallerWeights(std::vector<double>{largest, largest}), (std::vector<double>{0.5, 0.5}));
+    const std::vector<double> mixed = kelvani::NormalisedCallerWeights(std::vector<double>{largest / 2, largest, 0.0});
+    EXPECT_EQ(mixed[0], 0.0);
+    EXPECT_NEAR(mixed[1], 1.0 / 3, 1e-15);
+    EXPECT_NEAR(mixed[2], 2.0 / 3, 1e-15);
+    EXPECT_THROW(kelvani::NormalisedCallerWeights(std::vector<double>{0.5, -1e-300}), kelvani::Error);
+    EXPECT_THROW(kelvani::NormalisedCallerWeights(std::vector<double>{0.0, 0.0}), kelvani::Error);
+}
+
 TEST(CallerWeightsTest, TheCleanUpThenSeesWeightsOfSumOne) {
     // Normalised first, no weight is cut for being small in absolute terms: 1/1000, 2/1000 and 3/1000
     // are 1/6, 1/3 and 1/2 of the region; the clean-up then drops only what is small relative to 1.
-    std::vector<float> cleaned = kelvani::NormalisedCallerWeights({0.001f, 0.002f, 0.003f});
+    std::vector<float> cleaned = kelvani::NormalisedCallerWeights(std::vector<float>{0.001f, 0.002f, 0.003f});
     kelvani::CleanWeights(cleaned);
     EXPECT_NEAR(cleaned[0], 1.0f / 6, 1e-7f);
     EXPECT_NEAR(cleaned[1], 1.0f / 3, 1e-7f);
     EXPECT_NEAR(cleaned[2], 1.0f / 2, 1e-7f);
-    cleaned = kelvani::NormalisedCallerWeights({0.2f, 0.0001f, 0.5f});
+    cleaned = kelvani::NormalisedCallerWeights(std::vector<float>{0.2f, 0.0001f, 0.5f});
     kelvani::CleanWeights(cleaned);
     EXPECT_EQ(cleaned[0], 0.0f);
     EXPECT_NEAR(cleaned[1], 2.0f / 7, 1e-7f);

@@ -11,6 +11,7 @@
 
 #include "engine/walk/facet_search.h"
 #include "engine/region/engine_region.h"
+#include "engine/region/exact_weights.h"
 #include "engine/solve/solve.h"
 #include "engine/common/solve_limits.h"
 #include "kelvani/legacy/process_ag.h"
@@ -139,14 +140,17 @@ struct ExactRun {
 
 ExactRun SolveExactly(float rhs, LimitSettings settings, bool* stopped = nullptr) {
     const kelvani::testsupport::RandomProblem problem = kelvani::testing::CubeCloudProblem(400, {3, 3, 3}, rhs);
-    std::vector<float> coordinates;
+    std::vector<double> coordinates;
     for (const Point& p : problem.points) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.end());
     ExactRun run;
     settings.progress = [&run](const SolveProgress& progress) { run.progress.push_back(progress); };
     SolveLimits limits(settings);
-    kelvani::EngineRegion region = kelvani::RegionOf(3, coordinates, problem.kind, problem.alpha, {}, limits);
+    kelvani::EngineRegion region = kelvani::RegionOf(
+        3, coordinates.data(), kelvani::ExactWeights(problem.kind, problem.alpha, static_cast<int>(problem.points.size()), {}),
+        limits);
     try {
-        run.outcome = kelvani::SolveOnRegion(region, problem.objective, rhs, limits);
+        run.outcome = kelvani::SolveOnRegion(
+            region, std::vector<double>(problem.objective.begin(), problem.objective.end()), rhs, limits);
     } catch (const SolveStopped&) {
         if (stopped == nullptr) throw;
         *stopped = true;
@@ -233,11 +237,11 @@ TEST(RegionLimits, ClaimsTheRegionsBuffersBeforeMakingThem) {
     LimitSettings settings;
     settings.memory_limit_bytes = 1 << 16;
     SolveLimits limits(settings);
-    const std::vector<float> coordinates(3 * 10000, 1.0f);
-    const SolveStopped stop = StopOf([&] { kelvani::RegionOf(3, coordinates, "zonoid", 0.5f, {}, limits); });
+    const std::vector<double> coordinates(3 * 10000, 1.0);
+    const std::vector<double> weights = kelvani::ExactWeights("zonoid", 0.5f, 10000, {});
+    const SolveStopped stop = StopOf([&] { kelvani::RegionOf(3, coordinates.data(), weights, limits); });
     EXPECT_EQ(stop.reason(), StopReason::kMemoryLimit);
-    EXPECT_NE(std::string(stop.what()).find("the region's weights and the support oracle's buffers"), std::string::npos)
-        << stop.what();
+    EXPECT_NE(std::string(stop.what()).find("the support oracle's buffers"), std::string::npos) << stop.what();
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ ProcessAg Engine(const Problem& problem) {
     return ProcessAg(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
 }
 
-double Value(const Problem& problem, const std::vector<float>& x) {
+template <typename Real>
+double Value(const Problem& problem, const std::vector<Real>& x) {
     double value = 0;
     for (std::size_t i = 0; i < x.size(); ++i) value += double(problem.c[i]) * x[i];
     return value;
@@ -169,8 +170,9 @@ TEST_P(SolveTest, RecordGoesToTheCallersSink) {
     ASSERT_EQ(recorded.status, kelvani::kOptimal) << recorded.certificate;
     ASSERT_GT(record.size(), 1u);
     EXPECT_TRUE(recording.facets.empty());
-    EXPECT_EQ(record.back().normal.coordinates, recorded.facet.normal.coordinates);
-    EXPECT_EQ(record.back().member_h, recorded.facet.member_h);
+    // The deciding facet is the solve's, in the engine's single precision.
+    EXPECT_EQ(record.back().normal.coordinates, std::vector<float>(recorded.normal.begin(), recorded.normal.end()));
+    EXPECT_EQ(record.back().member_h, static_cast<float>(recorded.h));
 
     ProcessAg quiet = Engine(problem);
     const kelvani::SolveOutcome outcome = Solve(problem, quiet);

@@ -23,13 +23,13 @@ struct Reference {
 };
 
 // Every projection sorted (ties by index), weights from the largest down, sums in long double.
-Reference Lowest(int d, const std::vector<float>& points, const std::vector<double>& ascending_weights,
+Reference Lowest(int d, const std::vector<double>& points, const std::vector<double>& ascending_weights,
                  const std::vector<double>& y) {
     const std::size_t n = ascending_weights.size();
     std::vector<std::pair<double, std::size_t>> keyed(n);
     for (std::size_t j = 0; j < n; ++j) {
         double p = 0.0;
-        for (int i = 0; i < d; ++i) p += static_cast<double>(points[j * d + static_cast<std::size_t>(i)]) * y[static_cast<std::size_t>(i)];
+        for (int i = 0; i < d; ++i) p += points[j * d + static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
         keyed[j] = {p, j};
     }
     std::sort(keyed.begin(), keyed.end());
@@ -63,17 +63,23 @@ TEST_P(SupportOracleTest, GivesTheSmallestWeightedMeanAndItsVertex) {
     std::mt19937_64 bits(static_cast<std::uint64_t>(c.n) * 31 + static_cast<std::uint64_t>(c.d));
     std::normal_distribution<double> normal;
     std::uniform_int_distribution<int> grid(-3, 3);
-    std::vector<float> points(static_cast<std::size_t>(c.n * c.d));
-    for (float& x : points) x = static_cast<float>(c.integer_grid ? grid(bits) : normal(bits) + 2.0);
+    std::vector<double> points(static_cast<std::size_t>(c.n * c.d));
+    for (double& x : points) x = c.integer_grid ? grid(bits) : normal(bits) + 2.0;
     const std::vector<double> weights = kelvani::ExactWeights(c.kind, c.alpha, c.n, {});
-    kelvani::SupportOracle oracle(c.d, points, weights);
+    // The oracle's region is that of the points divided by the scales (column i by 2^(i-1)), which the
+    // reference gets divided already.
+    std::vector<double> scales(static_cast<std::size_t>(c.d));
+    for (int i = 0; i < c.d; ++i) scales[static_cast<std::size_t>(i)] = std::ldexp(1.0, i - 1);
+    std::vector<double> scaled = points;
+    for (std::size_t j = 0; j < scaled.size(); ++j) scaled[j] /= scales[j % scales.size()];
+    kelvani::SupportOracle oracle(c.d, points.data(), scales, weights);
 
     for (int trial = 0; trial < 4; ++trial) {
         std::vector<double> y(static_cast<std::size_t>(c.d));
         for (double& v : y) v = c.integer_grid && trial % 2 == 0 ? grid(bits) : normal(bits);
         std::vector<double> vertex(static_cast<std::size_t>(c.d));
         const double value = oracle.Lowest(y.data(), vertex.data());
-        const Reference expected = Lowest(c.d, points, weights, y);
+        const Reference expected = Lowest(c.d, scaled, weights, y);
         const double scale = 1.0 + std::fabs(static_cast<double>(expected.value));
         EXPECT_NEAR(value, static_cast<double>(expected.value), 1e-12 * scale) << "trial " << trial;
         // With tied projections several vertices attain the minimum: the vertex must attain it.

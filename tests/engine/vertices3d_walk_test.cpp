@@ -115,7 +115,7 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
         if (outcome.status != kelvani::kOptimal) continue;
         ++optimal_solves;
         ASSERT_FALSE(recorded.empty());
-        EXPECT_EQ(recorded.back().normal.coordinates, outcome.facet.normal.coordinates)
+        EXPECT_EQ(recorded.back().normal.coordinates, std::vector<float>(outcome.normal.begin(), outcome.normal.end()))
             << "the deciding facet is not the last one recorded";
 
         kelvani::AddCorners3d(engine, recorded);

@@ -1,6 +1,7 @@
 // The kelvani command run as a user runs it, in a temporary folder.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -201,7 +202,9 @@ TEST_P(CliExample, SolvesToTheWorkedOutAnswer) {
         } else {
             EXPECT_EQ(answer["passes"].get<int>(), 0);
         }
+        // Elapsed time, and processor time summed over the solve's threads beside it.
         EXPECT_GE(answer["solve_seconds"].get<double>(), 0.0);
+        EXPECT_GE(answer["cpu_seconds"].get<double>(), 0.0);
         if (c.x.empty()) {
             EXPECT_TRUE(answer["x"].is_null());
             EXPECT_TRUE(answer["objective_value"].is_null());
@@ -238,6 +241,13 @@ TEST(Cli, PrintsTheOutcomeAsText) {
     for (const char* line : {"\noutcome:  optimal\n", "\nx:        0.4 0.8\n", "\nc.x:      1.2\n", "\nmethod:   exact\n"}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
     }
+    double elapsed = -1, processor = -1;
+    const std::size_t time = run.out.find("\ntime:     ");
+    ASSERT_NE(time, std::string::npos) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + time, "\ntime: %lf s elapsed, %lf s processor time\n", &elapsed, &processor), 2)
+        << run.out;
+    EXPECT_GE(elapsed, 0.0);
+    EXPECT_GE(processor, 0.0);
 }
 
 TEST(Cli, WritesViewsAfterASolveInTwoOrThreeDimensionsOnly) {

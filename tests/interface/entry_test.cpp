@@ -33,7 +33,10 @@ protected:
         last_passes_ = reinterpret_cast<int (*)()>(dlsym(handle_, "kelvani_last_passes"));
         version_ = reinterpret_cast<const char* (*)()>(dlsym(handle_, "kelvani_version"));
         timestamps_ = static_cast<const std::list<double>*>(dlsym(handle_, "timestamps"));
-        ASSERT_TRUE(solve_ && last_passes_ && version_ && timestamps_) << "a plain export is missing";
+        last_solve_seconds_ = reinterpret_cast<double (*)()>(dlsym(handle_, "kelvani_last_solve_seconds"));
+        last_cpu_seconds_ = reinterpret_cast<double (*)()>(dlsym(handle_, "kelvani_last_cpu_seconds"));
+        ASSERT_TRUE(solve_ && last_passes_ && version_ && timestamps_ && last_solve_seconds_ && last_cpu_seconds_)
+            << "a plain export is missing";
     }
 
     // Calls the entry with `name` and the folder text `folder`, in a buffer just large enough for the
@@ -58,6 +61,8 @@ protected:
     static int (*last_passes_)();
     static const char* (*version_)();
     static const std::list<double>* timestamps_;
+    static double (*last_solve_seconds_)();
+    static double (*last_cpu_seconds_)();
 };
 
 void* LoadedLibrary::handle_ = nullptr;
@@ -65,6 +70,8 @@ int (*LoadedLibrary::solve_)(char**, char**) = nullptr;
 int (*LoadedLibrary::last_passes_)() = nullptr;
 const char* (*LoadedLibrary::version_)() = nullptr;
 const std::list<double>* LoadedLibrary::timestamps_ = nullptr;
+double (*LoadedLibrary::last_solve_seconds_)() = nullptr;
+double (*LoadedLibrary::last_cpu_seconds_)() = nullptr;
 
 std::string Report() { return TempFolder::Read("slp-WMTR.dat"); }
 
@@ -79,12 +86,18 @@ TEST_F(LoadedLibrary, RefusesAShortFileWithOneErrorLine) {
     folder_.Write("p.txt", "3\n1 0.5 0.25\n10\nzonoid 0.3\n4\n0 0 0\n1 0 0\n0 1 0\n");
     for (const char* name : kViewFiles) folder_.Write(name, "earlier run\n");
     const std::string folder = folder_.path().string() + "/";
+    ASSERT_EQ(Solve(kExamples, "zonoid-2d.txt"), KELVANI_SOLVED) << Report();
+    const double elapsed = last_solve_seconds_();
+    const double processor = last_cpu_seconds_();
 
     EXPECT_EQ(Solve(folder, "p.txt"), KELVANI_PROBLEM_REJECTED);
     EXPECT_EQ(joined_, folder + "p.txt");
     EXPECT_EQ(Report(), "Error: problem file '" + folder + "p.txt' ends after 3 of 4 data points (line 9)\n");
     for (const char* name : kViewFiles) EXPECT_EQ(TempFolder::Read(name), "earlier run\n") << name;
     EXPECT_EQ(last_passes_(), 0);
+    // No solve ran: the times of the latest one stand.
+    EXPECT_EQ(last_solve_seconds_(), elapsed);
+    EXPECT_EQ(last_cpu_seconds_(), processor);
 }
 
 TEST_F(LoadedLibrary, RefusesMissingArguments) {
@@ -155,6 +168,9 @@ TEST_F(LoadedLibrary, SolvesAThreeDimensionalProblem) {
         EXPECT_GE(times[2], 0.0);
         EXPECT_EQ(times[1], 0.0);
         EXPECT_EQ(times[3], 0.0);
+        // The search's processor seconds, as the list holds them, and its elapsed seconds.
+        EXPECT_EQ(last_cpu_seconds_(), times[0]);
+        EXPECT_GE(last_solve_seconds_(), 0.0);
         EXPECT_EQ(LineCount("tmp_vis_dt.dat"), 5);
     }
 }

@@ -61,6 +61,7 @@ struct LimitCase {
     int status;
     const char* error_start;
     const char* error_part = "";  // a later part of the message
+    const char* walk_error_part = nullptr;  // the walk's, where it differs
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
@@ -80,7 +81,8 @@ TEST_P(MemoryEntryLimit, EndsTheSolveInItsStatusWithAMessage) {
         const Solved solved = Solve(CloudProblem(), options);
         EXPECT_EQ(solved.status, c.status);
         EXPECT_TRUE(StartsWith(solved.error, c.error_start)) << solved.error;
-        EXPECT_NE(solved.error.find(c.error_part), std::string::npos) << solved.error;
+        const char* part = method == KELVANI_METHOD_WALK && c.walk_error_part != nullptr ? c.walk_error_part : c.error_part;
+        EXPECT_NE(solved.error.find(part), std::string::npos) << solved.error;
         EXPECT_TRUE(solved.x.empty());
         EXPECT_TRUE(std::isnan(solved.objective_value));
     }
@@ -91,12 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LimitCase{"TimeLimit", 1e-9, 0, nullptr, KELVANI_TIME_LIMIT_REACHED, "time limit reached: the solve stopped after "},
         LimitCase{"Cancelled", 0, 0, CancelAlways, KELVANI_CANCELLED, "cancelled: the caller stopped the solve after "},
+        // The first claim passes the limit: the exact solve reads the caller's points in place, so its
+        // first is the engine of the kept facets; the walk's is its copy of the points rounded to single
+        // precision (2000 points of 3 doubles).
         LimitCase{"MemoryLimitBeforeTheCopy", 0, 1000, nullptr, KELVANI_MEMORY_EXHAUSTED,
-                  "out of memory: the solve needs about 24000 bytes for the solve's copy of the data points"},
-        // Room for the copy of the points, not for the region's buffers or the walk's engine.
-        LimitCase{"MemoryLimitAfterTheCopy", 0, 30000, nullptr, KELVANI_MEMORY_EXHAUSTED,
-                  "out of memory: the solve needs about ", " beyond the 24000 bytes it holds, more than its memory limit "
-                  "of 30000 bytes allows"},
+                  "out of memory: the solve needs about ",
+                  " bytes for the walk's engine beyond the 0 bytes it holds, more than its memory limit of 1000 bytes",
+                  "48000 bytes for the solve's rounded copy of the data points beyond the 0 bytes it holds"},
+        // Room for the walk's copy of the points, not for its engine.
+        LimitCase{"MemoryLimitAfterTheCopy", 0, 60000, nullptr, KELVANI_MEMORY_EXHAUSTED,
+                  "out of memory: the solve needs about ",
+                  " bytes for the walk's engine beyond the 0 bytes it holds, more than its memory limit of 60000 bytes",
+                  " bytes for the walk's engine beyond the 48000 bytes it holds, more than its memory limit of 60000 "
+                  "bytes allows"},
         LimitCase{"NegativeTimeLimit", -1, 0, nullptr, KELVANI_ERROR,
                   "options.time_limit_seconds = -1 is not a number of seconds"},
         LimitCase{"TimeLimitNotANumber", NAN, 0, nullptr, KELVANI_ERROR,
@@ -152,7 +161,7 @@ TEST(MemoryEntryLimits, ReportsProgressOnTheCallingThreadWithBoundsOnTheOptimum)
     for (const float rhs : {2.0f, -2.0f, 3e12f}) {
         SCOPED_TRACE(rhs);
         MemoryTestProblem problem = kelvani::testing::MemoryProblemOf(kelvani::testing::CubeCloudProblem(30000, {3, 3, 3}, rhs));
-        for (float& x : problem.points) x *= 1e-12f;
+        for (double& x : problem.points) x *= 1e-12;
         Watched watched;
         watched.thread = std::this_thread::get_id();
         kelvani_options options{};

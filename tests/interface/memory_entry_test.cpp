@@ -40,7 +40,7 @@ InputAg ReadExample(const std::string& name) {
 
 MemoryTestProblem FromRecord(const InputAg& record) {
     MemoryTestProblem problem;
-    problem.objective = record.objective;
+    problem.objective.assign(record.objective.begin(), record.objective.end());
     problem.rhs = record.rhs;
     problem.kind = record.region_kind;
     problem.alpha = record.region_param;
@@ -68,17 +68,23 @@ private:
     int code_ = -1;
 };
 
-std::vector<float> X(const kelvani_result& result) {
-    return result.x ? std::vector<float>(result.x, result.x + result.dimension) : std::vector<float>{};
+std::vector<double> X(const kelvani_result& result) {
+    return result.x ? std::vector<double>(result.x, result.x + result.dimension) : std::vector<double>{};
 }
 
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+// The values rounded to single precision, as the file entry's report and records hold them.
+std::vector<float> Rounded(const double* values, int count) { return std::vector<float>(values, values + count); }
+std::vector<float> Rounded(const std::vector<double>& values) { return std::vector<float>(values.begin(), values.end()); }
+
+template <typename Real>
+bool SameBits(const std::vector<Real>& a, const std::vector<Real>& b) {
     if (a.size() != b.size()) return false;
-    return a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    return a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Real)) == 0;
 }
 
-// Solves `record` through both entries and expects the same answer to the bit; `status` receives the
-// in-memory entry's.
+// Solves `record` through both entries and expects the same answer: the in-memory entry's doubles
+// rounded to single precision are the file driver's floats to the bit; `status` receives the in-memory
+// entry's.
 void ExpectTheFileDriversAnswer(const InputAg& record, int* status = nullptr) {
     InputAg driven = record;
     ResultAg driven_result;
@@ -100,16 +106,15 @@ void ExpectTheFileDriversAnswer(const InputAg& record, int* status = nullptr) {
             EXPECT_EQ(solution.front(), -22.0f);
             break;
         default: {
-            EXPECT_TRUE(SameBits(X(*solved), solution));
-            float value = 0.0f;
-            for (std::size_t i = 0; i < solution.size(); ++i) value = value + record.objective[i] * solution[i];
+            EXPECT_TRUE(SameBits(Rounded(X(*solved)), solution));
+            double value = 0.0;
+            for (std::size_t i = 0; i < solution.size(); ++i) value = value + record.objective[i] * solved->x[i];
             EXPECT_EQ(solved->objective_value, value);
             // x = -(b/h) u on the deciding facet, the walk's last.
             ASSERT_FALSE(driven_result.facets.empty());
             const Facet& last = driven_result.facets.back();
-            EXPECT_TRUE(SameBits(std::vector<float>(solved->normal, solved->normal + record.dimension),
-                                 last.normal.coordinates));
-            EXPECT_EQ(solved->h, last.member_h);
+            EXPECT_TRUE(SameBits(Rounded(solved->normal, record.dimension), last.normal.coordinates));
+            EXPECT_EQ(static_cast<float>(solved->h), last.member_h);
         }
     }
     if (solved->status != KELVANI_OPTIMAL) {
@@ -166,7 +171,7 @@ TEST(MemoryEntry, KeepsTheWalkedFacetsWithTheFileDriversCornersWhenAsked) {
     for (const Facet& facet : driven_result.facets) {
         SCOPED_TRACE("facet " + std::to_string(i));
         const kelvani_facet& kept = cornered->facets[i];
-        EXPECT_TRUE(SameBits(std::vector<float>(kept.normal, kept.normal + 3), facet.normal.coordinates));
+        EXPECT_TRUE(SameBits(Rounded(kept.normal, 3), facet.normal.coordinates));
         EXPECT_EQ(kept.h, facet.member_h);
         EXPECT_EQ(bare->facets[i].corner_count, 0);
         EXPECT_EQ(bare->facets[i].corners, nullptr);
@@ -174,20 +179,20 @@ TEST(MemoryEntry, KeepsTheWalkedFacetsWithTheFileDriversCornersWhenAsked) {
         EXPECT_GE(kept.corner_count, 3);
         int j = 0;
         for (const ExtremePoint& corner : facet.vertices) {
-            EXPECT_TRUE(SameBits(std::vector<float>(kept.corners + 3 * j, kept.corners + 3 * j + 3), corner.coordinates));
+            EXPECT_TRUE(SameBits(Rounded(kept.corners + 3 * j, 3), corner.coordinates));
             ++j;
         }
         ++i;
     }
-    EXPECT_TRUE(SameBits(std::vector<float>(cornered->normal, cornered->normal + 3),
-                         std::vector<float>(cornered->facets[i - 1].normal, cornered->facets[i - 1].normal + 3)));
+    // The deciding facet last, its normal the solve's rounded to single precision.
+    EXPECT_TRUE(SameBits(Rounded(cornered->normal, 3), Rounded(cornered->facets[i - 1].normal, 3)));
 }
 
 // "general" with the weights a built-in kind derives is that kind, whatever order they are given in.
 TEST(MemoryEntry, GeneralWithAKindsOwnWeightsSolvesAsThatKind) {
     const MemoryTestProblem zonoid = FromRecord(ReadExample("simplex-3d.txt"));
     const int n = zonoid.point_count();
-    std::vector<float> weights(static_cast<std::size_t>(n));
+    std::vector<double> weights(static_cast<std::size_t>(n));
     char error[128];
     ASSERT_EQ(kelvani_region_weights(zonoid.kind.c_str(), zonoid.alpha, n, weights.data(), error, sizeof error), 0)
         << error;
@@ -202,7 +207,7 @@ TEST(MemoryEntry, GeneralWithAKindsOwnWeightsSolvesAsThatKind) {
         if (reversed) std::reverse(general.weights.begin(), general.weights.end());
         const SolvedResult solved(general);
         ASSERT_EQ(solved->status, KELVANI_OPTIMAL) << solved->error;
-        EXPECT_TRUE(SameBits(X(*solved), X(*expected)));
+        EXPECT_EQ(X(*solved), X(*expected));
     }
 }
 
@@ -212,34 +217,31 @@ TEST(MemoryEntry, GeneralWithAKindsOwnWeightsSolvesAsThatKind) {
 TEST(MemoryEntry, ScalingTheGeneralWeightsChangesNothing) {
     MemoryTestProblem general = FromRecord(ReadExample("zonoid-2d.txt"));
     general.kind = "general";
-    const std::vector<float> weights = {0.0f, 0.1f, 0.4f, 0.5f};
-    general.weights = weights;
+    general.weights = {0.0, 0.1, 0.4, 0.5};
     const SolvedResult expected(general);
     ASSERT_EQ(expected->status, KELVANI_OPTIMAL) << expected->error;
 
-    for (const float factor : {1e6f, 1e-6f, 0x1p-60f, 0x1p60f, std::numeric_limits<float>::max()}) {
+    for (const double factor : {1e6, 1e-6, 0x1p-60, 0x1p60, 1e300, 1e-300, std::numeric_limits<double>::max()}) {
         SCOPED_TRACE(factor);
         MemoryTestProblem scaled = general;
-        for (float& w : scaled.weights) w *= factor;
+        for (double& w : scaled.weights) w *= factor;
         const SolvedResult solved(scaled);
         ASSERT_EQ(solved->status, expected->status) << solved->error;
-        for (int i = 0; i < solved->dimension; ++i) EXPECT_NEAR(solved->x[i], expected->x[i], 1e-6f * std::fabs(expected->x[i]));
+        for (int i = 0; i < solved->dimension; ++i) EXPECT_NEAR(solved->x[i], expected->x[i], 1e-12 * std::fabs(expected->x[i]));
         int exponent = 0;
-        if (std::frexp(factor, &exponent) == 0.5f) {
+        if (std::frexp(factor, &exponent) == 0.5) {
             EXPECT_TRUE(SameBits(X(*solved), X(*expected)));
         }
     }
 
     // Equal weights are a single point, whatever their common value.
-    for (const float each : {1.0f, std::numeric_limits<float>::max(), 1e-40f}) {
+    MemoryTestProblem quarters = general;
+    quarters.weights.assign(4, 0.25);
+    const SolvedResult unit(quarters);
+    for (const double each : {1.0, std::numeric_limits<double>::max(), 1e-300, std::numeric_limits<double>::denorm_min()}) {
         MemoryTestProblem equal = general;
         equal.weights.assign(4, each);
         const SolvedResult solved(equal);
-        const SolvedResult unit([&] {
-            MemoryTestProblem p = general;
-            p.weights.assign(4, 0.25f);
-            return p;
-        }());
         EXPECT_EQ(solved->status, unit->status) << each << solved->error;
         EXPECT_TRUE(SameBits(X(*solved), X(*unit))) << each;
     }
@@ -263,26 +265,26 @@ TEST(MemoryEntry, ThreadCountsBeyondTheMachineAreCutToIt) {
 TEST(MemoryEntry, RegionWeightsAreTheCleanedWeightsOfTheKind) {
     struct Case {
         const char* kind;
-        float alpha;
-        std::vector<float> weights;
+        double alpha;
+        std::vector<double> weights;
     };
     const Case cases[] = {
-        {"zonoid", 0.3f, {0.0f, 0.0f, 1.0f / 6, 5.0f / 6}},
-        {"manual", 0.5f, {0, 0, 0, 1}},
-        {"ECH", 0.5f, {0.0f, 1.0f / 6, 2.0f / 6, 3.0f / 6}},
+        {"zonoid", 0.3, {0.0, 0.0, 1.0 / 6, 5.0 / 6}},
+        {"manual", 0.5, {0, 0, 0, 1}},
+        {"ECH", 0.5, {0.0, 1.0 / 6, 2.0 / 6, 3.0 / 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        std::vector<float> weights(4, -1.0f);
+        std::vector<double> weights(4, -1.0);
         ASSERT_EQ(kelvani_region_weights(c.kind, c.alpha, 4, weights.data(), nullptr, 0), 0);
-        for (std::size_t i = 0; i < weights.size(); ++i) EXPECT_NEAR(weights[i], c.weights[i], 1e-7f) << i;
+        for (std::size_t i = 0; i < weights.size(); ++i) EXPECT_NEAR(weights[i], c.weights[i], 1e-15) << i;
     }
 }
 
 TEST(MemoryEntry, RegionWeightsRefuseWhatHasNoWeights) {
     struct Case {
         const char* kind;
-        float alpha;
+        double alpha;
         int n;
         const char* message;
     };
@@ -296,11 +298,11 @@ TEST(MemoryEntry, RegionWeightsRefuseWhatHasNoWeights) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        std::vector<float> weights(4, -1.0f);
+        std::vector<double> weights(4, -1.0);
         char error[256];
         EXPECT_EQ(kelvani_region_weights(c.kind, c.alpha, c.n, weights.data(), error, sizeof error), KELVANI_ERROR);
         EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-        EXPECT_EQ(weights, std::vector<float>(4, -1.0f));
+        EXPECT_EQ(weights, std::vector<double>(4, -1.0));
     }
     char tiny[8];
     EXPECT_EQ(kelvani_region_weights("general", 0.5f, 4, nullptr, tiny, sizeof tiny), KELVANI_ERROR);
@@ -314,12 +316,12 @@ struct RefusedCase {
     const char* message;
 };
 
-const float kNan = std::nanf("");
-const float kNanPoint[] = {0.0f, kNan};
-const float kZeroObjective[] = {0.0f, 0.0f};
-const float kNegativeWeights[] = {0.25f, 0.25f, -0.5f, 1.0f};
-const float kNanWeights[] = {0.25f, kNan, 0.5f, 1.0f};
-const float kZeroWeights[] = {0.0f, 0.0f, 0.0f, 0.0f};
+const double kNan = std::nan("");
+const double kNanPoint[] = {0.0, kNan};
+const double kZeroObjective[] = {0.0, 0.0};
+const double kNegativeWeights[] = {0.25, 0.25, -0.5, 1.0};
+const double kNanWeights[] = {0.25, kNan, 0.5, 1.0};
+const double kZeroWeights[] = {0.0, 0.0, 0.0, 0.0};
 
 const RefusedCase kRefusedCases[] = {
     {"zero dimension", [](kelvani_problem& p, kelvani_options&) { p.dimension = 0; },
@@ -428,3 +430,37 @@ TEST(MemoryEntry, LeavesTheCurrentFolderAndTheExportedVariablesAlone) {
 }
 
 }  // namespace
+
+// The exact solve works on the caller's doubles: the simplex stretched by 1 + 1e-10 (a change single
+// precision cannot hold) has x = 60 / (1 + 1e-10) and c . x = 105 / (1 + 1e-10) to double precision.
+// The walk rounds the problem to single precision first, as the file entry reads it, so the stretch
+// is lost to it, and it refuses a number beyond single precision that the exact solve takes.
+TEST(MemoryEntry, SolvesTheCallersDoublesAndWalksThemRounded) {
+    const double stretch = 1 + 1e-10;
+    MemoryTestProblem stretched = FromRecord(ReadExample("simplex-3d.txt"));
+    stretched.alpha = 0.3;  // the file's 0.3 as a double, not its float
+    for (double& p : stretched.points) p *= stretch;
+    const SolvedResult exact(stretched);
+    ASSERT_EQ(exact->status, KELVANI_OPTIMAL) << exact->error;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(exact->x[i], 60 / stretch, 1e-13) << i;
+    EXPECT_LT(exact->x[0], 60 - 5e-9);
+    EXPECT_NEAR(exact->objective_value, 105 / stretch, 1e-12);
+
+    kelvani_options walk{};
+    walk.method = KELVANI_METHOD_WALK;
+    const SolvedResult walked(stretched, &walk);
+    const SolvedResult rounded(FromRecord(ReadExample("simplex-3d.txt")), &walk);
+    ASSERT_EQ(walked->status, KELVANI_OPTIMAL) << walked->error;
+    EXPECT_EQ(X(*walked), X(*rounded));
+
+    MemoryTestProblem huge = stretched;
+    for (double& p : huge.points) p *= 1e39;
+    const SolvedResult refused(huge, &walk);
+    EXPECT_EQ(refused->status, KELVANI_ERROR);
+    EXPECT_NE(std::string(refused->error).find("points[1, 0] = 1.0000000001e+39 lies beyond the range of single precision"),
+              std::string::npos)
+        << refused->error;
+    const SolvedResult solved(huge);
+    ASSERT_EQ(solved->status, KELVANI_OPTIMAL) << solved->error;
+    EXPECT_NEAR(solved->x[0], 60e-39 / stretch, 1e-51);
+}

@@ -1,7 +1,9 @@
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <ctime>
 #include <list>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,18 @@ TEST(Clock, CountsWholeMillisecondsWrappedTo32Bits) {
 TEST(Clock, NeverRunsBackwards) {
     const std::int32_t first = kelvani::ClockTicks();
     EXPECT_GE(kelvani::ClockTicks(), first);
+    const double elapsed = kelvani::ElapsedSeconds();
+    EXPECT_GE(kelvani::ElapsedSeconds(), elapsed);
+}
+
+// The tick clock counts processor time, the elapsed clock wall-clock time: a sleep passes on the one
+// and (almost) not on the other.
+TEST(Clock, ElapsedTimeRunsWhileTheProcessSleeps) {
+    const double elapsed = kelvani::ElapsedSeconds();
+    const std::int32_t ticks = kelvani::ClockTicks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GE(kelvani::ElapsedSeconds() - elapsed, 0.2);
+    EXPECT_LT(kelvani::ClockTicks() - ticks, 100);
 }
 
 // Puts the process-wide timing variables back as a fresh load leaves them.

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs the build in $1 into a temporary prefix, checks the library's SONAME, then builds the C
-# example of the sources in $2 against the installed tree twice, through find_package(Kelvani) and
-# through pkg-config, and runs both builds.
+# Installs the build in $1 (sources in $2) into a temporary prefix and uses all three parts from there:
+#   the library: its SONAME, the supported headers only (the legacy ones in their own folder), only the
+#     documented symbols exported, and the C example built against the installed tree twice, through
+#     find_package(Kelvani) and through pkg-config;
+#   the command line: a solve with the installed library, found from the program's own place, and its
+#     manual page, which names every option the program's help lists;
+#   the Python module, in the interpreter $3's layout under the prefix ("-" when it is not built).
 set -euo pipefail
 build=$1
-source=$2
+source=$(cd "$2" && pwd)
+python=$3
 expected="optimal: x = (60, 60, 60), c.x = 105"
+
+fail() { echo "$*" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -13,16 +20,26 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 library=$(find "$prefix" -name 'libkelvani.so' -print -quit)
-[[ -n "$library" ]] || { echo "no libkelvani.so installed under $prefix" >&2; exit 1; }
+[[ -n "$library" ]] || fail "no libkelvani.so installed under $prefix"
 soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\].*/\1/p')
-[[ "$soname" == libkelvani.so.0 ]] || { echo "SONAME is '$soname', not libkelvani.so.0" >&2; exit 1; }
-[[ -f "$prefix/include/kelvani/kelvani.h" ]] || { echo "kelvani/kelvani.h is not installed" >&2; exit 1; }
+[[ "$soname" == libkelvani.so.0 ]] || fail "SONAME is '$soname', not libkelvani.so.0"
 libdir=$(dirname "$library")
+
+# Headers: kelvani.h and what it includes; the legacy C++ headers in kelvani/legacy/; nothing else.
+headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
+legacy=$(cd "$source/include/kelvani/legacy" && find . -type f -name '*.h' | sort | sed 's|^\./|./kelvani/legacy/|' | tr '\n' ' ')
+wanted=$(printf '%s\n' ./kelvani/export.h ./kelvani/kelvani.h $legacy | sort | tr '\n' ' ')
+[[ "$headers" == "$wanted" ]] || fail "installed headers: $headers; expected: $wanted"
+
+# Exported symbols: the entries, the file entry's variables and functions, the exported classes.
+allowed='^(SolveSLP_WMTR|kelvani_[a-z_]+|starttimer|finishtimer|timestamps|summtimes|cumulcount|resumecount|stopcount|keys|active|stat_direction|(Point|Vector|DataVector|Permutation|kFace|Facet|ExtremePoint|ProcessAg|InputAg|ResultAg|kelvani::Error)::.*|Dot\(Vector const&, Vector const&\)|SortByStaticOrder\(.*|(StartTiming|RecordTime|ResumeCumulTime|StopCumulTime)\(\)|(typeinfo|typeinfo name|vtable) for kelvani::Error)$'
+stray=$(nm -D --defined-only -C "$library" | sed 's/^[0-9a-f]* [A-Za-z] //' | grep -Ev "$allowed" || true)
+[[ -z "$stray" ]] || fail "symbols exported beyond the documented interface:"$'\n'"$stray"
 
 check() {
   local how=$1 program=$2 printed
   printed=$("$program")
-  [[ "$printed" == "$expected" ]] || { echo "$how: printed '$printed', not '$expected'" >&2; exit 1; }
+  [[ "$printed" == "$expected" ]] || fail "$how: printed '$printed', not '$expected'"
 }
 
 cmake -S "$source/examples/api" -B "$work/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
@@ -33,3 +50,33 @@ check "find_package(Kelvani)" "$work/with-cmake/solve"
 cc -std=c99 -Wall -Wextra -Werror "$source/examples/api/solve.c" -o "$work/with-pkg-config" \
   $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs kelvani) -Wl,-rpath,"$libdir"
 check "pkg-config" "$work/with-pkg-config"
+
+# A C++ host of the file entry's exported classes and variables, from the legacy folder.
+printf '#include <kelvani/legacy/process_ag.h>\n#include <kelvani/legacy/timing.h>\nint main() { return timestamps.empty() && Point(3).coordinates.size() == 3 ? 0 : 1; }\n' \
+  >"$work/legacy.cpp"
+c++ -std=c++17 "$work/legacy.cpp" -o "$work/legacy" -I"$prefix/include" \
+  -L"$libdir" -lkelvani -Wl,-rpath,"$libdir"
+"$work/legacy" || fail "the legacy C++ host failed"
+
+# The command line, with no hint where the library is.
+cli=$prefix/bin/kelvani
+[[ -x "$cli" ]] || fail "no kelvani program installed under $prefix/bin"
+solved=$(cd "$work" && env -u KELVANI_LIBRARY "$cli" solve "$source/examples/simplex-3d.txt" --out "$work/cli" --json)
+grep -q '"outcome": "optimal"' <<<"$solved" || fail "the installed kelvani printed: $solved"
+manual=$prefix/share/man/man1/kelvani.1
+[[ -f "$manual" ]] || fail "no manual page installed at $manual"
+for command in solve view region; do
+  for option in $("$cli" "$command" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "${option//-/\\-}" "$manual" || fail "the manual page does not name '$command $option'"
+  done
+done
+
+if [[ "$python" != "-" ]]; then
+  module=$(find "$prefix" -name 'kelvani*.so' -path '*-packages/*' -print -quit)
+  [[ -n "$module" ]] || fail "no Python module installed under $prefix"
+  layout=$("$python" -c "import sys, sysconfig; p = sysconfig.get_path('platlib', 'posix_prefix', vars={'platbase': '', 'base': ''}); print(p.replace('site-packages', 'dist-packages') if any(q.endswith('dist-packages') for q in sys.path) else p)")
+  [[ "$(dirname "$module")" == "$prefix$layout" ]] || fail "the Python module is at $module, not in $prefix$layout"
+  answer=$(cd "$work" && PYTHONPATH=$(dirname "$module") "$python" -c \
+    "import kelvani; r = kelvani.solve([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]], [1, 0.5, 0.25], 10, 'zonoid', 0.3); print(r.status, round(r.fun, 9))")
+  [[ "$answer" == "optimal 105.0" ]] || fail "the installed Python module answered '$answer'"
+fi

@@ -1,8 +1,9 @@
-"""The Python module: outcomes as the command line reports them, result fields, errors, weights and
-solving on several threads at once."""
+"""The Python module: outcomes as the command line reports them, double precision, result fields,
+pickling, errors, weights and solving on several threads at once."""
 import json
 import os
 import pathlib
+import pickle
 import subprocess
 import sys
 import threading
@@ -17,14 +18,15 @@ EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 
 
 def read_problem(path):
-    """The problem file's fields, in file order: d, c, b, kind, alpha, n, the points."""
+    """The problem file's fields, in file order, as Python reads them (doubles): d, c, b, kind, alpha, n,
+    the points."""
     tokens = path.read_text().split()
     d = int(tokens[0])
-    c = np.array(tokens[1 : 1 + d], dtype=np.float32)
-    b = np.float32(tokens[1 + d])
-    kind, alpha = tokens[2 + d], np.float32(tokens[3 + d])
+    c = np.array(tokens[1 : 1 + d], dtype=float)
+    b = float(tokens[1 + d])
+    kind, alpha = tokens[2 + d], float(tokens[3 + d])
     n = int(tokens[4 + d])
-    points = np.array(tokens[5 + d : 5 + d + n * d], dtype=np.float32).reshape(n, d)
+    points = np.array(tokens[5 + d : 5 + d + n * d], dtype=float).reshape(n, d)
     return points, c, b, kind, alpha
 
 
@@ -55,27 +57,31 @@ def test_an_optimum_comes_with_its_deciding_facet():
     points, c, b, kind, alpha = simplex()
     result = kelvani.solve(points, c, b, kind, alpha, keep_facets=True, keep_corners=True)
 
-    assert result.status == "optimal"
-    assert result.x.dtype == np.float32 and result.x.shape == (3,)
-    np.testing.assert_allclose(result.x, [60, 60, 60], rtol=1e-6)
-    assert isinstance(result.objective_value, np.float32)
-    value = np.float32(0)
+    assert result.status == "optimal" and result.success
+    assert result.x.dtype == np.float64 and result.x.shape == (3,)
+    np.testing.assert_allclose(result.x, [60, 60, 60], rtol=1e-13)
+    assert isinstance(result.fun, float) and result.objective_value == result.fun
+    value = 0.0
     for ci, xi in zip(c, result.x):
-        value = np.float32(value + np.float32(ci * xi))  # single precision, from index 0 upward
-    assert result.objective_value == value
-    # x = -(b/h) u: the optimum and its facet, each rounded to single precision.
-    np.testing.assert_allclose(result.x, -result.normal * (np.float32(b) / result.h), rtol=1e-6)
+        value += ci * xi  # from index 0 upward
+    assert result.fun == value
+    # x = -(b/h) u on the facet the optimum lies on.
+    assert result.facet_normal is result.normal and result.facet_term == result.h
+    np.testing.assert_allclose(result.x, -result.facet_normal * (b / result.facet_term), rtol=1e-13)
     assert result.certificate.startswith("min over the region of a . x is ")
+    assert result.iterations == result.oracle_calls > 0
 
     walked = kelvani.solve(points, c, b, kind, alpha, method="walk")
-    assert walked.passes > 0 and result.passes == 0 and result.oracle_calls > 0
+    assert walked.passes > 0 and result.passes == 0 and walked.iterations == walked.passes
     # The walk's own answer, in its single-precision arithmetic: x = -(b/h) u exactly.
-    assert np.array_equal(walked.x, -walked.normal * (np.float32(b) / walked.h))
+    u, h = walked.facet_normal.astype(np.float32), np.float32(walked.facet_term)
+    assert np.array_equal(walked.x, -u * (np.float32(b) / h))
     assert walked.certificate.startswith("the walk's optimum: ")
 
     assert result.facets, "the facet of the optimum and its neighbours"
     last = result.facets[-1]
-    assert np.array_equal(last.normal, result.normal) and last.h == result.h
+    # The kept facets are the engine's, in single precision.
+    assert np.array_equal(last.normal, result.normal.astype(np.float32)) and last.h == np.float32(result.h)
     for facet in result.facets:
         assert facet.corners.shape[0] >= 3 and facet.corners.shape[1] == 3
         np.testing.assert_allclose(facet.corners @ facet.normal + facet.h, 0, atol=1e-6)
@@ -86,10 +92,73 @@ def test_an_optimum_comes_with_its_deciding_facet():
 def test_the_result_reads_well():
     points, c, b, kind, alpha = simplex()
     text = repr(kelvani.solve(points, c, b, kind, alpha))
-    assert text.startswith("Result(status='optimal', x=array([")
+    assert text.startswith("Result(status='optimal', success=True, x=array([60., 60., 60.]), fun=105.")
+    assert ", iterations=" in text
     assert "certificate='min over the region of a . x is " in text
     assert repr(kelvani.solve(points, c, b, kind, 0.8)).startswith(
-        "Result(status='unlimited', passes=0, certificate='a direction y with c . y = -")
+        "Result(status='unlimited', success=False, iterations=")
+
+
+@pytest.mark.parametrize("alpha, status, success, message", [
+    (0.3, "optimal", True, "The objective ray enters the region"),
+    (0.8, "unlimited", False, "c.x falls without bound"),
+    (0.2, "no solution", False, "The origin lies in the region"),
+])
+def test_every_outcome_says_whether_it_succeeded_and_why(alpha, status, success, message):
+    points, c, b, kind, _ = simplex()
+    result = kelvani.solve(points, c, b, kind, alpha)
+    assert (result.status, result.success) == (status, success)
+    assert message in result.message
+    if not success:
+        assert result.x is None and result.fun is None
+        assert result.facet_normal is None and result.facet_term is None
+
+
+@pytest.mark.parametrize("method, keep_facets", [("exact", False), ("walk", True)])
+def test_a_result_survives_pickling(method, keep_facets):
+    points, c, b, kind, alpha = simplex()
+    result = kelvani.solve(points, c, b, kind, alpha, method=method, keep_facets=keep_facets, keep_corners=keep_facets)
+    copy = pickle.loads(pickle.dumps(result))
+    assert repr(copy) == repr(result)
+    for name in ("status", "success", "message", "fun", "facet_term", "iterations", "passes", "oracle_calls",
+                 "certificate"):
+        assert getattr(copy, name) == getattr(result, name), name
+    assert np.array_equal(copy.x, result.x) and np.array_equal(copy.facet_normal, result.facet_normal)
+    assert len(copy.facets) == len(result.facets) == (len(result.facets) if keep_facets else 0)
+    for kept, original in zip(copy.facets, result.facets):
+        assert np.array_equal(kept.corners, original.corners) and kept.h == original.h
+    unlimited = kelvani.solve(points, c, b, kind, 0.8)
+    assert repr(pickle.loads(pickle.dumps(unlimited))) == repr(unlimited)
+
+
+def test_doubles_keep_their_digits_and_the_walk_rounds_them():
+    points, c, b, kind, alpha = simplex()
+    # The simplex stretched by 1 + 1e-10, below single precision's resolution: x shrinks by as much.
+    stretch = 1 + 1e-10
+    result = kelvani.solve(points * stretch, c, b, kind, alpha)
+    np.testing.assert_allclose(result.x, 60 / stretch, rtol=1e-14)
+    assert result.x[0] != 60
+    # The walk works on the problem rounded to single precision, so the stretch is lost to it.
+    walked = kelvani.solve(points * stretch, c, b, kind, alpha, method="walk")
+    rounded = kelvani.solve(points.astype(np.float32), c, b, kind, np.float32(alpha), method="walk")
+    assert np.array_equal(walked.x, rounded.x)
+    with pytest.raises(kelvani.Error, match=r"points\[1, 0\] = 1e\+39 lies beyond the range of single precision"):
+        kelvani.solve(points * 1e39, c, b, kind, alpha, method="walk")
+    np.testing.assert_allclose(kelvani.solve(points * 1e39, c, b, kind, alpha).x, 60e-39, rtol=1e-13)
+
+
+def test_threads_are_an_option():
+    points, c = large_problem(1)
+    one = kelvani.solve(points, c, 1.0, alpha=0.05, threads=1)
+    assert np.array_equal(one.x, kelvani.solve(points, c, 1.0, alpha=0.05, threads=4).x)
+    with pytest.raises(kelvani.Error, match="options.threads = -1 is negative"):
+        kelvani.solve(points, c, 1.0, alpha=0.05, threads=-1)
+
+
+def test_the_error_type_is_documented():
+    assert issubclass(kelvani.Error, Exception)
+    assert "raised by kelvani.solve" in kelvani.Error.__doc__.lower()
+    assert "kelvani.Error" in kelvani.__doc__
 
 
 @pytest.mark.parametrize("arguments, message", [
@@ -141,8 +210,8 @@ def test_scaling_general_weights_changes_nothing():
 
 def test_region_weights_are_the_cleaned_weights_of_the_kind():
     weights = kelvani.region_weights("zonoid", 0.3, 4)
-    assert weights.dtype == np.float32
-    np.testing.assert_allclose(weights, [0, 0, 1 / 6, 5 / 6], rtol=1e-6)
+    assert weights.dtype == np.float64
+    np.testing.assert_allclose(weights, [0, 0, 1 / 6, 5 / 6], rtol=1e-14)
     assert np.array_equal(kelvani.region_weights("manual", 0.5, 3), [0, 0, 1])
     with pytest.raises(kelvani.Error, match="region kind 'general' has no weights of its own"):
         kelvani.region_weights("general", 0.5, 4)

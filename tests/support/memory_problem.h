@@ -11,12 +11,12 @@
 namespace kelvani::testing {
 
 struct MemoryTestProblem {
-    std::vector<float> objective;
-    float rhs = 0.0f;
+    std::vector<double> objective;
+    double rhs = 0.0;
     std::string kind;
-    float alpha = 0.0f;
-    std::vector<float> points;  // row-major, d = objective.size() numbers a point
-    std::vector<float> weights;
+    double alpha = 0.0;
+    std::vector<double> points;  // row-major, d = objective.size() numbers a point
+    std::vector<double> weights;
 
     int point_count() const { return static_cast<int>(points.size() / objective.size()); }
 
@@ -42,7 +42,7 @@ struct MemoryTestProblem {
 // The in-memory problem of a generated one.
 inline MemoryTestProblem MemoryProblemOf(const testsupport::RandomProblem& random) {
     MemoryTestProblem problem;
-    problem.objective = random.objective;
+    problem.objective.assign(random.objective.begin(), random.objective.end());
     problem.rhs = random.rhs;
     problem.kind = random.kind;
     problem.alpha = random.alpha;
