@@ -1,5 +1,7 @@
 #include "bench/bench_problem.h"
 
+#include <cstdlib>
+#include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
@@ -110,6 +112,20 @@ ProcessAg BuildEngine(const RandomProblem& problem) {
                      problem.points, {});
 }
 
+namespace {
+
+// The double a user writes for the problem's alpha: the decimal that names the float (0.1 for 0.1f).
+// The float widened would be another alpha: 1 / 0.1f in double is 9.99999985, so ECH would take 9
+// points per hull where the problem (and the peer) take 10.
+double AlphaAsWritten(float alpha) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, alpha);
+    *written.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
+}  // namespace
+
 SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
     std::vector<double> points;
     points.reserve(problem.points.size() * static_cast<std::size_t>(problem.dimension));
@@ -120,7 +136,7 @@ SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
     given.objective = objective.data();
     given.rhs = problem.rhs;
     given.region_kind = problem.kind.c_str();
-    given.region_param = problem.alpha;
+    given.region_param = AlphaAsWritten(problem.alpha);
     given.point_count = static_cast<int>(problem.points.size());
     given.points = points.data();
     kelvani_options options{};
