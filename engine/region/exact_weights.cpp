@@ -9,9 +9,8 @@
 #include <cstddef>
 #include <variant>
 
-#include <tbb/parallel_for.h>
-
 #include "engine/region/construction.h"
+#include "engine/region/side_by_side.h"
 
 namespace kelvani {
 namespace {
@@ -54,8 +53,9 @@ std::vector<double> EchStar(Real alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n));
     const double beta = Real(1) / alpha;
     const double total = std::pow(static_cast<double>(n), beta);
-    tbb::parallel_for(0, n, [&](int i) {
-        w[static_cast<std::size_t>(i)] = (std::pow(i + 1.0, beta) - std::pow(static_cast<double>(i), beta)) / total;
+    ForEachIndex(static_cast<std::size_t>(n), n >= kSideBySidePoints, [&](std::size_t i) {
+        const double at = static_cast<double>(i);
+        w[i] = (std::pow(at + 1.0, beta) - std::pow(at, beta)) / total;
     });
     return w;
 }
@@ -65,7 +65,9 @@ std::vector<double> Geometrical(double alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n));
     const double a = alpha;
     const double last = (1.0 - a) / (1.0 - std::pow(a, static_cast<double>(n)));
-    tbb::parallel_for(0, n, [&](int i) { w[static_cast<std::size_t>(i)] = std::pow(a, static_cast<double>(n - 1 - i)) * last; });
+    ForEachIndex(static_cast<std::size_t>(n), n >= kSideBySidePoints, [&](std::size_t i) {
+        w[i] = std::pow(a, static_cast<double>(n - 1) - static_cast<double>(i)) * last;
+    });
     return w;
 }
 

@@ -12,14 +12,13 @@
 #include <tbb/parallel_for.h>
 
 #include "engine/common/solve_limits.h"
+#include "engine/region/side_by_side.h"
 #include "geometry/fixed_dimension.h"
 #include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {
 
-// Below this many points one thread is faster than handing out work.
-constexpr int kParallelPoints = 50000;
 // Ranks summed per chunk of the vertex sum; fixed, so that the sum's rounding does not depend on the
 // number of threads.
 constexpr std::size_t kSumChunk = 8192;
@@ -40,11 +39,7 @@ constexpr std::size_t kFewWeightedShare = 64;
 // fixed by the chunks, not by the threads.
 template <typename F>
 void ForEachChunk(std::size_t chunks, bool side_by_side, const F& f) {
-    if (side_by_side) {
-        tbb::parallel_for(std::size_t{0}, chunks, f);
-    } else {
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) f(chunk);
-    }
+    ForEachIndex(chunks, side_by_side, f);
 }
 
 std::size_t Chunks(std::size_t count) { return (count + kChunk - 1) / kChunk; }
@@ -92,7 +87,7 @@ std::size_t SupportOracle::BufferBytes(std::size_t n) {
     return BytesOf(n, sizeof(double) + 2 * sizeof(Ranked) + sizeof(std::uint32_t));
 }
 
-bool SupportOracle::SideBySide() const { return n_ >= kParallelPoints; }
+bool SupportOracle::SideBySide() const { return n_ >= kSideBySidePoints; }
 
 void SupportOracle::Project(const double* y) {
     // (a / s) . y = a . (y / s) exactly: a power of two moves no digit.
@@ -277,7 +272,7 @@ double SupportOracle::Sum(double* vertex) const {
                 for (int i = 0; i < d; ++i) out[i + 1] += w * x[i];
             }
         };
-        ForEachChunk(chunks, k >= static_cast<std::size_t>(kParallelPoints), sum_chunk);
+        ForEachChunk(chunks, k >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
     });
     double value = 0.0;
     std::fill(vertex, vertex + d_, 0.0);

@@ -1,0 +1,24 @@
+// When the region's passes over the points run side by side: below kSideBySidePoints points one
+// thread is faster than handing out work (measured on the oracle's passes and the weights).
+#pragma once
+
+#include <cstddef>
+
+#include <tbb/parallel_for.h>
+
+namespace kelvani {
+
+inline constexpr int kSideBySidePoints = 50000;
+
+// Runs f(i) for every i in [0, count), side by side or one after the other; what each f(i) computes
+// must not depend on the threads.
+template <typename F>
+void ForEachIndex(std::size_t count, bool side_by_side, const F& f) {
+    if (side_by_side) {
+        tbb::parallel_for(std::size_t{0}, count, f);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) f(i);
+    }
+}
+
+}  // namespace kelvani
