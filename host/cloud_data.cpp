@@ -1,3 +1,7 @@
+// Reading the data of a picture: a problem file's tokens in the classic locale, or a table of points
+// separated by blanks or commas; a file is a problem file when its head reads as one (d, then d + 1
+// numbers, then the kind's word).
+
 #include "host/cloud_data.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The SIGINT handler of the command and its installation: the first signal sets the flag the cancel
+// callback reads and resets the handler to the default action, so that a second one ends the program.
+
 #include "host/interrupt.h"
 
 #include <csignal>

@@ -1,3 +1,6 @@
+// The legend's text (outcome, x, c.x, c, b, kind, alpha, n, what was drawn) and its key, built from
+// the scene alone so that the page and the SVG picture say the same.
+
 #include "host/legend.h"
 
 #include <algorithm>

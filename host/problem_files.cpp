@@ -1,3 +1,6 @@
+// The output folders of the problems of one `kelvani solve` (one per problem when there are several,
+// a suffix where a name repeats) and standard input's copy.
+
 #include "host/problem_files.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The progress callback of the command: nothing in a solve's first second, then at most one line a
+// second on stderr with the iterations and the bounds on c.x.
+
 #include "host/progress_line.h"
 
 #include <cmath>

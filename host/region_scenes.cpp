@@ -1,3 +1,6 @@
+// Scenes from the loaded library: kelvani_region for each alpha's region (polygons in 2-D, facets in
+// 3-D, the hull found so far past the vertex limit) and kelvani_solve for the answer drawn in it.
+
 #include "host/region_scenes.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The printing of a solve's summary: the text lines and the JSON object (with null where a value does
+// not apply), and the JSON form of an error.
+
 #include "host/solve_summary.h"
 
 #include <iostream>

@@ -1,3 +1,6 @@
+// The view record's file beside the report: written after a solve, read and checked against the
+// problem file and the output files by their digests before a picture is drawn.
+
 #include "host/view_record.h"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The limits from kelvani_options, or from KELVANI_TIME_LIMIT and KELVANI_MEMORY_LIMIT for the file
+// entry, each value checked with a message naming the field or variable.
+
 #include "interface/limit_settings.h"
 
 #include <cerrno>

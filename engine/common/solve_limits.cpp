@@ -1,3 +1,6 @@
+// The limits' clock (elapsed time from the solve's start), the checks of a step, a poll and a claim,
+// and the messages of a stop, which say how far the solve got and, for memory, what it claimed.
+
 #include "engine/common/solve_limits.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// One qhull run per hull, each in a context of its own (the reentrant library): coplanar facets merged,
+// and qhull's messages kept in memory so that a failure is an error with its text.
+
 #include "engine/region/convex_hull.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The region's build: the affine hull of the vertices found along the axes and a few more directions,
+// then rounds of hulls whose unconfirmed facets are each asked for a vertex beyond them, until none is.
+
 #include "engine/region/exact_region.h"
 
 #include <algorithm>
