@@ -15,10 +15,8 @@
 #include <utility>
 
 #include "engine/walk/candidates.h"
-#include "engine/walk/critical_vectors.h"
 #include "engine/walk/face_layout.h"
 #include "engine/walk/face_operations.h"
-#include "engine/walk/pair_search/pair_ratios.h"
 #include "engine/walk/rotation_step.h"
 #include "geometry/dot.h"
 #include "geometry/static_order.h"
@@ -33,11 +31,6 @@ namespace {
 template <typename S>
 S RayParameterDenominator(const VectorOf<S>& normal, const VectorOf<S>& c) {
     return DotN(normal.coordinates.data(), c.coordinates.data(), std::min(normal.dimension, c.dimension));
-}
-
-template <typename S>
-S RayParameterDenominator(const FacetOf<S>& facet, const VectorOf<S>& c) {
-    return RayParameterDenominator<S>(facet.normal, c);
 }
 
 // What the walk carries from pass to pass.
@@ -64,47 +57,11 @@ VectorOf<S> UnitStartNormal(const VectorOf<S>& direction) {
     return normal;
 }
 
-// The smallest ratio of the rotation step's first pass for `face` turned towards `rotation`: the turn
-// below 90 degrees that the step would take, if any.
+// Raises the vertex face to a facet with d - 1 rotation steps.
 template <typename S>
-std::optional<S> SmallestFirstPassRatio(const WalkCloud<S>& cloud, const FaceOf<S>& face, const VectorOf<S>& rotation) {
-    const S* const* rows = cloud.rows();
-    std::optional<S> best;
-    S t_min = kFirstPassBound<S>;
-    S ratios[kCriticalPairChunk];
-    bool orthogonal[kCriticalPairChunk];
-    ForEachCriticalPairChunk(CriticalGroups(cloud, face), [&](const CriticalPair* pairs, int count) {
-        RateCriticalPairs(cloud.dimension(), rows, face.normal.coordinates.data(), rotation.coordinates.data(),
-                          face.permutation.data(), pairs, count, std::nullopt, ratios, orthogonal);
-        for (int i = 0; i < count; ++i) {
-            if (ratios[i] > TurnRatioBounds<S>::smallest && ratios[i] < t_min) {
-                t_min = ratios[i];
-                best = ratios[i];
-            }
-        }
-    });
-    return best;
-}
-
-template <typename V>
-V Negated(V v) {
-    for (auto& x : v.coordinates) x = -x;
-    return v;
-}
-
-// Raises the vertex face to a facet with d - 1 rotation steps. With `orient`, each step turns towards
-// whichever of r and -r reaches a critical vector by the smaller turn below 90 degrees.
-template <typename S>
-FaceOf<S> RaiseToFacet(const WalkCloud<S>& cloud, FaceOf<S> face, bool orient) {
+FaceOf<S> RaiseToFacet(const WalkCloud<S>& cloud, FaceOf<S> face) {
     for (int step = 1; step < cloud.dimension(); ++step) {
-        VectorOf<S> rotation = RotationDirection(cloud, face);
-        if (orient) {
-            const VectorOf<S> reversed = Negated(rotation);
-            const std::optional<S> forward_ratio = SmallestFirstPassRatio(cloud, face, rotation);
-            const std::optional<S> reversed_ratio = SmallestFirstPassRatio(cloud, face, reversed);
-            if (reversed_ratio && (!forward_ratio || *reversed_ratio < *forward_ratio)) rotation = reversed;
-        }
-        face = RemoveOneDoF(cloud, std::move(face), rotation);
+        face = RemoveOneDoF(cloud, std::move(face), RotationDirection(cloud, face));
     }
     return face;
 }
@@ -211,11 +168,7 @@ WalkResultOf<S> WalkFromVertex(const WalkCloud<S>& cloud, std::vector<int> start
     // Every face of the walk derives from this one, which keeps their layouts fitting the engine.
     CheckPermutation(cloud.engine(), vertex.permutation);
 
-    const bool may_reorient = settings.orient_start_up;
-    FacetOf<S> current = FacetFromFace(cloud, RaiseToFacet(cloud, may_reorient ? vertex : std::move(vertex), false));
-    if (may_reorient && RayParameterDenominator<S>(current, c) >= S(0)) {
-        current = FacetFromFace(cloud, RaiseToFacet(cloud, std::move(vertex), true));
-    }
+    FacetOf<S> current = FacetFromFace(cloud, RaiseToFacet(cloud, std::move(vertex)));
     if (record) record(current);
     if (settings.progress.start_facet_reached) settings.progress.start_facet_reached();
     if (observe) observe(current);

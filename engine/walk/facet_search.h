@@ -24,9 +24,6 @@ struct WalkProgress {
 
 struct WalkSettings {
     WalkProgress progress;
-    // Start-up chooses, at each rotation, r or -r by the smaller positive first-pass ratio when the
-    // plainly raised start facet faces away from the ray (used by the side walks).
-    bool orient_start_up = false;
     // Where the facets the walk stands on go, in the order it stands on them; none are kept when it is
     // empty. Each holds an n-entry permutation, one per pass.
     std::function<void(const Facet&)> record;

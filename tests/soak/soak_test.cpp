@@ -4,6 +4,7 @@
 // behind (a task object of a parallel sort, a task arena, a kept facet list) shows as growth.
 // Under the sanitizers the allocator's quarantine grows on its own, so there the leak checker judges
 // the same calls instead of the memory bound.
+#include <cstdint>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,17 +47,22 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Clouds in three dimensions, ECH alpha = 0.1, most of whose walks do not certify and fall back to
-// the exact solve.
-std::vector<ts::RandomProblem> WalkProblems() {
+// A generator of three-dimensional clouds of `points` points whose ray enters the region.
+ts::ProblemGenerator LargeHitClouds(std::uint64_t seed, int points) {
     ts::GeneratorOptions options;
     options.min_dimension = 3;
     options.max_dimension = 3;
     options.large_share = 1.0;
-    options.min_large_points = 1000;
-    options.max_large_points = 1000;
+    options.min_large_points = points;
+    options.max_large_points = points;
     options.hit_share = 1.0;
-    ts::ProblemGenerator generator(20250101, options);
+    return ts::ProblemGenerator(seed, options);
+}
+
+// Clouds in three dimensions, ECH alpha = 0.1, most of whose walks do not certify and fall back to
+// the exact solve.
+std::vector<ts::RandomProblem> WalkProblems() {
+    ts::ProblemGenerator generator = LargeHitClouds(20250101, 1000);
     std::vector<ts::RandomProblem> problems;
     for (int i = 0; i < 4; ++i) {
         problems.push_back(generator.Next());
@@ -100,14 +106,7 @@ protected:
 
         // In memory: the examples with facets and corners, a large cloud whose oracle orders side by
         // side, caller weights, and refusals; on every thread count.
-        ts::GeneratorOptions large;
-        large.min_dimension = 3;
-        large.max_dimension = 3;
-        large.large_share = 1.0;
-        large.min_large_points = 20000;
-        large.max_large_points = 20000;
-        large.hit_share = 1.0;
-        ts::ProblemGenerator generator(20250102, large);
+        ts::ProblemGenerator generator = LargeHitClouds(20250102, 20000);
         memory_calls_.push_back({kelvani::testing::MemoryProblemOf(generator.Next()), KELVANI_METHOD_EXACT, 2, true});
         ts::GeneratorOptions small;
         small.max_dimension = 4;
