@@ -1,17 +1,23 @@
-// The oracle's three passes: the projections along y, the order of the weighted ranks (selection per run
-// of equal weights on small clouds; on large ones each chunk's k smallest when few ranks carry weight,
-// else buckets of the projections' range), and the weighted sums. Every pass works in fixed chunks
+// The oracle's three passes: the projections along y, the order of the weighted ranks (a radix order of
+// all ranks when the weights change at many ranks; else a selection per run of equal weights on small
+// clouds, and on large ones each chunk's k smallest when few ranks carry weight, or buckets of the
+// projections' range), and the weighted sums. Every pass works in fixed chunks
 // combined in chunk order, so the answer is the same for any thread count.
 
 #include "engine/region/support_oracle.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <tbb/parallel_for.h>
 
 #include "engine/common/solve_limits.h"
+#include "engine/region/radix_order.h"
 #include "engine/region/side_by_side.h"
 #include "geometry/fixed_dimension.h"
 #include "kelvani/legacy/error.h"
@@ -22,8 +28,10 @@ namespace {
 // Ranks summed per chunk of the vertex sum; fixed, so that the sum's rounding does not depend on the
 // number of threads.
 constexpr std::size_t kSumChunk = 8192;
-// Past this many runs of equal weights, one sort of the weighted ranks is cheaper than a selection
-// per run.
+// How many ranks ahead the vertex sum asks for the point it will read.
+constexpr std::size_t kGatherAhead = 24;
+// Past this many runs of equal weights, one radix order of all ranks is cheaper than a selection per
+// run.
 constexpr std::size_t kMaxSelectedRuns = 24;
 // From this many points the order is found by buckets (BucketOrder): points per chunk of the
 // bucket passes, points per bucket on average, and a cap on the buckets.
@@ -43,11 +51,6 @@ void ForEachChunk(std::size_t chunks, bool side_by_side, const F& f) {
 }
 
 std::size_t Chunks(std::size_t count) { return (count + kChunk - 1) / kChunk; }
-
-template <typename R>
-bool Before(const R& a, const R& b) {
-    return a.projection < b.projection || (a.projection == b.projection && a.index < b.index);
-}
 
 }  // namespace
 
@@ -93,26 +96,40 @@ void SupportOracle::Project(const double* y) {
     // (a / s) . y = a . (y / s) exactly: a power of two moves no digit.
     for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
     const double* const direction = unscaled_direction_.data();
+    const std::size_t chunks = Chunks(ranked_count());
+    lows_.resize(chunks);
+    highs_.resize(chunks);
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
-        const auto project = [&](int begin, int end) {
+        ForEachChunk(chunks, SideBySide(), [&](std::size_t chunk) {
+            const int begin = static_cast<int>(chunk * kChunk);
+            const int end = static_cast<int>(std::min(ranked_count(), (chunk + 1) * kChunk));
+            double low = std::numeric_limits<double>::infinity();
+            double high = -low;
             for (int j = begin; j < end; ++j) {
                 const double* x = point(j);
                 double p = 0.0;
                 for (int i = 0; i < d; ++i) p += x[i] * direction[i];
-                ranked_[static_cast<std::size_t>(j)] = {p, static_cast<std::uint32_t>(j)};
+                ranked_[static_cast<std::size_t>(j)] = {p, static_cast<std::uint32_t>(j), 0};
+                low = std::min(low, p);
+                high = std::max(high, p);
             }
-        };
-        ForEachChunk(Chunks(ranked_count()), SideBySide(), [&](std::size_t chunk) {
-            project(static_cast<int>(chunk * kChunk), static_cast<int>(std::min(ranked_count(), (chunk + 1) * kChunk)));
+            lows_[chunk] = low;
+            highs_[chunk] = high;
         });
     });
+    low_ = *std::min_element(lows_.begin(), lows_.end());
+    high_ = *std::max_element(highs_.begin(), highs_.end());
 }
 
 // Puts the weighted ranks in place, in ranked_ or (large clouds) in bucketed_: the k smallest
 // projections first, every run of equal weights holding exactly the projections of its ranks.
 void SupportOracle::Order() {
+    if (run_ends_.size() > kMaxSelectedRuns && rank_weights_.size() * kFewWeightedShare > ranked_count()) {
+        FullOrder();
+        return;
+    }
     if (n_ >= kBucketPoints && rank_weights_.size() > 1) {
         if (rank_weights_.size() * kFewWeightedShare <= ranked_count()) {
             ChunkSelectionOrder();
@@ -135,6 +152,13 @@ void SupportOracle::Order() {
     } else {
         std::sort(begin, begin + k, by_rank);
     }
+}
+
+// The order of every rank, for weights that change at many ranks.
+void SupportOracle::FullOrder() {
+    bucketed_.Reserve(ranked_count());
+    ordered_ = RadixOrder(ranked_.begin(), bucketed_.begin(), ranked_count(), rank_weights_.size(), low_, high_,
+                          SideBySide(), counts_);
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
@@ -180,19 +204,8 @@ void SupportOracle::BucketOrder() {
         return std::pair<std::size_t, std::size_t>(chunk * kChunk, std::min(n, (chunk + 1) * kChunk));
     };
 
-    std::vector<double> lows(chunks), highs(chunks);
-    ForEachChunk(chunks, side_by_side, [&](std::size_t chunk) {
-        const auto [begin, end] = chunk_range(chunk);
-        double low = ranked_[begin].projection, high = low;
-        for (std::size_t j = begin; j < end; ++j) {
-            low = std::min(low, ranked_[j].projection);
-            high = std::max(high, ranked_[j].projection);
-        }
-        lows[chunk] = low;
-        highs[chunk] = high;
-    });
-    const double low = *std::min_element(lows.begin(), lows.end());
-    const double high = *std::max_element(highs.begin(), highs.end());
+    const double low = low_;
+    const double high = high_;
     // Monotone in the projection, so the buckets follow the projections' order.
     const double scale = high > low ? static_cast<double>(buckets) / (high - low) : 0.0;
     const auto bucket_of = [&](double p) {
@@ -263,14 +276,21 @@ double SupportOracle::Sum(double* vertex) const {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
         const auto sum_chunk = [&](std::size_t chunk) {
-            double* out = &partial[chunk * width];
+            // The sums are the chunk's own locals while it adds (registers, for a fixed dimension), so
+            // chunks side by side share no cache line.
+            std::array<double, D + 1> fixed_sums{};
+            std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
+            double* const sums = D > 0 ? fixed_sums.data() : other_sums.data();
             const std::size_t end = std::min(k, (chunk + 1) * kSumChunk);
             for (std::size_t r = chunk * kSumChunk; r < end; ++r) {
+                // The points are read in rank order, all over memory: ask for one a few ranks ahead.
+                if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(ordered_[r + kGatherAhead].index)));
                 const double w = rank_weights_[r];
                 const double* x = point(static_cast<int>(ordered_[r].index));
-                out[0] += w * ordered_[r].projection;
-                for (int i = 0; i < d; ++i) out[i + 1] += w * x[i];
+                sums[0] += w * ordered_[r].projection;
+                for (int i = 0; i < d; ++i) sums[i + 1] += w * x[i];
             }
+            std::copy(sums, sums + width, &partial[chunk * width]);
         };
         ForEachChunk(chunks, k >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
     });

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/region/ranked_projection.h"
+
 namespace kelvani {
 
 class SupportOracle {
@@ -52,10 +54,7 @@ public:
     double Lowest(const double* y, double* vertex);
 
 private:
-    struct Ranked {
-        double projection;
-        std::uint32_t index;
-    };
+    using Ranked = RankedProjection;
     // Storage the passes write before they read, so it is not filled when it is made.
     struct RankedBuffer {
         std::unique_ptr<Ranked[]> entries;
@@ -77,11 +76,12 @@ private:
     // Whether the passes over the points run side by side: on large clouds only, where the work
     // outweighs handing it out.
     bool SideBySide() const;
-    // Projects every point on y / scales.
+    // Projects every point on y / scales, and keeps the projections' range.
     void Project(const double* y);
     void Order();
     void BucketOrder();
     void ChunkSelectionOrder();
+    void FullOrder();
     // The value at the ordered ranks and their weighted mean of the points as given.
     double Sum(double* vertex) const;
 
@@ -102,6 +102,11 @@ private:
     // and bucket the counts, then the places, of the bucket passes.
     RankedBuffer bucketed_;
     std::vector<std::uint32_t> counts_;
+    // The smallest and largest projection of the last Project, and of each of its chunks.
+    double low_ = 0.0;
+    double high_ = 0.0;
+    std::vector<double> lows_;
+    std::vector<double> highs_;
     std::vector<std::size_t> bucket_starts_;
     const Ranked* ordered_ = nullptr;
     int calls_ = 0;
