@@ -4,6 +4,7 @@
 
 #include "engine/region/construction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/region/region_check.h"
+#include "engine/region/side_by_side.h"
 #include "geometry/static_order.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/legacy/process_ag.h"
@@ -21,6 +23,15 @@ namespace kelvani {
 namespace {
 
 std::size_t Count(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+// Positions per chunk of the formulas that run side by side; each position's weight is its own, so the
+// split changes no bit.
+constexpr int kFormulaChunk = 4096;
+std::size_t Chunks(int n) { return (Count(n) + kFormulaChunk - 1) / kFormulaChunk; }
+std::pair<int, int> ChunkRange(std::size_t chunk, int n) {
+    const int begin = static_cast<int>(chunk) * kFormulaChunk;
+    return {begin, std::min(n, begin + kFormulaChunk)};
+}
 
 // Formula Z: the last floor(n alpha) positions get 1/(n alpha) each, the one before them the
 // remainder. The count of leading zeros is kept as a double so that no alpha overflows an integer;
@@ -64,15 +75,22 @@ std::vector<float> EchWeights(float alpha, int n) {
 }
 
 // Formula P: w[i] = ((i+1)^beta - i^beta) / n^beta with beta = 1/alpha, in double precision.
+// The powers are pure functions of i, so n^beta is taken once and each (i+1)^beta serves as the next
+// weight's i^beta: the same bits as three powers per weight, at a third of the cost, chunk by chunk side
+// by side on large clouds.
 std::vector<float> EchStarWeights(float alpha, int n) {
     std::vector<float> w(Count(n), 0.0f);
     const double beta = 1.0f / alpha;
-    for (int i = 0; i < n; ++i) {
-        const double upper = std::pow(static_cast<double>(i + 1), beta);
-        const double lower = std::pow(static_cast<double>(i), beta);
-        const double total = std::pow(static_cast<double>(n), beta);
-        w[i] = static_cast<float>((upper - lower) / total);
-    }
+    const double total = std::pow(static_cast<double>(n), beta);
+    ForEachIndex(Chunks(n), n >= kSideBySidePoints, [&](std::size_t chunk) {
+        const auto [begin, end] = ChunkRange(chunk, n);
+        double lower = std::pow(static_cast<double>(begin), beta);
+        for (int i = begin; i < end; ++i) {
+            const double upper = std::pow(static_cast<double>(i + 1), beta);
+            w[i] = static_cast<float>((upper - lower) / total);
+            lower = upper;
+        }
+    });
     return w;
 }
 
@@ -82,9 +100,12 @@ std::vector<float> GeometricalWeights(float alpha, int n) {
     std::vector<float> w(Count(n), 0.0f);
     const double power = std::pow(static_cast<double>(alpha), static_cast<double>(n));
     const float last = static_cast<float>(static_cast<double>(1.0f - alpha) / (1.0 - power));
-    for (int i = 0; i < n; ++i) {
-        w[i] = static_cast<float>(std::pow(static_cast<double>(alpha), n - 1 - i) * static_cast<double>(last));
-    }
+    ForEachIndex(Chunks(n), n >= kSideBySidePoints, [&](std::size_t chunk) {
+        const auto [begin, end] = ChunkRange(chunk, n);
+        for (int i = begin; i < end; ++i) {
+            w[i] = static_cast<float>(std::pow(static_cast<double>(alpha), n - 1 - i) * static_cast<double>(last));
+        }
+    });
     return w;
 }
 

@@ -47,15 +47,26 @@ std::vector<double> Ech(Real alpha, int n) {
     return w;
 }
 
+// Weights per chunk of the ECH* powers.
+constexpr std::size_t kPowerChunk = 4096;
+
 // Formula P: ((i+1)^beta - i^beta) / n^beta with beta = 1/alpha taken in alpha's precision.
 template <typename Real>
 std::vector<double> EchStar(Real alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n));
     const double beta = Real(1) / alpha;
     const double total = std::pow(static_cast<double>(n), beta);
-    ForEachIndex(static_cast<std::size_t>(n), n >= kSideBySidePoints, [&](std::size_t i) {
-        const double at = static_cast<double>(i);
-        w[i] = (std::pow(at + 1.0, beta) - std::pow(at, beta)) / total;
+    // Each (i+1)^beta serves twice, as the upper power of weight i and the lower of weight i + 1.
+    const std::size_t count = static_cast<std::size_t>(n);
+    const std::size_t chunks = (count + kPowerChunk - 1) / kPowerChunk;
+    ForEachIndex(chunks, n >= kSideBySidePoints, [&](std::size_t chunk) {
+        const std::size_t end = std::min(count, (chunk + 1) * kPowerChunk);
+        double below = std::pow(static_cast<double>(chunk * kPowerChunk), beta);
+        for (std::size_t i = chunk * kPowerChunk; i < end; ++i) {
+            const double above = std::pow(static_cast<double>(i) + 1.0, beta);
+            w[i] = (above - below) / total;
+            below = above;
+        }
     });
     return w;
 }

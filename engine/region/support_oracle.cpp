@@ -1,8 +1,8 @@
-// The oracle's three passes: the projections along y, the order of the weighted ranks (a radix order of
-// all ranks when the weights change at many ranks; else a selection per run of equal weights on small
-// clouds, and on large ones each chunk's k smallest when few ranks carry weight, or buckets of the
-// projections' range), and the weighted sums. Every pass works in fixed chunks
-// combined in chunk order, so the answer is the same for any thread count.
+// The oracle's passes: the projections along y, then the weighted sums, over an order of the weighted
+// ranks (a radix order of all ranks when the weights change at many ranks; a selection per run of equal
+// weights on small clouds; each chunk's k smallest on large clouds of few weighted ranks) or, on large
+// clouds of few runs, over buckets of the projections' range. Every pass works in fixed chunks combined
+// in chunk order, so the answer is the same for any thread count.
 
 #include "engine/region/support_oracle.h"
 
@@ -123,25 +123,26 @@ void SupportOracle::Project(const double* y) {
     high_ = *std::max_element(highs_.begin(), highs_.end());
 }
 
+bool SupportOracle::ByBuckets() const {
+    const std::size_t k = rank_weights_.size();
+    return n_ >= kBucketPoints && k > 1 && run_ends_.size() <= kMaxSelectedRuns && k * kFewWeightedShare > ranked_count();
+}
+
 // Puts the weighted ranks in place, in ranked_ or (large clouds) in bucketed_: the k smallest
 // projections first, every run of equal weights holding exactly the projections of its ranks.
 void SupportOracle::Order() {
-    if (run_ends_.size() > kMaxSelectedRuns && rank_weights_.size() * kFewWeightedShare > ranked_count()) {
+    const std::size_t k = rank_weights_.size();
+    if (run_ends_.size() > kMaxSelectedRuns && k * kFewWeightedShare > ranked_count()) {
         FullOrder();
         return;
     }
-    if (n_ >= kBucketPoints && rank_weights_.size() > 1) {
-        if (rank_weights_.size() * kFewWeightedShare <= ranked_count()) {
-            ChunkSelectionOrder();
-        } else {
-            BucketOrder();
-        }
+    if (n_ >= kBucketPoints && k > 1) {
+        ChunkSelectionOrder();
         return;
     }
     ordered_ = ranked_.begin();
     const auto by_rank = [](const Ranked& a, const Ranked& b) { return Before(a, b); };
     Ranked* const begin = ranked_.begin();
-    const std::size_t k = rank_weights_.size();
     if (k < ranked_count()) std::nth_element(begin, begin + k, begin + ranked_count(), by_rank);
     if (run_ends_.size() <= kMaxSelectedRuns) {
         std::size_t start = 0;
@@ -190,11 +191,12 @@ void SupportOracle::ChunkSelectionOrder() {
     ordered_ = begin;
 }
 
-// The order of a large cloud by buckets of equal width in the projections' range: the points of the
-// buckets that hold the weighted ranks are gathered in projection order of their buckets (and index
-// order inside each, chunk by chunk, so the result does not depend on the threads), and a bucket is
-// sorted only when its weighted ranks span more than one run of equal weights.
-void SupportOracle::BucketOrder() {
+// The sums of a large cloud of few runs of equal weights, without ordering it. Buckets of equal width
+// in the projections' range are counted; a bucket whose ranks all lie in one run adds its points with
+// that run's weight in one pass over the points in index order (a bucket past rank k - 1 adds them with
+// weight 0), and only the few buckets that hold the end of a run are gathered and sorted, their points
+// then added rank by rank. Every pass works in fixed chunks, combined in chunk order.
+void SupportOracle::AddBucketSums(double* sums) {
     const std::size_t n = ranked_count();
     const std::size_t k = rank_weights_.size();
     const std::size_t chunks = Chunks(n);
@@ -203,11 +205,9 @@ void SupportOracle::BucketOrder() {
     const auto chunk_range = [&](std::size_t chunk) {
         return std::pair<std::size_t, std::size_t>(chunk * kChunk, std::min(n, (chunk + 1) * kChunk));
     };
-
-    const double low = low_;
-    const double high = high_;
     // Monotone in the projection, so the buckets follow the projections' order.
-    const double scale = high > low ? static_cast<double>(buckets) / (high - low) : 0.0;
+    const double low = low_;
+    const double scale = high_ > low ? static_cast<double>(buckets) / (high_ - low) : 0.0;
     const auto bucket_of = [&](double p) {
         return std::min(buckets - 1, static_cast<std::size_t>((p - low) * scale));
     };
@@ -218,58 +218,91 @@ void SupportOracle::BucketOrder() {
         std::uint32_t* count = &counts_[chunk * buckets];
         for (std::size_t j = begin; j < end; ++j) ++count[bucket_of(ranked_[j].projection)];
     });
-    // Bucket sizes, the starts up to the bucket that holds rank k - 1, then each chunk's place in
-    // each of those buckets.
+    // Each bucket's first rank, the counts read chunk by chunk as they lie in memory.
     bucket_starts_.assign(buckets + 1, 0);
-    ForEachChunk(buckets, side_by_side, [&](std::size_t bucket) {
-        std::size_t total = 0;
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) total += counts_[chunk * buckets + bucket];
-        bucket_starts_[bucket + 1] = total;
-    });
-    std::size_t last = 0;
-    for (; last < buckets; ++last) {
-        bucket_starts_[last + 1] += bucket_starts_[last];
-        if (bucket_starts_[last + 1] >= k) break;
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        const std::uint32_t* count = &counts_[chunk * buckets];
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) bucket_starts_[bucket + 1] += count[bucket];
     }
-    bucket_starts_.resize(last + 2);
-    ForEachChunk(last + 1, side_by_side, [&](std::size_t bucket) {
-        std::size_t place = bucket_starts_[bucket];
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-            const std::size_t count = counts_[chunk * buckets + bucket];
-            counts_[chunk * buckets + bucket] = static_cast<std::uint32_t>(place);
-            place += count;
-        }
-    });
-    bucketed_.Reserve(bucket_starts_.back());
-    ForEachChunk(chunks, side_by_side, [&](std::size_t chunk) {
-        const auto [begin, end] = chunk_range(chunk);
-        std::uint32_t* place = &counts_[chunk * buckets];
-        for (std::size_t j = begin; j < end; ++j) {
-            const std::size_t bucket = bucket_of(ranked_[j].projection);
-            if (bucket <= last) bucketed_[place[bucket]++] = ranked_[j];
-        }
-    });
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) bucket_starts_[bucket + 1] += bucket_starts_[bucket];
 
+    // The weight each bucket adds its points with, or the place it is gathered to when it holds the end
+    // of a run.
     const auto run_of = [&](std::size_t rank) {
         return std::upper_bound(run_ends_.begin(), run_ends_.end(), rank) - run_ends_.begin();
     };
-    ForEachChunk(last + 1, side_by_side, [&](std::size_t bucket) {
+    bucket_weights_.assign(buckets, 0.0);
+    bucket_slots_.assign(buckets, kNoSlot);
+    gathered_.clear();
+    std::size_t gathered_points = 0;
+    for (std::size_t bucket = 0; bucket < buckets && bucket_starts_[bucket] < k; ++bucket) {
         const std::size_t begin = bucket_starts_[bucket];
         const std::size_t end = bucket_starts_[bucket + 1];
-        if (begin == end) return;
-        const bool inside_a_run = end <= k && run_of(begin) == run_of(end - 1);
-        if (inside_a_run) return;
+        if (begin == end) continue;
+        if (end <= k && run_of(begin) == run_of(end - 1)) {
+            bucket_weights_[bucket] = rank_weights_[begin];
+        } else {
+            bucket_slots_[bucket] = static_cast<std::uint32_t>(gathered_.size());
+            gathered_.push_back({bucket, gathered_points});
+            gathered_points += end - begin;
+        }
+    }
+    // Each chunk's place in each gathered bucket.
+    const std::size_t slots = gathered_.size();
+    places_.resize(chunks * slots);
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        std::size_t place = gathered_[slot].first_place;
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            places_[chunk * slots + slot] = place;
+            place += counts_[chunk * buckets + gathered_[slot].bucket];
+        }
+    }
+    bucketed_.Reserve(gathered_points);
+
+    const std::size_t width = static_cast<std::size_t>(d_) + 1;
+    std::vector<double> partial(chunks * width, 0.0);
+    WithFixedDimension(d_, [&](auto fixed) {
+        constexpr int D = decltype(fixed)::value;
+        const int d = D > 0 ? D : d_;
+        ForEachChunk(chunks, side_by_side, [&](std::size_t chunk) {
+            const auto [begin, end] = chunk_range(chunk);
+            std::array<double, D + 1> fixed_sums{};
+            std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
+            double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
+            std::size_t* const place = &places_[chunk * slots];
+            for (std::size_t j = begin; j < end; ++j) {
+                const std::size_t bucket = bucket_of(ranked_[j].projection);
+                // Every point is added, most with weight 0 or its run's: no branch on the weight.
+                const double w = bucket_weights_[bucket];
+                const double* x = point(static_cast<int>(j));
+                chunk_sums[0] += w * ranked_[j].projection;
+                for (int i = 0; i < d; ++i) chunk_sums[i + 1] += w * x[i];
+                if (bucket_slots_[bucket] != kNoSlot) bucketed_[place[bucket_slots_[bucket]]++] = ranked_[j];
+            }
+            std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
+        });
+    });
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        for (std::size_t i = 0; i < width; ++i) sums[i] += partial[chunk * width + i];
+    }
+
+    ForEachChunk(slots, side_by_side, [&](std::size_t slot) {
+        const std::size_t begin = gathered_[slot].first_place;
+        const std::size_t end = begin + bucket_starts_[gathered_[slot].bucket + 1] - bucket_starts_[gathered_[slot].bucket];
         std::sort(bucketed_.begin() + begin, bucketed_.begin() + end,
                   [](const Ranked& a, const Ranked& b) { return Before(a, b); });
     });
-    ordered_ = bucketed_.begin();
+    for (const GatheredBucket& bucket : gathered_) {
+        const std::size_t first_rank = bucket_starts_[bucket.bucket];
+        const std::size_t last_rank = std::min(k, bucket_starts_[bucket.bucket + 1]);
+        AddRankSums(bucketed_.begin() + bucket.first_place, first_rank, last_rank - first_rank, sums);
+    }
 }
 
-// sum_r w[r] p[r] and sum_r w[r] x[r] over the weighted ranks, chunk by chunk; the vertex divided by
-// the scales once summed (as exact as dividing every point first).
-double SupportOracle::Sum(double* vertex) const {
-    const std::size_t k = rank_weights_.size();
-    const std::size_t chunks = (k + kSumChunk - 1) / kSumChunk;
+// Adds sum_r w[r] p[r] and sum_r w[r] x[r] over `count` ranks from `first_rank`, held in rank order by
+// `ordered`, to sums[0] and sums[1..d], chunk by chunk.
+void SupportOracle::AddRankSums(const Ranked* ordered, std::size_t first_rank, std::size_t count, double* sums) const {
+    const std::size_t chunks = (count + kSumChunk - 1) / kSumChunk;
     const std::size_t width = static_cast<std::size_t>(d_) + 1;
     std::vector<double> partial(chunks * width, 0.0);
     WithFixedDimension(d_, [&](auto fixed) {
@@ -280,35 +313,39 @@ double SupportOracle::Sum(double* vertex) const {
             // chunks side by side share no cache line.
             std::array<double, D + 1> fixed_sums{};
             std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
-            double* const sums = D > 0 ? fixed_sums.data() : other_sums.data();
-            const std::size_t end = std::min(k, (chunk + 1) * kSumChunk);
+            double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
+            const std::size_t end = std::min(count, (chunk + 1) * kSumChunk);
             for (std::size_t r = chunk * kSumChunk; r < end; ++r) {
                 // The points are read in rank order, all over memory: ask for one a few ranks ahead.
-                if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(ordered_[r + kGatherAhead].index)));
-                const double w = rank_weights_[r];
-                const double* x = point(static_cast<int>(ordered_[r].index));
-                sums[0] += w * ordered_[r].projection;
-                for (int i = 0; i < d; ++i) sums[i + 1] += w * x[i];
+                if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(ordered[r + kGatherAhead].index)));
+                const double w = rank_weights_[first_rank + r];
+                const double* x = point(static_cast<int>(ordered[r].index));
+                chunk_sums[0] += w * ordered[r].projection;
+                for (int i = 0; i < d; ++i) chunk_sums[i + 1] += w * x[i];
             }
-            std::copy(sums, sums + width, &partial[chunk * width]);
+            std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
         };
-        ForEachChunk(chunks, k >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
+        ForEachChunk(chunks, count >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
     });
-    double value = 0.0;
-    std::fill(vertex, vertex + d_, 0.0);
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-        value += partial[chunk * width];
-        for (int i = 0; i < d_; ++i) vertex[i] += partial[chunk * width + 1 + static_cast<std::size_t>(i)];
+        for (std::size_t i = 0; i < width; ++i) sums[i] += partial[chunk * width + i];
     }
-    for (int i = 0; i < d_; ++i) vertex[i] /= scales_[static_cast<std::size_t>(i)];
-    return value;
 }
 
 double SupportOracle::Lowest(const double* y, double* vertex) {
     ++calls_;
     Project(y);
-    Order();
-    return Sum(vertex);
+    // The value, then the vertex before its division by the scales.
+    std::vector<double> sums(static_cast<std::size_t>(d_) + 1, 0.0);
+    if (ByBuckets()) {
+        AddBucketSums(sums.data());
+    } else {
+        Order();
+        AddRankSums(ordered_, 0, rank_weights_.size(), sums.data());
+    }
+    // The vertex divided by the scales once summed: as exact as dividing every point first.
+    for (int i = 0; i < d_; ++i) vertex[i] = sums[static_cast<std::size_t>(i) + 1] / scales_[static_cast<std::size_t>(i)];
+    return sums[0];
 }
 
 }  // namespace kelvani

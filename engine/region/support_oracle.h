@@ -13,9 +13,11 @@
 // projecting on scaled copies of the points would, without a copy.
 //
 // Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
-// whatever the number of threads. Large clouds are ordered by buckets of the projections' range, and
-// compute projections, buckets and sums side by side, in fixed chunks whose partial results are
-// combined in chunk order.
+// whatever the number of threads. Weights that change at many ranks (ECH, ECH*) take a radix order of
+// every rank; large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
+// projections' range, and only the buckets that hold the end of a run are ordered; large clouds of few
+// weighted ranks (geometrical) select each chunk's smallest. Projections, orders and sums run side by
+// side on large clouds, in fixed chunks whose partial results are combined in chunk order.
 #pragma once
 
 #include <cstddef>
@@ -78,12 +80,13 @@ private:
     bool SideBySide() const;
     // Projects every point on y / scales, and keeps the projections' range.
     void Project(const double* y);
+    // Whether the sums come from buckets of the projections (AddBucketSums) rather than an order.
+    bool ByBuckets() const;
     void Order();
-    void BucketOrder();
     void ChunkSelectionOrder();
     void FullOrder();
-    // The value at the ordered ranks and their weighted mean of the points as given.
-    double Sum(double* vertex) const;
+    void AddBucketSums(double* sums);
+    void AddRankSums(const Ranked* ordered, std::size_t first_rank, std::size_t count, double* sums) const;
 
     int d_;
     int n_;
@@ -98,16 +101,28 @@ private:
     // The ends of the runs of equal rank weights, ascending; the last is rank_weights_.size().
     std::vector<std::size_t> run_ends_;
     RankedBuffer ranked_;
-    // The order of a large cloud: the points of the buckets that hold weighted ranks, and per chunk
-    // and bucket the counts, then the places, of the bucket passes.
+    // The order of a large cloud (radix order, chunk selection), or the points of the buckets that
+    // hold the end of a run.
     RankedBuffer bucketed_;
+    // Per chunk and bucket the counts of the bucket pass; per bucket its first rank, the weight it adds
+    // its points with, and its slot among the gathered buckets (kNoSlot if it is not gathered); per
+    // chunk and gathered bucket the next place in bucketed_.
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+    struct GatheredBucket {
+        std::size_t bucket;
+        std::size_t first_place;
+    };
     std::vector<std::uint32_t> counts_;
+    std::vector<std::size_t> bucket_starts_;
+    std::vector<double> bucket_weights_;
+    std::vector<std::uint32_t> bucket_slots_;
+    std::vector<GatheredBucket> gathered_;
+    std::vector<std::size_t> places_;
     // The smallest and largest projection of the last Project, and of each of its chunks.
     double low_ = 0.0;
     double high_ = 0.0;
     std::vector<double> lows_;
     std::vector<double> highs_;
-    std::vector<std::size_t> bucket_starts_;
     const Ranked* ordered_ = nullptr;
     int calls_ = 0;
 };
