@@ -25,10 +25,12 @@ std::vector<double> ColumnScales(std::size_t d, const double* points, std::size_
     const std::size_t chunks = (n + kChunk - 1) / kChunk;
     std::vector<double> largest(chunks * d, 0.0);
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
-        double* out = &largest[chunk * d];
+        // The chunk's maxima are its own while it reads: chunks side by side share no cache line.
+        std::vector<double> column(d, 0.0);
         for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
-            for (std::size_t i = 0; i < d; ++i) out[i] = std::max(out[i], std::fabs(points[j * d + i]));
+            for (std::size_t i = 0; i < d; ++i) column[i] = std::max(column[i], std::fabs(points[j * d + i]));
         }
+        std::copy(column.begin(), column.end(), &largest[chunk * d]);
     });
     std::vector<double> scales(d, 1.0);
     for (std::size_t i = 0; i < d; ++i) {
@@ -63,10 +65,11 @@ std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& sca
     return given;
 }
 
-EngineRegion RegionOf(int d, const double* points, const std::vector<double>& ascending_weights, SolveLimits& limits) {
+EngineRegion RegionOf(int d, const double* points, std::vector<double> ascending_weights, SolveLimits& limits) {
     const auto size = static_cast<std::size_t>(d);
-    limits.Claim(SupportOracle::BufferBytes(ascending_weights.size()), "the support oracle's buffers");
-    return EngineRegion{{}, SupportOracle(d, points, ColumnScales(size, points, ascending_weights.size()), ascending_weights)};
+    const std::size_t n = ascending_weights.size();
+    limits.Claim(SupportOracle::BufferBytes(n), "the support oracle's buffers");
+    return EngineRegion{{}, SupportOracle(d, points, ColumnScales(size, points, n), std::move(ascending_weights))};
 }
 
 EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits) {
@@ -79,13 +82,13 @@ EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits) {
     }
     // The weights in double precision, twice while they are cleaned and handed over.
     limits.Claim(BytesOf(engine.data.size(), 2 * sizeof(double)), "the region's weights");
-    const std::vector<double> weights = ExactWeights(engine.region_kind, engine.region_param, static_cast<int>(engine.data.size()),
+    std::vector<double> weights = ExactWeights(engine.region_kind, engine.region_param, static_cast<int>(engine.data.size()),
                                                      std::vector<double>(engine.weights.begin(), engine.weights.end()));
     limits.Claim(SupportOracle::BufferBytes(weights.size()), "the support oracle's buffers");
     // The vector's storage moves with it, so the oracle may read it before the move.
     const double* const points = widened.data();
     return EngineRegion{std::move(widened),
-                        SupportOracle(engine.dimension, points, ColumnScales(d, points, engine.data.size()), weights)};
+                        SupportOracle(engine.dimension, points, ColumnScales(d, points, engine.data.size()), std::move(weights))};
 }
 
 }  // namespace kelvani

@@ -34,9 +34,10 @@ struct EngineRegion {
 };
 
 // The region of the n points of d coordinates at `points` (one point after another, finite), read in
-// place: they must outlive the region. `ascending_weights` are the region's n weights (ExactWeights).
-// The order of the points does not matter. The oracle's buffers are claimed from `limits` first.
-EngineRegion RegionOf(int d, const double* points, const std::vector<double>& ascending_weights, SolveLimits& limits);
+// place: they must outlive the region. `ascending_weights` are the region's n weights (ExactWeights),
+// taken over by its oracle. The order of the points does not matter. The oracle's buffers are claimed
+// from `limits` first.
+EngineRegion RegionOf(int d, const double* points, std::vector<double> ascending_weights, SolveLimits& limits);
 
 // The region of the engine's data (widened to double) and weights; the widened copy is claimed from
 // `limits` too.

@@ -55,7 +55,7 @@ std::size_t Chunks(std::size_t count) { return (count + kChunk - 1) / kChunk; }
 }  // namespace
 
 SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
-                             const std::vector<double>& ascending_weights)
+                             std::vector<double> ascending_weights)
     : d_(d),
       n_(static_cast<int>(ascending_weights.size())),
       points_(points),
@@ -68,26 +68,35 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     const std::size_t chunks = (static_cast<std::size_t>(n_) + kChunk - 1) / kChunk;
     std::vector<double> largest(chunks, 0.0);
     ForEachChunk(chunks, SideBySide(), [&](std::size_t chunk) {
+        double chunk_largest = 0.0;
         for (std::size_t j = chunk * kChunk; j < std::min(static_cast<std::size_t>(n_), (chunk + 1) * kChunk); ++j) {
             double squares = 0.0;
             for (int i = 0; i < d; ++i) {
                 const double x = point(static_cast<int>(j))[i] / scales_[static_cast<std::size_t>(i)];
                 squares += x * x;
             }
-            largest[chunk] = std::max(largest[chunk], squares);
+            chunk_largest = std::max(chunk_largest, squares);
         }
+        largest[chunk] = chunk_largest;
     });
     radius_ = std::sqrt(*std::max_element(largest.begin(), largest.end()));
-    for (auto w = ascending_weights.rbegin(); w != ascending_weights.rend() && *w > 0.0; ++w) {
-        if (!rank_weights_.empty() && *w != rank_weights_.back()) run_ends_.push_back(rank_weights_.size());
-        rank_weights_.push_back(*w);
+    // The weights taken over and turned largest first, in their own storage; the zeros dropped.
+    rank_weights_ = std::move(ascending_weights);
+    std::reverse(rank_weights_.begin(), rank_weights_.end());
+    const std::size_t k = static_cast<std::size_t>(
+        std::find_if(rank_weights_.begin(), rank_weights_.end(), [](double w) { return !(w > 0.0); }) - rank_weights_.begin());
+    rank_weights_.resize(k);
+    for (std::size_t r = 1; r < k && run_ends_.size() < kMaxSelectedRuns; ++r) {
+        if (rank_weights_[r] != rank_weights_[r - 1]) run_ends_.push_back(r);
     }
-    run_ends_.push_back(rank_weights_.size());
+    run_ends_.push_back(k);
+    few_runs_ = run_ends_.size() <= kMaxSelectedRuns;
+    if (!few_runs_) run_ends_.clear();
     ranked_.Reserve(static_cast<std::size_t>(n_));
 }
 
 std::size_t SupportOracle::BufferBytes(std::size_t n) {
-    return BytesOf(n, sizeof(double) + 2 * sizeof(Ranked) + sizeof(std::uint32_t));
+    return BytesOf(n, 2 * sizeof(Ranked) + sizeof(std::uint32_t));
 }
 
 bool SupportOracle::SideBySide() const { return n_ >= kSideBySidePoints; }
@@ -125,14 +134,14 @@ void SupportOracle::Project(const double* y) {
 
 bool SupportOracle::ByBuckets() const {
     const std::size_t k = rank_weights_.size();
-    return n_ >= kBucketPoints && k > 1 && run_ends_.size() <= kMaxSelectedRuns && k * kFewWeightedShare > ranked_count();
+    return n_ >= kBucketPoints && k > 1 && few_runs_ && k * kFewWeightedShare > ranked_count();
 }
 
 // Puts the weighted ranks in place, in ranked_ or (large clouds) in bucketed_: the k smallest
 // projections first, every run of equal weights holding exactly the projections of its ranks.
 void SupportOracle::Order() {
     const std::size_t k = rank_weights_.size();
-    if (run_ends_.size() > kMaxSelectedRuns && k * kFewWeightedShare > ranked_count()) {
+    if (!few_runs_ && k * kFewWeightedShare > ranked_count()) {
         FullOrder();
         return;
     }
@@ -144,7 +153,7 @@ void SupportOracle::Order() {
     const auto by_rank = [](const Ranked& a, const Ranked& b) { return Before(a, b); };
     Ranked* const begin = ranked_.begin();
     if (k < ranked_count()) std::nth_element(begin, begin + k, begin + ranked_count(), by_rank);
-    if (run_ends_.size() <= kMaxSelectedRuns) {
+    if (few_runs_) {
         std::size_t start = 0;
         for (std::size_t run = 0; run + 1 < run_ends_.size(); ++run) {
             std::nth_element(begin + start, begin + run_ends_[run], begin + k, by_rank);
@@ -337,7 +346,10 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     Project(y);
     // The value, then the vertex before its division by the scales.
     std::vector<double> sums(static_cast<std::size_t>(d_) + 1, 0.0);
-    if (ByBuckets()) {
+    if (low_ == high_) {
+        // Every projection is the same (y = 0, or the points are one along y): index order is the order.
+        AddRankSums(ranked_.begin(), 0, rank_weights_.size(), sums.data());
+    } else if (ByBuckets()) {
         AddBucketSums(sums.data());
     } else {
         Order();

@@ -33,12 +33,12 @@ class SupportOracle {
 public:
     // `points`: n points of d coordinates, point-major, finite, read in place for the oracle's life.
     // `scales`: d powers of two; the oracle's region is that of the points a / scales (coordinatewise).
-    // `ascending_weights`: n weights summing to 1, ascending. Projections and sums are formed in double
-    // precision.
-    SupportOracle(int d, const double* points, std::vector<double> scales, const std::vector<double>& ascending_weights);
+    // `ascending_weights`: n weights summing to 1, ascending, taken over as the oracle's rank weights.
+    // Projections and sums are formed in double precision.
+    SupportOracle(int d, const double* points, std::vector<double> scales, std::vector<double> ascending_weights);
 
-    // About the bytes the oracle's own buffers take for n points at most (its points not counted):
-    // the rank weights, the projections and their bucketed order.
+    // About the bytes the oracle's own buffers take for n points at most (its points and the weights it
+    // takes over not counted): the projections and their order.
     static std::size_t BufferBytes(std::size_t n);
 
     int dimension() const { return d_; }
@@ -98,7 +98,9 @@ private:
     // The weight of each rank that carries weight, largest first: rank r holds the r-th smallest
     // projection.
     std::vector<double> rank_weights_;
-    // The ends of the runs of equal rank weights, ascending; the last is rank_weights_.size().
+    // Whether the rank weights form at most kMaxSelectedRuns runs of equal weights; then the ends of
+    // the runs, ascending, the last rank_weights_.size() (empty otherwise).
+    bool few_runs_ = false;
     std::vector<std::size_t> run_ends_;
     RankedBuffer ranked_;
     // The order of a large cloud (radix order, chunk selection), or the points of the buckets that
