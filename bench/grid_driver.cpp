@@ -37,6 +37,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -342,7 +343,9 @@ int main(int argc, char** argv) {
                 if (n >= kLargeSize && std::find(large_dims.begin(), large_dims.end(), d) == large_dims.end()) continue;
                 for (const Case& c : cases) {
                     const RandomProblem problem = PlacedProblem(region.kind, region.alpha, d, n, c.placement);
-                    const kelvani::testsupport::LpProblem lp = LpPeerProblem(problem);
+                    // The peer's problem is built in its own measuring process: building it runs the
+                    // library's threads, which a process forked after them would lack.
+                    std::optional<kelvani::testsupport::LpProblem> lp;
                     using kelvani::SolveMethod;
                     const Side all_cores = Measure("exact, all cores", repeats, budget, [&] {
                         return Timed([&] { return MeasureKelvani(problem, SolveMethod::kExact, 0, false); });
@@ -362,7 +365,10 @@ int main(int argc, char** argv) {
                         });
                     }
                     const Side peer =
-                        Measure("peer", repeats, budget, [&] { return Timed([&] { return MeasurePeer(lp); }); });
+                        Measure("peer", repeats, budget, [&] {
+                            if (!lp) lp = LpPeerProblem(problem);
+                            return Timed([&] { return MeasurePeer(*lp); });
+                        });
 
                     char name[112];
                     std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d, %s", region.kind.c_str(), region.alpha, d,

@@ -9,9 +9,8 @@
 #include <cstddef>
 #include <utility>
 
-#include <tbb/parallel_for.h>
-
 #include "engine/region/exact_weights.h"
+#include "engine/region/side_by_side.h"
 
 namespace kelvani {
 namespace {
@@ -24,7 +23,7 @@ constexpr std::size_t kChunk = 16384;
 std::vector<double> ColumnScales(std::size_t d, const double* points, std::size_t n) {
     const std::size_t chunks = (n + kChunk - 1) / kChunk;
     std::vector<double> largest(chunks * d, 0.0);
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+    ForEachIndex(chunks, n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
         // The chunk's maxima are its own while it reads: chunks side by side share no cache line.
         std::vector<double> column(d, 0.0);
         for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {

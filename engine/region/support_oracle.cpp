@@ -8,13 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <utility>
-
-#include <tbb/parallel_for.h>
 
 #include "engine/common/solve_limits.h"
 #include "engine/region/radix_order.h"
