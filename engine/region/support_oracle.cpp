@@ -29,6 +29,9 @@ constexpr std::size_t kGatherAhead = 24;
 // Past this many runs of equal weights, one radix order of all ranks is cheaper than a selection per
 // run.
 constexpr std::size_t kMaxSelectedRuns = 24;
+// From this many points, weights of many runs take the radix order; below it one comparison sort of
+// the weighted ranks is cheaper than the radix passes' counts.
+constexpr int kRadixPoints = 512;
 // From this many points the order is found by buckets (BucketOrder): points per chunk of the
 // bucket passes, points per bucket on average, and a cap on the buckets.
 constexpr int kBucketPoints = 4096;
@@ -137,7 +140,7 @@ bool SupportOracle::ByBuckets() const {
 // projections first, every run of equal weights holding exactly the projections of its ranks.
 void SupportOracle::Order() {
     const std::size_t k = rank_weights_.size();
-    if (!few_runs_ && k * kFewWeightedShare > ranked_count()) {
+    if (n_ >= kRadixPoints && !few_runs_ && k * kFewWeightedShare > ranked_count()) {
         FullOrder();
         return;
     }

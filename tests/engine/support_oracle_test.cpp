@@ -1,7 +1,7 @@
 // The support oracle against the definition: min over D of a . y is the smallest weighted mean of the
 // projections, the largest weight on the smallest projection, and the vertex is that weighted mean
-// of the points. Each way of ordering the oracle takes (a selection per run of equal weights, the radix
-// order, buckets, per-chunk selection) is held to a plain sort of every projection.
+// of the points. Each way of ordering the oracle takes (a selection per run of equal weights, one sort,
+// the radix order, buckets, per-chunk selection) is held to a plain sort of every projection.
 #include "engine/region/support_oracle.h"
 
 #include <algorithm>
@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, SupportOracleTest,
     ::testing::Values(
         OracleCase{"selection per run, zonoid", "zonoid", 0.37f, 500, 3, false},
+        OracleCase{"one sort, ECH", "ECH", 0.1f, 300, 4, false},
         OracleCase{"radix order, ECH", "ECH", 0.1f, 3000, 4, false},
         OracleCase{"radix order, tied grid", "ECH*", 0.5f, 3000, 2, true},
         OracleCase{"radix order side by side, ECH", "ECH", 0.2f, 60000, 3, false},
