@@ -74,9 +74,10 @@ TEST_P(SupportOracleTest, GivesTheSmallestWeightedMeanAndItsVertex) {
     for (std::size_t j = 0; j < scaled.size(); ++j) scaled[j] /= scales[j % scales.size()];
     kelvani::SupportOracle oracle(c.d, points.data(), scales, weights);
 
-    for (int trial = 0; trial < 4; ++trial) {
+    // The last trial asks along y = 0, where every projection is the same.
+    for (int trial = 0; trial < 5; ++trial) {
         std::vector<double> y(static_cast<std::size_t>(c.d));
-        for (double& v : y) v = c.integer_grid && trial % 2 == 0 ? grid(bits) : normal(bits);
+        for (double& v : y) v = trial == 4 ? 0.0 : c.integer_grid && trial % 2 == 0 ? grid(bits) : normal(bits);
         std::vector<double> vertex(static_cast<std::size_t>(c.d));
         const double value = oracle.Lowest(y.data(), vertex.data());
         const Reference expected = Lowest(c.d, scaled, weights, y);
