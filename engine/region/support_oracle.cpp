@@ -277,7 +277,8 @@ void SupportOracle::AddBucketSums(double* sums) {
             std::array<double, D + 1> fixed_sums{};
             std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
             double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
-            std::size_t* const place = &places_[chunk * slots];
+            // No slot gathered leaves places_ empty: its data, not an element of it.
+            std::size_t* const place = places_.data() + chunk * slots;
             for (std::size_t j = begin; j < end; ++j) {
                 const std::size_t bucket = bucket_of(ranked_[j].projection);
                 // Every point is added, most with weight 0 or its run's: no branch on the weight.
