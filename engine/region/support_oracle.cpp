@@ -32,8 +32,8 @@ constexpr std::size_t kMaxSelectedRuns = 24;
 // From this many points, weights of many runs take the radix order; below it one comparison sort of
 // the weighted ranks is cheaper than the radix passes' counts.
 constexpr int kRadixPoints = 512;
-// From this many points the order is found by buckets (BucketOrder): points per chunk of the
-// bucket passes, points per bucket on average, and a cap on the buckets.
+// From this many points, weights of few runs are summed by buckets (AddBucketSums) or by each chunk's
+// selection: points per chunk of the passes, points per bucket on average, and a cap on the buckets.
 constexpr int kBucketPoints = 4096;
 constexpr std::size_t kChunk = 16384;
 constexpr std::size_t kPointsPerBucket = 16;
