@@ -28,7 +28,7 @@ int KeyBits(std::size_t n) {
 
 void SortRun(RankedProjection* begin, RankedProjection* end) {
     if (static_cast<std::size_t>(end - begin) > kShortRun) {
-        std::sort(begin, end, [](const RankedProjection& a, const RankedProjection& b) { return Before(a, b); });
+        std::sort(begin, end, ProjectionOrder{});
         return;
     }
     for (RankedProjection* next = begin + 1; next < end; ++next) {

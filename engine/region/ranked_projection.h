@@ -18,4 +18,10 @@ inline bool Before(const RankedProjection& a, const RankedProjection& b) {
     return a.projection < b.projection || (a.projection == b.projection && a.index < b.index);
 }
 
+// That order as the comparison of the standard sorts and selections (a type of its own, so that they
+// inline it).
+struct ProjectionOrder {
+    bool operator()(const RankedProjection& a, const RankedProjection& b) const { return Before(a, b); }
+};
+
 }  // namespace kelvani

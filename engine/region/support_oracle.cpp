@@ -42,13 +42,6 @@ constexpr std::size_t kMostBuckets = 1 << 13;
 // alphas), each chunk selects its own smallest k and only those are ordered.
 constexpr std::size_t kFewWeightedShare = 64;
 
-// Runs f(chunk) for every chunk, side by side or one after the other: what each chunk computes is
-// fixed by the chunks, not by the threads.
-template <typename F>
-void ForEachChunk(std::size_t chunks, bool side_by_side, const F& f) {
-    ForEachIndex(chunks, side_by_side, f);
-}
-
 std::size_t Chunks(std::size_t count) { return (count + kChunk - 1) / kChunk; }
 
 }  // namespace
@@ -66,7 +59,7 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     // The largest norm of a scaled point, chunk by chunk side by side: a maximum, so the same for any split.
     const std::size_t chunks = (static_cast<std::size_t>(n_) + kChunk - 1) / kChunk;
     std::vector<double> largest(chunks, 0.0);
-    ForEachChunk(chunks, SideBySide(), [&](std::size_t chunk) {
+    ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
         double chunk_largest = 0.0;
         for (std::size_t j = chunk * kChunk; j < std::min(static_cast<std::size_t>(n_), (chunk + 1) * kChunk); ++j) {
             double squares = 0.0;
@@ -91,6 +84,14 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     run_ends_.push_back(k);
     few_runs_ = run_ends_.size() <= kMaxSelectedRuns;
     if (!few_runs_) run_ends_.clear();
+    const bool few_weighted = k * kFewWeightedShare <= static_cast<std::size_t>(n_);
+    if (!few_runs_ && !few_weighted && n_ >= kRadixPoints) {
+        path_ = Path::kRadix;
+    } else if (n_ >= kBucketPoints && k > 1) {
+        path_ = few_weighted ? Path::kChunkSelection : Path::kBuckets;
+    } else {
+        path_ = Path::kSelection;
+    }
     ranked_.Reserve(static_cast<std::size_t>(n_));
 }
 
@@ -110,7 +111,7 @@ void SupportOracle::Project(const double* y) {
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
-        ForEachChunk(chunks, SideBySide(), [&](std::size_t chunk) {
+        ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
             const int begin = static_cast<int>(chunk * kChunk);
             const int end = static_cast<int>(std::min(ranked_count(), (chunk + 1) * kChunk));
             double low = std::numeric_limits<double>::infinity();
@@ -131,35 +132,29 @@ void SupportOracle::Project(const double* y) {
     high_ = *std::max_element(highs_.begin(), highs_.end());
 }
 
-bool SupportOracle::ByBuckets() const {
-    const std::size_t k = rank_weights_.size();
-    return n_ >= kBucketPoints && k > 1 && few_runs_ && k * kFewWeightedShare > ranked_count();
-}
-
 // Puts the weighted ranks in place, in ranked_ or (large clouds) in bucketed_: the k smallest
 // projections first, every run of equal weights holding exactly the projections of its ranks.
 void SupportOracle::Order() {
     const std::size_t k = rank_weights_.size();
-    if (n_ >= kRadixPoints && !few_runs_ && k * kFewWeightedShare > ranked_count()) {
+    if (path_ == Path::kRadix) {
         FullOrder();
         return;
     }
-    if (n_ >= kBucketPoints && k > 1) {
+    if (path_ == Path::kChunkSelection) {
         ChunkSelectionOrder();
         return;
     }
     ordered_ = ranked_.begin();
-    const auto by_rank = [](const Ranked& a, const Ranked& b) { return Before(a, b); };
     Ranked* const begin = ranked_.begin();
-    if (k < ranked_count()) std::nth_element(begin, begin + k, begin + ranked_count(), by_rank);
+    if (k < ranked_count()) std::nth_element(begin, begin + k, begin + ranked_count(), ProjectionOrder{});
     if (few_runs_) {
         std::size_t start = 0;
         for (std::size_t run = 0; run + 1 < run_ends_.size(); ++run) {
-            std::nth_element(begin + start, begin + run_ends_[run], begin + k, by_rank);
+            std::nth_element(begin + start, begin + run_ends_[run], begin + k, ProjectionOrder{});
             start = run_ends_[run];
         }
     } else {
-        std::sort(begin, begin + k, by_rank);
+        std::sort(begin, begin + k, ProjectionOrder{});
     }
 }
 
@@ -176,14 +171,13 @@ void SupportOracle::ChunkSelectionOrder() {
     const std::size_t n = ranked_count();
     const std::size_t k = rank_weights_.size();
     const std::size_t chunks = Chunks(n);
-    const auto by_rank = [](const Ranked& a, const Ranked& b) { return Before(a, b); };
     bucketed_.Reserve(chunks * k);
     std::vector<std::size_t> kept(chunks);
-    ForEachChunk(chunks, SideBySide(), [&](std::size_t chunk) {
+    ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
         Ranked* const begin = ranked_.begin() + chunk * kChunk;
         Ranked* const end = ranked_.begin() + std::min(n, (chunk + 1) * kChunk);
         const std::size_t count = std::min<std::size_t>(k, static_cast<std::size_t>(end - begin));
-        if (count < static_cast<std::size_t>(end - begin)) std::nth_element(begin, begin + count, end, by_rank);
+        if (count < static_cast<std::size_t>(end - begin)) std::nth_element(begin, begin + count, end, ProjectionOrder{});
         std::copy(begin, begin + count, bucketed_.begin() + chunk * k);
         kept[chunk] = count;
     });
@@ -194,8 +188,8 @@ void SupportOracle::ChunkSelectionOrder() {
         std::copy_n(begin + chunk * k, kept[chunk], begin + packed);
         packed += kept[chunk];
     }
-    std::nth_element(begin, begin + k, begin + packed, by_rank);
-    std::sort(begin, begin + k, by_rank);
+    std::nth_element(begin, begin + k, begin + packed, ProjectionOrder{});
+    std::sort(begin, begin + k, ProjectionOrder{});
     ordered_ = begin;
 }
 
@@ -221,7 +215,7 @@ void SupportOracle::AddBucketSums(double* sums) {
     };
 
     counts_.assign(chunks * buckets, 0);
-    ForEachChunk(chunks, side_by_side, [&](std::size_t chunk) {
+    ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
         const auto [begin, end] = chunk_range(chunk);
         std::uint32_t* count = &counts_[chunk * buckets];
         for (std::size_t j = begin; j < end; ++j) ++count[bucket_of(ranked_[j].projection)];
@@ -272,7 +266,7 @@ void SupportOracle::AddBucketSums(double* sums) {
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
-        ForEachChunk(chunks, side_by_side, [&](std::size_t chunk) {
+        ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
             const auto [begin, end] = chunk_range(chunk);
             std::array<double, D + 1> fixed_sums{};
             std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
@@ -295,11 +289,10 @@ void SupportOracle::AddBucketSums(double* sums) {
         for (std::size_t i = 0; i < width; ++i) sums[i] += partial[chunk * width + i];
     }
 
-    ForEachChunk(slots, side_by_side, [&](std::size_t slot) {
+    ForEachIndex(slots, side_by_side, [&](std::size_t slot) {
         const std::size_t begin = gathered_[slot].first_place;
         const std::size_t end = begin + bucket_starts_[gathered_[slot].bucket + 1] - bucket_starts_[gathered_[slot].bucket];
-        std::sort(bucketed_.begin() + begin, bucketed_.begin() + end,
-                  [](const Ranked& a, const Ranked& b) { return Before(a, b); });
+        std::sort(bucketed_.begin() + begin, bucketed_.begin() + end, ProjectionOrder{});
     });
     for (const GatheredBucket& bucket : gathered_) {
         const std::size_t first_rank = bucket_starts_[bucket.bucket];
@@ -334,7 +327,7 @@ void SupportOracle::AddRankSums(const Ranked* ordered, std::size_t first_rank, s
             }
             std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
         };
-        ForEachChunk(chunks, count >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
+        ForEachIndex(chunks, count >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
     });
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         for (std::size_t i = 0; i < width; ++i) sums[i] += partial[chunk * width + i];
@@ -349,7 +342,7 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     if (low_ == high_) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
         AddRankSums(ranked_.begin(), 0, rank_weights_.size(), sums.data());
-    } else if (ByBuckets()) {
+    } else if (path_ == Path::kBuckets) {
         AddBucketSums(sums.data());
     } else {
         Order();

@@ -80,8 +80,11 @@ private:
     bool SideBySide() const;
     // Projects every point on y / scales, and keeps the projections' range.
     void Project(const double* y);
-    // Whether the sums come from buckets of the projections (AddBucketSums) rather than an order.
-    bool ByBuckets() const;
+    // How the weighted ranks are found, fixed by the weights and n: a selection per run of equal
+    // weights or one sort (small clouds), the radix order (weights of many runs), buckets summed run
+    // by run (large clouds of few runs), each chunk's k smallest (large clouds of few weighted ranks).
+    enum class Path { kSelection, kRadix, kBuckets, kChunkSelection };
+    // The order of every path but kBuckets, whose sums need none (AddBucketSums).
     void Order();
     void ChunkSelectionOrder();
     void FullOrder();
@@ -102,6 +105,7 @@ private:
     // the runs, ascending, the last rank_weights_.size() (empty otherwise).
     bool few_runs_ = false;
     std::vector<std::size_t> run_ends_;
+    Path path_ = Path::kSelection;
     RankedBuffer ranked_;
     // The order of a large cloud (radix order, chunk selection), or the points of the buckets that
     // hold the end of a run.
