@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/common/solve_limits.h"
+#include "engine/region/key_radix_order.h"
 #include "engine/region/radix_order.h"
 #include "engine/region/side_by_side.h"
 #include "geometry/fixed_dimension.h"
@@ -78,6 +79,7 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     const std::size_t k = static_cast<std::size_t>(
         std::find_if(rank_weights_.begin(), rank_weights_.end(), [](double w) { return !(w > 0.0); }) - rank_weights_.begin());
     rank_weights_.resize(k);
+    rank_weights_.shrink_to_fit();
     for (std::size_t r = 1; r < k && run_ends_.size() < kMaxSelectedRuns; ++r) {
         if (rank_weights_[r] != rank_weights_[r - 1]) run_ends_.push_back(r);
     }
@@ -86,13 +88,18 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     if (!few_runs_) run_ends_.clear();
     const bool few_weighted = k * kFewWeightedShare <= static_cast<std::size_t>(n_);
     if (!few_runs_ && !few_weighted && n_ >= kRadixPoints) {
-        path_ = Path::kRadix;
+        path_ = SideBySide() ? Path::kKeyRadix : Path::kRadix;
     } else if (n_ >= kBucketPoints && k > 1) {
         path_ = few_weighted ? Path::kChunkSelection : Path::kBuckets;
     } else {
         path_ = Path::kSelection;
     }
-    ranked_.Reserve(static_cast<std::size_t>(n_));
+    if (path_ == Path::kKeyRadix) {
+        keys_.Reserve(count());
+        records_.Reserve(count());
+    } else {
+        ranked_.Reserve(count());
+    }
 }
 
 std::size_t SupportOracle::BufferBytes(std::size_t n) {
@@ -105,48 +112,60 @@ void SupportOracle::Project(const double* y) {
     // (a / s) . y = a . (y / s) exactly: a power of two moves no digit.
     for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
     const double* const direction = unscaled_direction_.data();
-    const std::size_t chunks = Chunks(ranked_count());
+    const std::size_t chunks = Chunks(count());
+    const bool keep_ranked = path_ != Path::kKeyRadix;
     lows_.resize(chunks);
     highs_.resize(chunks);
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
+        const auto projection = [&](std::size_t j) {
+            const double* x = point(static_cast<int>(j));
+            double p = 0.0;
+            for (int i = 0; i < d; ++i) p += x[i] * direction[i];
+            return p;
+        };
         ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-            const int begin = static_cast<int>(chunk * kChunk);
-            const int end = static_cast<int>(std::min(ranked_count(), (chunk + 1) * kChunk));
+            const std::size_t begin = chunk * kChunk;
+            const std::size_t end = std::min(count(), (chunk + 1) * kChunk);
             double low = std::numeric_limits<double>::infinity();
             double high = -low;
-            for (int j = begin; j < end; ++j) {
-                const double* x = point(j);
-                double p = 0.0;
-                for (int i = 0; i < d; ++i) p += x[i] * direction[i];
-                ranked_[static_cast<std::size_t>(j)] = {p, static_cast<std::uint32_t>(j), 0};
+            for (std::size_t j = begin; j < end; ++j) {
+                const double p = projection(j);
+                if (keep_ranked) ranked_[j] = {p, static_cast<std::uint32_t>(j), 0};
                 low = std::min(low, p);
                 high = std::max(high, p);
             }
             lows_[chunk] = low;
             highs_[chunk] = high;
         });
+        low_ = *std::min_element(lows_.begin(), lows_.end());
+        high_ = *std::max_element(highs_.begin(), highs_.end());
+        // The keys need the range, so they take a second pass: projecting again costs less than keeping
+        // the projections would in memory.
+        if (!keep_ranked && low_ < high_) {
+            const ProjectionKey key(low_, high_);
+            ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
+                const std::size_t end = std::min(count(), (chunk + 1) * kChunk);
+                for (std::size_t j = chunk * kChunk; j < end; ++j) keys_[j] = key(projection(j));
+            });
+        }
     });
-    low_ = *std::min_element(lows_.begin(), lows_.end());
-    high_ = *std::max_element(highs_.begin(), highs_.end());
 }
 
-// Puts the weighted ranks in place, in ranked_ or (large clouds) in bucketed_: the k smallest
-// projections first, every run of equal weights holding exactly the projections of its ranks.
-void SupportOracle::Order() {
+double SupportOracle::ProjectionOf(std::size_t j) const {
+    const double* x = point(static_cast<int>(j));
+    double p = 0.0;
+    for (int i = 0; i < d_; ++i) p += x[i] * unscaled_direction_[static_cast<std::size_t>(i)];
+    return p;
+}
+
+// Puts the weighted ranks of a small cloud in place in ranked_: the k smallest projections first, every
+// run of equal weights holding exactly the projections of its ranks.
+const SupportOracle::Ranked* SupportOracle::SelectionOrder() {
     const std::size_t k = rank_weights_.size();
-    if (path_ == Path::kRadix) {
-        FullOrder();
-        return;
-    }
-    if (path_ == Path::kChunkSelection) {
-        ChunkSelectionOrder();
-        return;
-    }
-    ordered_ = ranked_.begin();
     Ranked* const begin = ranked_.begin();
-    if (k < ranked_count()) std::nth_element(begin, begin + k, begin + ranked_count(), ProjectionOrder{});
+    if (k < count()) std::nth_element(begin, begin + k, begin + count(), ProjectionOrder{});
     if (few_runs_) {
         std::size_t start = 0;
         for (std::size_t run = 0; run + 1 < run_ends_.size(); ++run) {
@@ -156,19 +175,26 @@ void SupportOracle::Order() {
     } else {
         std::sort(begin, begin + k, ProjectionOrder{});
     }
+    return begin;
 }
 
 // The order of every rank, for weights that change at many ranks.
-void SupportOracle::FullOrder() {
-    bucketed_.Reserve(ranked_count());
-    ordered_ = RadixOrder(ranked_.begin(), bucketed_.begin(), ranked_count(), rank_weights_.size(), low_, high_,
-                          SideBySide(), counts_);
+const SupportOracle::Ranked* SupportOracle::RadixOrderOfAll() {
+    bucketed_.Reserve(count());
+    return RadixOrder(ranked_.begin(), bucketed_.begin(), count(), rank_weights_.size(), low_, high_, SideBySide(),
+                      counts_);
+}
+
+// The same order on a large cloud, by keys alone.
+void SupportOracle::KeyOrder() {
+    KeyRadixOrder(keys_.begin(), count(), rank_weights_.size(), [this](std::uint32_t j) { return ProjectionOf(j); },
+                  SideBySide(), records_.begin(), counts_);
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
 // hold the k smallest of all; those candidates alone are ordered.
-void SupportOracle::ChunkSelectionOrder() {
-    const std::size_t n = ranked_count();
+const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
+    const std::size_t n = count();
     const std::size_t k = rank_weights_.size();
     const std::size_t chunks = Chunks(n);
     bucketed_.Reserve(chunks * k);
@@ -190,7 +216,7 @@ void SupportOracle::ChunkSelectionOrder() {
     }
     std::nth_element(begin, begin + k, begin + packed, ProjectionOrder{});
     std::sort(begin, begin + k, ProjectionOrder{});
-    ordered_ = begin;
+    return begin;
 }
 
 // The sums of a large cloud of few runs of equal weights, without ordering it. Buckets of equal width
@@ -199,7 +225,7 @@ void SupportOracle::ChunkSelectionOrder() {
 // weight 0), and only the few buckets that hold the end of a run are gathered and sorted, their points
 // then added rank by rank. Every pass works in fixed chunks, combined in chunk order.
 void SupportOracle::AddBucketSums(double* sums) {
-    const std::size_t n = ranked_count();
+    const std::size_t n = count();
     const std::size_t k = rank_weights_.size();
     const std::size_t chunks = Chunks(n);
     const bool side_by_side = SideBySide();
@@ -297,14 +323,16 @@ void SupportOracle::AddBucketSums(double* sums) {
     for (const GatheredBucket& bucket : gathered_) {
         const std::size_t first_rank = bucket_starts_[bucket.bucket];
         const std::size_t last_rank = std::min(k, bucket_starts_[bucket.bucket + 1]);
-        AddRankSums(bucketed_.begin() + bucket.first_place, first_rank, last_rank - first_rank, sums);
+        const Ranked* const ordered = bucketed_.begin() + bucket.first_place;
+        AddRankSums(first_rank, last_rank - first_rank, [ordered](std::size_t r) { return ordered[r].index; },
+                    [ordered](std::size_t r, std::size_t) { return ordered[r].projection; }, sums);
     }
 }
 
-// Adds sum_r w[r] p[r] and sum_r w[r] x[r] over `count` ranks from `first_rank`, held in rank order by
-// `ordered`, to sums[0] and sums[1..d], chunk by chunk.
-void SupportOracle::AddRankSums(const Ranked* ordered, std::size_t first_rank, std::size_t count, double* sums) const {
-    const std::size_t chunks = (count + kSumChunk - 1) / kSumChunk;
+template <typename IndexOf, typename ProjectionAt>
+void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of,
+                                const ProjectionAt& projection_of, double* sums) const {
+    const std::size_t chunks = (ranks + kSumChunk - 1) / kSumChunk;
     const std::size_t width = static_cast<std::size_t>(d_) + 1;
     std::vector<double> partial(chunks * width, 0.0);
     WithFixedDimension(d_, [&](auto fixed) {
@@ -316,18 +344,19 @@ void SupportOracle::AddRankSums(const Ranked* ordered, std::size_t first_rank, s
             std::array<double, D + 1> fixed_sums{};
             std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
             double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
-            const std::size_t end = std::min(count, (chunk + 1) * kSumChunk);
+            const std::size_t end = std::min(ranks, (chunk + 1) * kSumChunk);
             for (std::size_t r = chunk * kSumChunk; r < end; ++r) {
                 // The points are read in rank order, all over memory: ask for one a few ranks ahead.
-                if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(ordered[r + kGatherAhead].index)));
+                if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(index_of(r + kGatherAhead))));
                 const double w = rank_weights_[first_rank + r];
-                const double* x = point(static_cast<int>(ordered[r].index));
-                chunk_sums[0] += w * ordered[r].projection;
+                const std::size_t j = index_of(r);
+                const double* x = point(static_cast<int>(j));
+                chunk_sums[0] += w * projection_of(r, j);
                 for (int i = 0; i < d; ++i) chunk_sums[i + 1] += w * x[i];
             }
             std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
         };
-        ForEachIndex(chunks, count >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
+        ForEachIndex(chunks, ranks >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
     });
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         for (std::size_t i = 0; i < width; ++i) sums[i] += partial[chunk * width + i];
@@ -339,14 +368,32 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     Project(y);
     // The value, then the vertex before its division by the scales.
     std::vector<double> sums(static_cast<std::size_t>(d_) + 1, 0.0);
+    const std::size_t k = rank_weights_.size();
+    const auto by_index = [](std::size_t r) { return r; };
+    const auto projection_again = [this](std::size_t, std::size_t j) { return ProjectionOf(j); };
+    const auto sum_in_order = [&](const Ranked* ordered) {
+        AddRankSums(0, k, [ordered](std::size_t r) { return ordered[r].index; },
+                    [ordered](std::size_t r, std::size_t) { return ordered[r].projection; }, sums.data());
+    };
     if (low_ == high_) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
-        AddRankSums(ranked_.begin(), 0, rank_weights_.size(), sums.data());
+        if (path_ == Path::kKeyRadix) {
+            AddRankSums(0, k, by_index, projection_again, sums.data());
+        } else {
+            sum_in_order(ranked_.begin());
+        }
+    } else if (path_ == Path::kKeyRadix) {
+        KeyOrder();
+        const std::uint64_t* const records = records_.begin();
+        AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, projection_again, sums.data());
     } else if (path_ == Path::kBuckets) {
         AddBucketSums(sums.data());
+    } else if (path_ == Path::kRadix) {
+        sum_in_order(RadixOrderOfAll());
+    } else if (path_ == Path::kChunkSelection) {
+        sum_in_order(ChunkSelectionOrder());
     } else {
-        Order();
-        AddRankSums(ordered_, 0, rank_weights_.size(), sums.data());
+        sum_in_order(SelectionOrder());
     }
     // The vertex divided by the scales once summed: as exact as dividing every point first.
     for (int i = 0; i < d_; ++i) vertex[i] = sums[static_cast<std::size_t>(i) + 1] / scales_[static_cast<std::size_t>(i)];

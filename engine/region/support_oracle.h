@@ -14,7 +14,7 @@
 //
 // Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
 // whatever the number of threads. Weights that change at many ranks (ECH, ECH*) take a radix order of
-// every rank; large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
+// every rank (on large clouds one that keeps keys, not projections: 12 bytes a point); large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
 // projections' range, and only the buckets that hold the end of a run are ordered; large clouds of few
 // weighted ranks (geometrical) select each chunk's smallest. Projections, orders and sums run side by
 // side on large clouds, in fixed chunks whose partial results are combined in chunk order.
@@ -38,7 +38,7 @@ public:
     SupportOracle(int d, const double* points, std::vector<double> scales, std::vector<double> ascending_weights);
 
     // About the bytes the oracle's own buffers take for n points at most (its points and the weights it
-    // takes over not counted): the projections and their order.
+    // takes over not counted): the projections, or their keys, and their order.
     static std::size_t BufferBytes(std::size_t n);
 
     int dimension() const { return d_; }
@@ -58,8 +58,9 @@ public:
 private:
     using Ranked = RankedProjection;
     // Storage the passes write before they read, so it is not filled when it is made.
-    struct RankedBuffer {
-        std::unique_ptr<Ranked[]> entries;
+    template <typename T>
+    struct Buffer {
+        std::unique_ptr<T[]> entries;
         std::size_t size = 0;
         // Room for `count` entries; what the storage held is dropped first, so that the old and the
         // new never take memory side by side.
@@ -67,29 +68,41 @@ private:
             if (count > size) {
                 entries.reset();
                 size = 0;
-                entries.reset(new Ranked[count]);
+                entries.reset(new T[count]);
                 size = count;
             }
         }
-        Ranked* begin() const { return entries.get(); }
-        Ranked& operator[](std::size_t i) const { return entries[i]; }
+        T* begin() const { return entries.get(); }
+        T& operator[](std::size_t i) const { return entries[i]; }
     };
-    std::size_t ranked_count() const { return static_cast<std::size_t>(n_); }
+    std::size_t count() const { return static_cast<std::size_t>(n_); }
     // Whether the passes over the points run side by side: on large clouds only, where the work
     // outweighs handing it out.
     bool SideBySide() const;
-    // Projects every point on y / scales, and keeps the projections' range.
+    // Projects every point on y / scales and keeps the projections' range, and the projections (on the
+    // key radix path their keys).
     void Project(const double* y);
+    // Point j's projection on the direction of the last Project, formed again with the same bits.
+    double ProjectionOf(std::size_t j) const;
     // How the weighted ranks are found, fixed by the weights and n: a selection per run of equal
-    // weights or one sort (small clouds), the radix order (weights of many runs), buckets summed run
-    // by run (large clouds of few runs), each chunk's k smallest (large clouds of few weighted ranks).
-    enum class Path { kSelection, kRadix, kBuckets, kChunkSelection };
-    // The order of every path but kBuckets, whose sums need none (AddBucketSums).
-    void Order();
-    void ChunkSelectionOrder();
-    void FullOrder();
+    // weights or one sort (small clouds), a radix order (weights of many runs; from the side-by-side
+    // size by keys alone), buckets summed run by run (large clouds of few runs), each chunk's k smallest
+    // (large clouds of few weighted ranks).
+    enum class Path { kSelection, kRadix, kKeyRadix, kBuckets, kChunkSelection };
+    // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
+    // ranked_ or bucketed_ (kRadix), bucketed_ (kChunkSelection). kKeyRadix orders into records_
+    // (KeyOrder), and kBuckets sums without an order (AddBucketSums).
+    const Ranked* SelectionOrder();
+    const Ranked* RadixOrderOfAll();
+    const Ranked* ChunkSelectionOrder();
+    void KeyOrder();
     void AddBucketSums(double* sums);
-    void AddRankSums(const Ranked* ordered, std::size_t first_rank, std::size_t count, double* sums) const;
+    // Adds sum_r w[r] p[r] and sum_r w[r] x[r] over `ranks` ranks from `first_rank`, the point of rank
+    // first_rank + r being j = index_of(r) and its projection projection_of(r, j), to sums[0] and
+    // sums[1..d], chunk by chunk.
+    template <typename IndexOf, typename ProjectionAt>
+    void AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of, const ProjectionAt& projection_of,
+                     double* sums) const;
 
     int d_;
     int n_;
@@ -106,10 +119,15 @@ private:
     bool few_runs_ = false;
     std::vector<std::size_t> run_ends_;
     Path path_ = Path::kSelection;
-    RankedBuffer ranked_;
-    // The order of a large cloud (radix order, chunk selection), or the points of the buckets that
-    // hold the end of a run.
-    RankedBuffer bucketed_;
+    // The projections with their indices (every path but kKeyRadix).
+    Buffer<Ranked> ranked_;
+    // The radix passes' second buffer, the candidates of the chunk selection, or the points of the
+    // buckets that hold the end of a run.
+    Buffer<Ranked> bucketed_;
+    // The key radix path's keys, by point index, and its records in rank order (key_radix_order.h): 12
+    // bytes a point where the projections with a second buffer take 32.
+    Buffer<std::uint32_t> keys_;
+    Buffer<std::uint64_t> records_;
     // Per chunk and bucket the counts of the bucket pass; per bucket its first rank, the weight it adds
     // its points with, and its slot among the gathered buckets (kNoSlot if it is not gathered); per
     // chunk and gathered bucket the next place in bucketed_.
@@ -129,7 +147,6 @@ private:
     double high_ = 0.0;
     std::vector<double> lows_;
     std::vector<double> highs_;
-    const Ranked* ordered_ = nullptr;
     int calls_ = 0;
 };
 

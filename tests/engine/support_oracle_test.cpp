@@ -1,7 +1,8 @@
 // The support oracle against the definition: min over D of a . y is the smallest weighted mean of the
 // projections, the largest weight on the smallest projection, and the vertex is that weighted mean
 // of the points. Each way of ordering the oracle takes (a selection per run of equal weights, one sort,
-// the radix order, buckets, per-chunk selection) is held to a plain sort of every projection.
+// the radix order, the radix order by keys alone, buckets, per-chunk selection) is held to a plain sort of
+// every projection.
 #include "engine/region/support_oracle.h"
 
 #include <algorithm>
@@ -102,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         OracleCase{"one sort, ECH", "ECH", 0.1f, 300, 4, false},
         OracleCase{"radix order, ECH", "ECH", 0.1f, 3000, 4, false},
         OracleCase{"radix order, tied grid", "ECH*", 0.5f, 3000, 2, true},
-        OracleCase{"radix order side by side, ECH", "ECH", 0.2f, 60000, 3, false},
         OracleCase{"radix order, tied grid of many points", "ECH", 0.25f, 40000, 3, true},
+        OracleCase{"key radix order, ECH", "ECH", 0.2f, 60000, 3, false},
+        OracleCase{"key radix order, tied grid", "ECH*", 0.4f, 60000, 2, true},
         OracleCase{"buckets, zonoid runs", "zonoid", 0.3f, 50000, 2, false},
         OracleCase{"buckets, zonoid on a tied grid", "zonoid", 0.45f, 40000, 3, true},
         OracleCase{"chunk selection, geometrical", "geometrical", 0.9f, 80000, 3, false},

@@ -1,0 +1,166 @@
+// Top buckets by a counting pass, each bucket by a counting pass of its next bits, then the runs of
+// equal keys by projection.
+
+#include "engine/region/key_radix_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/region/ranked_projection.h"
+#include "engine/region/side_by_side.h"
+
+namespace kelvani {
+namespace {
+
+// Keys per chunk of the counting and writing passes; fixed, so each chunk's places do not depend on
+// the threads.
+constexpr std::size_t kRadixChunk = 16384;
+// Top buckets of about this many records on smooth data, and at most 2^11 of them (a chunk's counts
+// stay in the first-level cache).
+constexpr std::size_t kBucketRecords = 256;
+constexpr int kMostTopBits = 11;
+// Buckets sorted per task of the bucket pass, which share one scratch buffer.
+constexpr std::size_t kBucketsPerTask = 16;
+// A bucket or slot of at most this many records is sorted by insertion; a bucket of more than
+// kMostCountedRecords by std::sort in place (so the scratch stays small on skewed data).
+constexpr std::size_t kInsertedRecords = 32;
+constexpr std::size_t kMostCountedRecords = 1 << 16;
+constexpr int kMostSlotBits = 16;
+
+void InsertionSort(std::uint64_t* begin, std::uint64_t* end) {
+    for (std::uint64_t* next = begin + 1; next < end; ++next) {
+        const std::uint64_t moving = *next;
+        std::uint64_t* place = next;
+        for (; place > begin && moving < place[-1]; --place) *place = place[-1];
+        *place = moving;
+    }
+}
+
+void SortSlot(std::uint64_t* begin, std::uint64_t* end) {
+    if (static_cast<std::size_t>(end - begin) <= kInsertedRecords) {
+        InsertionSort(begin, end);
+    } else {
+        std::sort(begin, end);
+    }
+}
+
+// Sorts one top bucket as 64-bit integers; its records share the key's bits from `shift` up. A larger
+// bucket is first put in order of the next bits (about one slot a record) by one stable counting pass
+// through `scratch`. When no slot holds more than a few records, one insertion pass over the bucket
+// then finishes it, moving each record at most those few places; otherwise each slot is sorted.
+void SortBucket(std::uint64_t* begin, std::uint64_t* end, int shift, std::vector<std::uint64_t>& scratch,
+                std::vector<std::uint32_t>& starts) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    if (size <= kInsertedRecords || size > kMostCountedRecords) {
+        SortSlot(begin, end);
+        return;
+    }
+    int bits = 1;
+    while (bits < shift && bits < kMostSlotBits && (std::size_t{1} << bits) < size) ++bits;
+    const int slot_shift = 32 + shift - bits;
+    const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+    starts.assign((std::size_t{1} << bits) + 1, 0u);
+    for (const std::uint64_t* r = begin; r < end; ++r) ++starts[((*r >> slot_shift) & mask) + 1];
+    std::uint32_t fullest = 0;
+    for (std::size_t slot = 1; slot < starts.size(); ++slot) {
+        fullest = std::max(fullest, starts[slot]);
+        starts[slot] += starts[slot - 1];
+    }
+    scratch.resize(size);
+    for (const std::uint64_t* r = begin; r < end; ++r) scratch[starts[((*r >> slot_shift) & mask)]++] = *r;
+    std::copy(scratch.begin(), scratch.end(), begin);
+    if (fullest <= kInsertedRecords) {
+        InsertionSort(begin, end);
+        return;
+    }
+    // After the pass starts[slot] is where slot + 1 begins.
+    std::size_t slot_begin = 0;
+    for (std::size_t slot = 0; slot + 1 < starts.size(); ++slot) {
+        const std::size_t slot_end = starts[slot];
+        if (slot_end - slot_begin > 1) SortSlot(begin + slot_begin, begin + slot_end);
+        slot_begin = slot_end;
+    }
+}
+
+// Puts each run of records of one key in order by (projection, index); `ties` is scratch.
+void OrderTies(std::uint64_t* begin, std::uint64_t* end, const std::function<double(std::uint32_t)>& projection_of,
+               std::vector<RankedProjection>& ties) {
+    for (std::uint64_t* start = begin; start < end;) {
+        std::uint64_t* stop = start + 1;
+        while (stop < end && (*stop >> 32) == (*start >> 32)) ++stop;
+        if (stop - start > 1) {
+            ties.clear();
+            for (const std::uint64_t* r = start; r < stop; ++r) ties.push_back({projection_of(RecordIndex(*r)), RecordIndex(*r), 0});
+            std::sort(ties.begin(), ties.end(), ProjectionOrder{});
+            for (std::size_t t = 0; t < ties.size(); ++t) start[t] = (start[t] & 0xffffffff00000000u) | ties[t].index;
+        }
+        start = stop;
+    }
+}
+
+}  // namespace
+
+ProjectionKey::ProjectionKey(double low, double high) : low_(low), scale_(std::ldexp(1.0, 32) / (high - low)) {
+    // A range too wide or too narrow for a finite scale puts every point on key 0, and the order of
+    // equal keys alone sorts them.
+    if (!(std::isfinite(scale_) && scale_ > 0.0)) scale_ = 0.0;
+}
+
+void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
+                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side, std::uint64_t* records,
+                   std::vector<std::uint32_t>& counts) {
+    const std::size_t chunks = (n + kRadixChunk - 1) / kRadixChunk;
+    const auto chunk_range = [&](std::size_t chunk) {
+        return std::pair<std::size_t, std::size_t>(chunk * kRadixChunk, std::min(n, (chunk + 1) * kRadixChunk));
+    };
+    int top_bits = 1;
+    while (top_bits < kMostTopBits && (kBucketRecords << top_bits) < n) ++top_bits;
+    const int shift = 32 - top_bits;
+    const std::size_t buckets = std::size_t{1} << top_bits;
+
+    counts.assign(chunks * buckets, 0u);
+    ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
+        const auto [begin, end] = chunk_range(chunk);
+        std::uint32_t* count = &counts[chunk * buckets];
+        for (std::size_t j = begin; j < end; ++j) ++count[keys[j] >> shift];
+    });
+    // Places bucket by bucket, and inside a bucket chunk by chunk (index order), the counts read chunk
+    // by chunk as they lie in memory.
+    std::vector<std::uint32_t> starts(buckets + 1, 0u);
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        const std::uint32_t* count = &counts[chunk * buckets];
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) starts[bucket + 1] += count[bucket];
+    }
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) starts[bucket + 1] += starts[bucket];
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        std::uint32_t* count = &counts[chunk * buckets];
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) count[bucket] = std::exchange(next[bucket], next[bucket] + count[bucket]);
+    }
+    ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
+        const auto [begin, end] = chunk_range(chunk);
+        std::uint32_t* place = &counts[chunk * buckets];
+        for (std::size_t j = begin; j < end; ++j) {
+            records[place[keys[j] >> shift]++] = (static_cast<std::uint64_t>(keys[j]) << 32) | j;
+        }
+    });
+
+    // Every bucket up to the one holding rank k - 1, by key and index, then its runs of one key by
+    // projection and index (a run never leaves its bucket: the bucket is the key's top bits).
+    const std::size_t tasks = (buckets + kBucketsPerTask - 1) / kBucketsPerTask;
+    ForEachIndex(tasks, side_by_side, [&](std::size_t task) {
+        std::vector<std::uint64_t> scratch;
+        std::vector<std::uint32_t> slot_starts;
+        std::vector<RankedProjection> ties;
+        for (std::size_t bucket = task * kBucketsPerTask; bucket < std::min(buckets, (task + 1) * kBucketsPerTask); ++bucket) {
+            const std::size_t begin = starts[bucket];
+            const std::size_t end = starts[bucket + 1];
+            if (begin >= k || end - begin < 2) continue;
+            SortBucket(records + begin, records + end, shift, scratch, slot_starts);
+            OrderTies(records + begin, records + end, projection_of, ties);
+        }
+    });
+}
+
+}  // namespace kelvani

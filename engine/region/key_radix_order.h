@@ -1,0 +1,47 @@
+// The full order of the projections of a large cloud, for regions whose weights change at almost every
+// rank (ECH, ECH*), where every rank needs its place, in 12 bytes a point: a 32-bit key per point and
+// one 8-byte record per rank. The projections themselves are not kept (radix_order.h, which keeps them,
+// moves 32 bytes a point and is faster below the side-by-side size, where memory does not count).
+//
+// A point's key is its projection's place on a grid of 2^32 equal steps over [low, high], which never
+// decreases with the projection; its record is key << 32 | index. One pass counts the keys by their top
+// bits, a second writes each record into its top bucket, and each bucket up to the one holding the last
+// weighted rank is sorted as 64-bit integers (by key, then index), by one counting pass of the next bits
+// and a sort of what each of its slots holds. Points that share a whole key (ties in the data) are last
+// put in order by projection, then index. The result is the one strict order (projection, index),
+// whatever the number of threads: every pass works in fixed chunks whose places are counted first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace kelvani {
+
+// The key of a projection: its place on a grid of 2^32 equal steps over [low, high].
+class ProjectionKey {
+public:
+    ProjectionKey(double low, double high);
+    std::uint32_t operator()(double projection) const {
+        const double step = (projection - low_) * scale_;
+        return static_cast<std::uint32_t>(step < kLargestKey ? step : kLargestKey);
+    }
+
+private:
+    static constexpr double kLargestKey = 4294967295.0;
+    double low_;
+    double scale_;
+};
+
+inline std::uint32_t RecordIndex(std::uint64_t record) { return static_cast<std::uint32_t>(record); }
+
+// Writes the records of the n points whose keys are `keys` (by point index) into `records` (room for n),
+// so that the first k are those of the k smallest projections by (projection, index), in that order.
+// `projection_of(j)` gives point j's projection, the same bits at every call; it is asked only for
+// points that share a key. `counts` is reused between calls.
+void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
+                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side, std::uint64_t* records,
+                   std::vector<std::uint32_t>& counts);
+
+}  // namespace kelvani
