@@ -97,6 +97,8 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     if (path_ == Path::kKeyRadix) {
         keys_.Reserve(count());
         records_.Reserve(count());
+    } else if (path_ == Path::kBuckets) {
+        projections_.Reserve(count());
     } else {
         ranked_.Reserve(count());
     }
@@ -113,7 +115,8 @@ void SupportOracle::Project(const double* y) {
     for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
     const double* const direction = unscaled_direction_.data();
     const std::size_t chunks = Chunks(count());
-    const bool keep_ranked = path_ != Path::kKeyRadix;
+    Ranked* const ranked = path_ == Path::kKeyRadix || path_ == Path::kBuckets ? nullptr : ranked_.begin();
+    double* const projections = projections_.begin();
     lows_.resize(chunks);
     highs_.resize(chunks);
     WithFixedDimension(d_, [&](auto fixed) {
@@ -132,7 +135,11 @@ void SupportOracle::Project(const double* y) {
             double high = -low;
             for (std::size_t j = begin; j < end; ++j) {
                 const double p = projection(j);
-                if (keep_ranked) ranked_[j] = {p, static_cast<std::uint32_t>(j), 0};
+                if (ranked != nullptr) {
+                    ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
+                } else if (projections != nullptr) {
+                    projections[j] = p;
+                }
                 low = std::min(low, p);
                 high = std::max(high, p);
             }
@@ -143,7 +150,7 @@ void SupportOracle::Project(const double* y) {
         high_ = *std::max_element(highs_.begin(), highs_.end());
         // The keys need the range, so they take a second pass: projecting again costs less than keeping
         // the projections would in memory.
-        if (!keep_ranked && low_ < high_) {
+        if (path_ == Path::kKeyRadix && low_ < high_) {
             const ProjectionKey key(low_, high_);
             ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
                 const std::size_t end = std::min(count(), (chunk + 1) * kChunk);
@@ -244,7 +251,7 @@ void SupportOracle::AddBucketSums(double* sums) {
     ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
         const auto [begin, end] = chunk_range(chunk);
         std::uint32_t* count = &counts_[chunk * buckets];
-        for (std::size_t j = begin; j < end; ++j) ++count[bucket_of(ranked_[j].projection)];
+        for (std::size_t j = begin; j < end; ++j) ++count[bucket_of(projections_[j])];
     });
     // Each bucket's first rank, the counts read chunk by chunk as they lie in memory.
     bucket_starts_.assign(buckets + 1, 0);
@@ -300,13 +307,16 @@ void SupportOracle::AddBucketSums(double* sums) {
             // No slot gathered leaves places_ empty: its data, not an element of it.
             std::size_t* const place = places_.data() + chunk * slots;
             for (std::size_t j = begin; j < end; ++j) {
-                const std::size_t bucket = bucket_of(ranked_[j].projection);
+                const double p = projections_[j];
+                const std::size_t bucket = bucket_of(p);
                 // Every point is added, most with weight 0 or its run's: no branch on the weight.
                 const double w = bucket_weights_[bucket];
                 const double* x = point(static_cast<int>(j));
-                chunk_sums[0] += w * ranked_[j].projection;
+                chunk_sums[0] += w * p;
                 for (int i = 0; i < d; ++i) chunk_sums[i + 1] += w * x[i];
-                if (bucket_slots_[bucket] != kNoSlot) bucketed_[place[bucket_slots_[bucket]]++] = ranked_[j];
+                if (bucket_slots_[bucket] != kNoSlot) {
+                    bucketed_[place[bucket_slots_[bucket]]++] = {p, static_cast<std::uint32_t>(j), 0};
+                }
             }
             std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
         });
@@ -379,6 +389,9 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
         if (path_ == Path::kKeyRadix) {
             AddRankSums(0, k, by_index, projection_again, sums.data());
+        } else if (path_ == Path::kBuckets) {
+            const double* const projections = projections_.begin();
+            AddRankSums(0, k, by_index, [projections](std::size_t, std::size_t j) { return projections[j]; }, sums.data());
         } else {
             sum_in_order(ranked_.begin());
         }

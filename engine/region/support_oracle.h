@@ -79,8 +79,8 @@ private:
     // Whether the passes over the points run side by side: on large clouds only, where the work
     // outweighs handing it out.
     bool SideBySide() const;
-    // Projects every point on y / scales and keeps the projections' range, and the projections (on the
-    // key radix path their keys).
+    // Projects every point on y / scales and keeps the projections' range, and the projections (with
+    // their indices where they are ordered in place; on the key radix path only their keys).
     void Project(const double* y);
     // Point j's projection on the direction of the last Project, formed again with the same bits.
     double ProjectionOf(std::size_t j) const;
@@ -119,8 +119,10 @@ private:
     bool few_runs_ = false;
     std::vector<std::size_t> run_ends_;
     Path path_ = Path::kSelection;
-    // The projections with their indices (every path but kKeyRadix).
+    // The projections with their indices (kSelection, kRadix, kChunkSelection), or alone, by point
+    // index (kBuckets, which orders none of them in place).
     Buffer<Ranked> ranked_;
+    Buffer<double> projections_;
     // The radix passes' second buffer, the candidates of the chunk selection, or the points of the
     // buckets that hold the end of a run.
     Buffer<Ranked> bucketed_;
