@@ -44,8 +44,10 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     kelvani::ScaledSolve solve(given.region_kind, alpha, d, n, given.points, std::move(given.weights), given.objective,
                                given.rhs, limits);
 
-    // The context stays with this solve: nothing is published into the process-wide variables.
+    // The context stays with this solve: nothing is published into the process-wide variables, so no
+    // processor time is read for them.
     kelvani::SolveContext context;
+    context.reads_processor_time = false;
     const kelvani::SolveOutcome outcome =
         kelvani::WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, keep_facets, context); });
     std::list<Facet> facets;

@@ -24,6 +24,8 @@ private:
     double start_;
 };
 
+std::int32_t ProcessorTicks(const SolveContext& context) { return context.reads_processor_time ? ClockTicks() : 0; }
+
 }  // namespace
 
 SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objective, float rhs, SolveMethod method,
@@ -38,14 +40,14 @@ SolveOutcome SolveRecorded(ProcessAg& engine, const std::vector<float>& objectiv
     SolveSettings settings;
     settings.method = method;
     settings.walk.progress.sorted = [&context](const Vector& direction) { context.sort_direction = direction; };
-    settings.walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ClockTicks()); };
+    settings.walk.progress.start_facet_reached = [&context] { context.search_marks.push_back(ProcessorTicks(context)); };
     settings.walk.record = record;
     settings.limits = &limits;
 
     const ElapsedSpan span(context);
-    context.search_start = ClockTicks();
+    context.search_start = ProcessorTicks(context);
     SolveOutcome outcome = SolveProblem(engine, origin, target, rhs, settings);
-    context.search_marks.push_back(ClockTicks());
+    context.search_marks.push_back(ProcessorTicks(context));
     return outcome;
 }
 
@@ -55,13 +57,15 @@ SolveOutcome SolveRecordedOnRegion(int d, const double* points, int n, const std
     context.sort_direction = Vector(d);
     context.search_marks.clear();
     const ElapsedSpan span(context);
-    context.search_start = ClockTicks();
+    context.search_start = ProcessorTicks(context);
     // The weights in double precision, twice while they are cleaned and handed over.
     limits.Claim(BytesOf(static_cast<std::size_t>(n), 2 * sizeof(double)), "the region's weights");
     EngineRegion region = RegionOf(d, points, ExactWeights(kind, alpha, n, caller_weights), limits);
     SolveOutcome outcome = SolveOnRegion(region, objective, rhs, limits);
-    context.search_marks.push_back(ClockTicks());
-    context.search_marks.push_back(ClockTicks());
+    // No start facet: the search reached it and ended at the same reading.
+    const std::int32_t end = ProcessorTicks(context);
+    context.search_marks.push_back(end);
+    context.search_marks.push_back(end);
     return outcome;
 }
 

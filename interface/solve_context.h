@@ -17,9 +17,14 @@
 namespace kelvani {
 
 struct SolveContext {
+    // Whether the processor-time readings below are taken. The file entry publishes them; the in-memory
+    // entry publishes nothing and goes without: each reading is a system call that sums the time of
+    // every thread of the process (about a microsecond, a tenth of a solve of 100 points).
+    bool reads_processor_time = true;
     // The direction of the latest sort of the engine's data.
     Vector sort_direction;
-    // Processor-time readings: as the search began, then as its start facet was reached and as it ended.
+    // Processor-time readings (0 when none are read): as the search began, then as its start facet was
+    // reached and as it ended.
     std::int32_t search_start = 0;
     std::vector<std::int32_t> search_marks;
     // Elapsed seconds from the search's beginning to its end (or to where it failed).

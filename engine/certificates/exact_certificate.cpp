@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <sstream>
-
+#include "engine/common/number_text.h"
 #include "geometry/dot.h"
 
 namespace kelvani {
@@ -23,12 +22,7 @@ constexpr double kObjective = 1e-7;
 // optimum by this much relative to the numbers involved.
 constexpr double kSinglePrecisionAnswer = 1e-5;
 
-std::string Text(double value) {
-    std::ostringstream text;
-    text.precision(9);
-    text << value;
-    return text.str();
-}
+std::string Text(double value) { return SignificantText(value, 9); }
 
 double LowestOver(SupportOracle& oracle, const std::vector<double>& y) {
     std::vector<double> vertex(y.size());

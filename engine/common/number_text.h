@@ -17,4 +17,11 @@ inline std::string ShortestText(Real value) {
     return std::string(text, end.ptr);
 }
 
+// `value` to `digits` significant digits, as printf's "%.<digits>g" writes it.
+inline std::string SignificantText(double value, int digits) {
+    char text[40];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    return std::string(text, end.ptr);
+}
+
 }  // namespace kelvani

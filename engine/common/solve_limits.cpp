@@ -68,7 +68,7 @@ void SolveLimits::Poll() const {
     }
 }
 
-void SolveLimits::Claim(std::size_t bytes, const std::string& what) {
+void SolveLimits::Claim(std::size_t bytes, const char* what) {
     const std::size_t limit = settings_.memory_limit_bytes;
     if (limit > 0 && (bytes > limit || claimed_ > limit - bytes)) {
         throw SolveStopped(StopReason::kMemoryLimit,

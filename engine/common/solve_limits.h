@@ -75,7 +75,7 @@ public:
     // Before allocating about `bytes` for `what`: stops the solve with StopReason::kMemoryLimit when
     // this claim and the earlier ones together pass the memory limit, else counts it. Claims are not
     // given back: their sum stands for the solve's peak.
-    void Claim(std::size_t bytes, const std::string& what);
+    void Claim(std::size_t bytes, const char* what);
 
     int iterations() const { return iterations_; }
     double Seconds() const;
