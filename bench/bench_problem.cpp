@@ -126,19 +126,32 @@ double AlphaAsWritten(float alpha) {
 
 }  // namespace
 
+CallersProblem AsCallerHoldsIt(const RandomProblem& problem) {
+    CallersProblem held;
+    held.dimension = problem.dimension;
+    held.point_count = static_cast<int>(problem.points.size());
+    held.kind = problem.kind;
+    held.alpha = AlphaAsWritten(problem.alpha);
+    held.points.reserve(problem.points.size() * static_cast<std::size_t>(problem.dimension));
+    for (const Point& p : problem.points) held.points.insert(held.points.end(), p.coordinates.begin(), p.coordinates.end());
+    held.objective.assign(problem.objective.begin(), problem.objective.end());
+    held.rhs = problem.rhs;
+    return held;
+}
+
 SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
-    std::vector<double> points;
-    points.reserve(problem.points.size() * static_cast<std::size_t>(problem.dimension));
-    for (const Point& p : problem.points) points.insert(points.end(), p.coordinates.begin(), p.coordinates.end());
-    const std::vector<double> objective(problem.objective.begin(), problem.objective.end());
+    return SolveInMemory(AsCallerHoldsIt(problem), method);
+}
+
+SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
     kelvani_problem given{};
     given.dimension = problem.dimension;
-    given.objective = objective.data();
+    given.objective = problem.objective.data();
     given.rhs = problem.rhs;
     given.region_kind = problem.kind.c_str();
-    given.region_param = AlphaAsWritten(problem.alpha);
-    given.point_count = static_cast<int>(problem.points.size());
-    given.points = points.data();
+    given.region_param = problem.alpha;
+    given.point_count = problem.point_count;
+    given.points = problem.points.data();
     kelvani_options options{};
     options.method = method == SolveMethod::kWalk ? KELVANI_METHOD_WALK : KELVANI_METHOD_EXACT;
     kelvani_result result;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/solve/solve.h"
 #include "kelvani/legacy/process_ag.h"
@@ -31,8 +32,23 @@ RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n
 // The engine a solve of the problem works on: the data sorted and the region's weights derived.
 ProcessAg BuildEngine(const RandomProblem& problem);
 
-// Solves the problem through kelvani_solve without keep_facets, its points handed over as one array of
-// doubles the way a caller holds them; the thread limit is the caller's task arena.
+// The problem as a caller of kelvani_solve holds it: its points as one array of doubles, its objective
+// in doubles and alpha as the decimal that names the float.
+struct CallersProblem {
+    int dimension = 0;
+    int point_count = 0;
+    std::string kind;
+    double alpha = 0.0;
+    std::vector<double> points;
+    std::vector<double> objective;
+    double rhs = 0.0;
+};
+CallersProblem AsCallerHoldsIt(const RandomProblem& problem);
+
+// Solves the problem through kelvani_solve without keep_facets; the thread limit is the caller's task
+// arena. The first form times the solve alone, as the peer's times are taken on a problem built first;
+// the second builds the caller's arrays too (the memory benchmark counts them).
+SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method = SolveMethod::kExact);
 SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
 
 // The same problem for the LP peer: the engine's data and weights in double precision.

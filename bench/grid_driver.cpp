@@ -11,16 +11,18 @@
 // a cloud the objective ray enters (hit: an optimum), one beside the ray (miss: unlimited) and one
 // around the origin (inside: no solution, as b = 1). Every case is timed for
 //
-//   - Kelvani's exact method on all cores and on one thread (engine built and problem solved in
-//     memory), with its support-oracle calls and, from one further metered run, its peak memory;
+//   - Kelvani's exact method on all cores and on one thread (kelvani_solve on the caller's arrays, built
+//     beforehand as the peer's problem is), with its support-oracle calls and, from one further metered
+//     run, its peak memory (the caller's arrays counted);
 //   - Kelvani's walk method on all cores, up to n = --walk-max-n (the walk is slow on large clouds);
 //   - the peer: GLPK on the dual over the region's vertices by column generation, each pricing step
 //     one sort of the projections (tests/support/lp_oracle.h), single-threaded, on the engine's data
 //     and weights.
 //
-// Each side prints the median of up to R samples; a sample shorter than 20 ms is the mean of as many
-// warm runs as fill 20 ms. A side whose first sample does not finish within the budget is capped
-// (budgeted_run.h). The peer's status must be the one the placement makes, and every
+// Each side prints the median of up to R samples, taken round by round (one sample of every side a
+// round, so that all sides meet the machine in the same state); a sample shorter than 20 ms is the
+// mean of as many warm runs as fill 20 ms. A side whose first sample does not finish within the budget
+// is capped (budgeted_run.h). The peer's status must be the one the placement makes, and every
 // Kelvani side must agree with the peer: the same status, and c . x within 1e-6 relative when optimal
 // (1e-4 for the walk's single-precision answers);
 // a row that does not is marked and listed at the end. So are the cells that miss their speed targets:
@@ -119,20 +121,35 @@ Sample Timed(const std::function<Sample()>& once) {
     return sample;
 }
 
-// One solve by `method` on at most `threads` threads (0: all cores); with `metered`, its peak memory
-// too (counting slows a solve down, so timed runs do without it).
-Sample MeasureKelvani(const RandomProblem& problem, kelvani::SolveMethod method, int threads, bool metered) {
-    if (metered) StartAllocationMetering();
-    const Clock::time_point start = Clock::now();
-    const kelvani::SolveOutcome outcome =
-        kelvani::WithThreadLimit(threads, [&] { return SolveInMemory(problem, method); });
+Sample SampleOf(const kelvani::SolveOutcome& outcome, const RandomProblem& problem) {
     Sample sample;
-    sample.seconds = Seconds(start);
-    if (metered) sample.peak_bytes = StopAllocationMetering();
     sample.passes = outcome.passes;
     sample.oracle_calls = outcome.oracle_calls;
     sample.status = outcome.status;
     for (std::size_t i = 0; i < outcome.x.size(); ++i) sample.value += double{problem.objective[i]} * outcome.x[i];
+    return sample;
+}
+
+// One solve by `method` on at most `threads` threads (0: all cores) of the problem as its caller holds
+// it, built beforehand as the peer's problem is.
+Sample MeasureKelvani(const RandomProblem& problem, const CallersProblem& held, kelvani::SolveMethod method,
+                      int threads) {
+    const Clock::time_point start = Clock::now();
+    const kelvani::SolveOutcome outcome = kelvani::WithThreadLimit(threads, [&] { return SolveInMemory(held, method); });
+    const double seconds = Seconds(start);
+    Sample sample = SampleOf(outcome, problem);
+    sample.seconds = seconds;
+    return sample;
+}
+
+// The peak memory of one exact solve on all cores, the caller's arrays built inside the count (counting
+// slows a solve down, so timed runs do without it).
+Sample MeterKelvani(const RandomProblem& problem) {
+    StartAllocationMetering();
+    const kelvani::SolveOutcome outcome = SolveInMemory(problem, kelvani::SolveMethod::kExact);
+    const std::size_t peak = StopAllocationMetering();
+    Sample sample = SampleOf(outcome, problem);
+    sample.peak_bytes = peak;
     return sample;
 }
 
@@ -160,6 +177,37 @@ struct Side {
 
 Side Measure(const std::string& name, int repeats, double budget, const std::function<Sample()>& measure) {
     return Side{name, true, RunWithBudget(repeats, budget, measure)};
+}
+
+struct SideSpec {
+    std::string name;
+    std::function<Sample()> measure;
+};
+
+// The sides of one case, measured round by round: one sample of every side a round, so that all sides
+// meet the machine in the same state (this machine's speed changes for minutes at a time, and sides
+// timed one after the other would be timed in different phases of it). Each side has `budget` seconds
+// over all its rounds: a further sample is taken only when, at its pace so far, it ends within them, and
+// a side whose first sample does not finish within the budget is capped.
+std::vector<Side> MeasureInRounds(const std::vector<SideSpec>& specs, int repeats, double budget) {
+    std::vector<Side> sides;
+    for (const SideSpec& spec : specs) sides.push_back(Side{spec.name, true, {}});
+    std::vector<double> spent(specs.size(), 0.0);
+    for (int round = 0; round < repeats; ++round) {
+        for (std::size_t s = 0; s < specs.size(); ++s) {
+            Side& side = sides[s];
+            const double left = budget - spent[s];
+            if (side.runs.capped || !side.runs.failure.empty() || left <= 0.0) continue;
+            if (round > 0 && spent[s] / round > left) continue;
+            const Clock::time_point start = Clock::now();
+            const BudgetedRuns runs = RunWithBudget(1, left, specs[s].measure);
+            spent[s] += Seconds(start);
+            side.runs.samples.insert(side.runs.samples.end(), runs.samples.begin(), runs.samples.end());
+            side.runs.capped = runs.capped && side.runs.samples.empty();
+            side.runs.failure = runs.failure;
+        }
+    }
+    return sides;
 }
 
 std::string SecondsText(const Side& side, double budget) {
@@ -343,32 +391,36 @@ int main(int argc, char** argv) {
                 if (n >= kLargeSize && std::find(large_dims.begin(), large_dims.end(), d) == large_dims.end()) continue;
                 for (const Case& c : cases) {
                     const RandomProblem problem = PlacedProblem(region.kind, region.alpha, d, n, c.placement);
+                    const CallersProblem held = AsCallerHoldsIt(problem);
                     // The peer's problem is built in its own measuring process: building it runs the
                     // library's threads, which a process forked after them would lack.
                     std::optional<kelvani::testsupport::LpProblem> lp;
                     using kelvani::SolveMethod;
-                    const Side all_cores = Measure("exact, all cores", repeats, budget, [&] {
-                        return Timed([&] { return MeasureKelvani(problem, SolveMethod::kExact, 0, false); });
-                    });
-                    const Side one_thread = Measure("exact, 1 thread", repeats, budget, [&] {
-                        return Timed([&] { return MeasureKelvani(problem, SolveMethod::kExact, 1, false); });
-                    });
+                    std::vector<SideSpec> specs = {
+                        {"exact, all cores",
+                         [&] { return Timed([&] { return MeasureKelvani(problem, held, SolveMethod::kExact, 0); }); }},
+                        {"exact, 1 thread",
+                         [&] { return Timed([&] { return MeasureKelvani(problem, held, SolveMethod::kExact, 1); }); }},
+                        {"peer",
+                         [&] {
+                             if (!lp) lp = LpPeerProblem(problem);
+                             return Timed([&] { return MeasurePeer(*lp); });
+                         }}};
+                    if (n <= walk_max_n) {
+                        specs.push_back({"walk, all cores", [&] {
+                                             return Timed(
+                                                 [&] { return MeasureKelvani(problem, held, SolveMethod::kWalk, 0); });
+                                         }});
+                    }
+                    std::vector<Side> sides = MeasureInRounds(specs, repeats, budget);
+                    const Side& all_cores = sides[0];
+                    const Side& one_thread = sides[1];
+                    const Side& peer = sides[2];
+                    const Side walk = n <= walk_max_n ? sides[3] : Side{"walk, all cores", false, {}};
                     Side metered{"exact, metered", false, {}};
                     if (all_cores.timed()) {
-                        metered = Measure("exact, metered", 1, 2 * budget,
-                                          [&] { return MeasureKelvani(problem, SolveMethod::kExact, 0, true); });
+                        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem); });
                     }
-                    Side walk{"walk, all cores", false, {}};
-                    if (n <= walk_max_n) {
-                        walk = Measure("walk, all cores", repeats, budget, [&] {
-                            return Timed([&] { return MeasureKelvani(problem, SolveMethod::kWalk, 0, false); });
-                        });
-                    }
-                    const Side peer =
-                        Measure("peer", repeats, budget, [&] {
-                            if (!lp) lp = LpPeerProblem(problem);
-                            return Timed([&] { return MeasurePeer(*lp); });
-                        });
 
                     char name[112];
                     std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d, %s", region.kind.c_str(), region.alpha, d,
