@@ -89,22 +89,24 @@ void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const s
     if (formula == WeightFormula::kEch && !EchOrderFitsInt(alpha)) {
         throw Error(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " + remedy);
     }
-    const std::vector<float> raw = FormulaWeights(formula, alpha, n);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (!std::isfinite(raw[i])) throw Error(region + " gives " + Weight(i, raw[i]) + ", not a finite number; " + remedy);
-        if (raw[i] < 0.0f) throw Error(region + " gives the negative " + Weight(i, raw[i]) + "; " + remedy);
+    std::vector<float> weights = FormulaWeights(formula, alpha, n);
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (!std::isfinite(weights[i])) {
+            throw Error(region + " gives " + Weight(i, weights[i]) + ", not a finite number; " + remedy);
+        }
+        if (weights[i] < 0.0f) throw Error(region + " gives the negative " + Weight(i, weights[i]) + "; " + remedy);
     }
-    // The engine walks the cleaned vector, so that is the one whose order counts.
-    std::vector<float> cleaned = raw;
-    CleanWeights(cleaned);
-    for (std::size_t i = 1; i < cleaned.size(); ++i) {
-        if (cleaned[i] < cleaned[i - 1]) {
-            throw Error(region + " gives weights that decrease with the position (" + Weight(i, cleaned[i]) + " after " +
-                        Weight(i - 1, cleaned[i - 1]) + "); " + remedy);
+    // The engine walks the cleaned weights, so theirs is the order that counts; they are cleaned in
+    // place, as the raw ones are needed no further.
+    CleanWeights(weights);
+    for (std::size_t i = 1; i < weights.size(); ++i) {
+        if (weights[i] < weights[i - 1]) {
+            throw Error(region + " gives weights that decrease with the position (" + Weight(i, weights[i]) + " after " +
+                        Weight(i - 1, weights[i - 1]) + "); " + remedy);
         }
     }
     // One data point is one point whatever the weights: the solve decides it directly.
-    if (n >= 2 && AllEqual(cleaned)) throw Error(region + " is a single point; " + remedy);
+    if (n >= 2 && AllEqual(weights)) throw Error(region + " is a single point; " + remedy);
 }
 
 }  // namespace
