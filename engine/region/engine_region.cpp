@@ -67,7 +67,7 @@ std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& sca
 EngineRegion RegionOf(int d, const double* points, std::vector<double> ascending_weights, SolveLimits& limits) {
     const auto size = static_cast<std::size_t>(d);
     const std::size_t n = ascending_weights.size();
-    limits.Claim(SupportOracle::BufferBytes(n), "the support oracle's buffers");
+    limits.Claim(SupportOracle::BufferBytes(ascending_weights), "the support oracle's buffers");
     return EngineRegion{{}, SupportOracle(d, points, ColumnScales(size, points, n), std::move(ascending_weights))};
 }
 
@@ -83,7 +83,7 @@ EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits) {
     limits.Claim(BytesOf(engine.data.size(), 2 * sizeof(double)), "the region's weights");
     std::vector<double> weights = ExactWeights(engine.region_kind, engine.region_param, static_cast<int>(engine.data.size()),
                                                      std::vector<double>(engine.weights.begin(), engine.weights.end()));
-    limits.Claim(SupportOracle::BufferBytes(weights.size()), "the support oracle's buffers");
+    limits.Claim(SupportOracle::BufferBytes(weights), "the support oracle's buffers");
     // The vector's storage moves with it, so the oracle may read it before the move.
     const double* const points = widened.data();
     return EngineRegion{std::move(widened),

@@ -74,25 +74,18 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     });
     radius_ = std::sqrt(*std::max_element(largest.begin(), largest.end()));
     // The weights taken over and turned largest first, in their own storage; the zeros dropped.
+    const WeightShape shape = ShapeOf(ascending_weights);
+    path_ = PathFor(count(), shape);
     rank_weights_ = std::move(ascending_weights);
     std::reverse(rank_weights_.begin(), rank_weights_.end());
-    const std::size_t k = static_cast<std::size_t>(
-        std::find_if(rank_weights_.begin(), rank_weights_.end(), [](double w) { return !(w > 0.0); }) - rank_weights_.begin());
-    rank_weights_.resize(k);
+    rank_weights_.resize(shape.weighted);
     rank_weights_.shrink_to_fit();
-    for (std::size_t r = 1; r < k && run_ends_.size() < kMaxSelectedRuns; ++r) {
-        if (rank_weights_[r] != rank_weights_[r - 1]) run_ends_.push_back(r);
-    }
-    run_ends_.push_back(k);
-    few_runs_ = run_ends_.size() <= kMaxSelectedRuns;
-    if (!few_runs_) run_ends_.clear();
-    const bool few_weighted = k * kFewWeightedShare <= static_cast<std::size_t>(n_);
-    if (!few_runs_ && !few_weighted && n_ >= kRadixPoints) {
-        path_ = SideBySide() ? Path::kKeyRadix : Path::kRadix;
-    } else if (n_ >= kBucketPoints && k > 1) {
-        path_ = few_weighted ? Path::kChunkSelection : Path::kBuckets;
-    } else {
-        path_ = Path::kSelection;
+    few_runs_ = shape.few_runs;
+    if (few_runs_) {
+        for (std::size_t r = 1; r < shape.weighted; ++r) {
+            if (rank_weights_[r] != rank_weights_[r - 1]) run_ends_.push_back(r);
+        }
+        run_ends_.push_back(shape.weighted);
     }
     if (path_ == Path::kKeyRadix) {
         keys_.Reserve(count());
@@ -104,8 +97,41 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     }
 }
 
-std::size_t SupportOracle::BufferBytes(std::size_t n) {
-    return BytesOf(n, 2 * sizeof(Ranked) + sizeof(std::uint32_t));
+SupportOracle::WeightShape SupportOracle::ShapeOf(const std::vector<double>& ascending_weights) {
+    // Ascending and never negative: the weighted ranks are a suffix.
+    const auto first_weighted =
+        std::find_if(ascending_weights.begin(), ascending_weights.end(), [](double w) { return w > 0.0; });
+    WeightShape shape;
+    shape.weighted = static_cast<std::size_t>(ascending_weights.end() - first_weighted);
+    std::size_t runs = shape.weighted > 0 ? 1 : 0;
+    for (auto w = first_weighted; w != ascending_weights.end() && runs <= kMaxSelectedRuns; ++w) {
+        if (w != first_weighted && *w != w[-1]) ++runs;
+    }
+    shape.few_runs = runs <= kMaxSelectedRuns;
+    return shape;
+}
+
+SupportOracle::Path SupportOracle::PathFor(std::size_t n, const WeightShape& shape) {
+    const bool few_weighted = shape.weighted * kFewWeightedShare <= n;
+    if (!shape.few_runs && !few_weighted && n >= kRadixPoints) {
+        return n >= static_cast<std::size_t>(kSideBySidePoints) ? Path::kKeyRadix : Path::kRadix;
+    }
+    if (n >= kBucketPoints && shape.weighted > 1) return few_weighted ? Path::kChunkSelection : Path::kBuckets;
+    return Path::kSelection;
+}
+
+std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weights) {
+    const std::size_t n = ascending_weights.size();
+    const WeightShape shape = ShapeOf(ascending_weights);
+    switch (PathFor(n, shape)) {
+        case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t) + sizeof(std::uint64_t));
+        case Path::kRadix: return BytesOf(n, 2 * sizeof(Ranked));
+        // The projections, and at most every point gathered into the buckets that hold a run's end.
+        case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
+        case Path::kChunkSelection: return BytesOf(n + Chunks(n) * shape.weighted, sizeof(Ranked));
+        case Path::kSelection: break;
+    }
+    return BytesOf(n, sizeof(Ranked));
 }
 
 bool SupportOracle::SideBySide() const { return n_ >= kSideBySidePoints; }

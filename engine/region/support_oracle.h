@@ -37,9 +37,9 @@ public:
     // Projections and sums are formed in double precision.
     SupportOracle(int d, const double* points, std::vector<double> scales, std::vector<double> ascending_weights);
 
-    // About the bytes the oracle's own buffers take for n points at most (its points and the weights it
-    // takes over not counted): the projections, or their keys, and their order.
-    static std::size_t BufferBytes(std::size_t n);
+    // About the bytes the oracle's own buffers take at most for these weights, one per point (its points
+    // and the weights it takes over not counted): the projections, or their keys, and their order.
+    static std::size_t BufferBytes(const std::vector<double>& ascending_weights);
 
     int dimension() const { return d_; }
     int size() const { return n_; }
@@ -89,6 +89,14 @@ private:
     // size by keys alone), buckets summed run by run (large clouds of few runs), each chunk's k smallest
     // (large clouds of few weighted ranks).
     enum class Path { kSelection, kRadix, kKeyRadix, kBuckets, kChunkSelection };
+    // How many ranks carry weight, and whether their weights form at most kMaxSelectedRuns runs of
+    // equal weights.
+    struct WeightShape {
+        std::size_t weighted = 0;
+        bool few_runs = false;
+    };
+    static WeightShape ShapeOf(const std::vector<double>& ascending_weights);
+    static Path PathFor(std::size_t n, const WeightShape& shape);
     // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
     // ranked_ or bucketed_ (kRadix), bucketed_ (kChunkSelection). kKeyRadix orders into records_
     // (KeyOrder), and kBuckets sums without an order (AddBucketSums).

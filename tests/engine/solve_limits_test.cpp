@@ -244,4 +244,23 @@ TEST(RegionLimits, ClaimsTheRegionsBuffersBeforeMakingThem) {
     EXPECT_NE(std::string(stop.what()).find("the support oracle's buffers"), std::string::npos) << stop.what();
 }
 
+// The claim follows the order the weights take: a large ECH cloud keeps keys and records (12 bytes a
+// point), not projections with a second buffer (32), so a limit of 16 bytes a point holds its region.
+TEST(RegionLimits, ClaimsWhatTheOrderOfTheWeightsTakes) {
+    constexpr int n = 60000;
+    const std::vector<double> coordinates(3 * n, 1.0);
+    const std::vector<double> weights = kelvani::ExactWeights("ECH", 0.1f, n, {});
+    for (const auto& [limit_per_point, fits] : {std::pair<std::size_t, bool>{16, true}, {11, false}}) {
+        LimitSettings settings;
+        settings.memory_limit_bytes = limit_per_point * n;
+        SolveLimits limits(settings);
+        if (fits) {
+            EXPECT_NO_THROW(kelvani::RegionOf(3, coordinates.data(), weights, limits)) << limit_per_point;
+        } else {
+            EXPECT_EQ(StopOf([&] { kelvani::RegionOf(3, coordinates.data(), weights, limits); }).reason(),
+                      StopReason::kMemoryLimit);
+        }
+    }
+}
+
 }  // namespace
