@@ -179,7 +179,7 @@ Side Measure(const std::string& name, int repeats, double budget, const std::fun
     return Side{name, true, RunWithBudget(repeats, budget, measure)};
 }
 
-struct SideSpec {
+struct TimedSide {
     std::string name;
     std::function<Sample()> measure;
 };
@@ -189,18 +189,18 @@ struct SideSpec {
 // timed one after the other would be timed in different phases of it). Each side has `budget` seconds
 // over all its rounds: a further sample is taken only when, at its pace so far, it ends within them, and
 // a side whose first sample does not finish within the budget is capped.
-std::vector<Side> MeasureInRounds(const std::vector<SideSpec>& specs, int repeats, double budget) {
+std::vector<Side> MeasureInRounds(const std::vector<TimedSide>& timed_sides, int repeats, double budget) {
     std::vector<Side> sides;
-    for (const SideSpec& spec : specs) sides.push_back(Side{spec.name, true, {}});
-    std::vector<double> spent(specs.size(), 0.0);
+    for (const TimedSide& timed : timed_sides) sides.push_back(Side{timed.name, true, {}});
+    std::vector<double> spent(timed_sides.size(), 0.0);
     for (int round = 0; round < repeats; ++round) {
-        for (std::size_t s = 0; s < specs.size(); ++s) {
+        for (std::size_t s = 0; s < timed_sides.size(); ++s) {
             Side& side = sides[s];
             const double left = budget - spent[s];
             if (side.runs.capped || !side.runs.failure.empty() || left <= 0.0) continue;
             if (round > 0 && spent[s] / round > left) continue;
             const Clock::time_point start = Clock::now();
-            const BudgetedRuns runs = RunWithBudget(1, left, specs[s].measure);
+            const BudgetedRuns runs = RunWithBudget(1, left, timed_sides[s].measure);
             spent[s] += Seconds(start);
             side.runs.samples.insert(side.runs.samples.end(), runs.samples.begin(), runs.samples.end());
             side.runs.capped = runs.capped && side.runs.samples.empty();
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
                     // library's threads, which a process forked after them would lack.
                     std::optional<kelvani::testsupport::LpProblem> lp;
                     using kelvani::SolveMethod;
-                    std::vector<SideSpec> specs = {
+                    std::vector<TimedSide> timed_sides = {
                         {"exact, all cores",
                          [&] { return Timed([&] { return MeasureKelvani(problem, held, SolveMethod::kExact, 0); }); }},
                         {"exact, 1 thread",
@@ -407,12 +407,12 @@ int main(int argc, char** argv) {
                              return Timed([&] { return MeasurePeer(*lp); });
                          }}};
                     if (n <= walk_max_n) {
-                        specs.push_back({"walk, all cores", [&] {
+                        timed_sides.push_back({"walk, all cores", [&] {
                                              return Timed(
                                                  [&] { return MeasureKelvani(problem, held, SolveMethod::kWalk, 0); });
                                          }});
                     }
-                    std::vector<Side> sides = MeasureInRounds(specs, repeats, budget);
+                    std::vector<Side> sides = MeasureInRounds(timed_sides, repeats, budget);
                     const Side& all_cores = sides[0];
                     const Side& one_thread = sides[1];
                     const Side& peer = sides[2];
