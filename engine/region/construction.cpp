@@ -4,7 +4,6 @@
 
 #include "engine/region/construction.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +25,7 @@ std::size_t Count(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
 // Positions per chunk of the formulas that run side by side; each position's weight is its own, so the
 // split changes no bit.
-constexpr int kFormulaChunk = 4096;
-std::size_t Chunks(int n) { return (Count(n) + kFormulaChunk - 1) / kFormulaChunk; }
-std::pair<int, int> ChunkRange(std::size_t chunk, int n) {
-    const int begin = static_cast<int>(chunk) * kFormulaChunk;
-    return {begin, std::min(n, begin + kFormulaChunk)};
-}
+constexpr std::size_t kFormulaChunk = 4096;
 
 // Formula Z: the last floor(n alpha) positions get 1/(n alpha) each, the one before them the
 // remainder. The count of leading zeros is kept as a double so that no alpha overflows an integer;
@@ -82,8 +76,10 @@ std::vector<float> EchStarWeights(float alpha, int n) {
     std::vector<float> w(Count(n), 0.0f);
     const double beta = 1.0f / alpha;
     const double total = std::pow(static_cast<double>(n), beta);
-    ForEachIndex(Chunks(n), n >= kSideBySidePoints, [&](std::size_t chunk) {
-        const auto [begin, end] = ChunkRange(chunk, n);
+    const FixedChunks split{Count(n), kFormulaChunk};
+    ForEachIndex(split.chunks(), n >= kSideBySidePoints, [&](std::size_t chunk) {
+        const int begin = static_cast<int>(split.begin(chunk));
+        const int end = static_cast<int>(split.end(chunk));
         double lower = std::pow(static_cast<double>(begin), beta);
         for (int i = begin; i < end; ++i) {
             const double upper = std::pow(static_cast<double>(i + 1), beta);
@@ -100,9 +96,10 @@ std::vector<float> GeometricalWeights(float alpha, int n) {
     std::vector<float> w(Count(n), 0.0f);
     const double power = std::pow(static_cast<double>(alpha), static_cast<double>(n));
     const float last = static_cast<float>(static_cast<double>(1.0f - alpha) / (1.0 - power));
-    ForEachIndex(Chunks(n), n >= kSideBySidePoints, [&](std::size_t chunk) {
-        const auto [begin, end] = ChunkRange(chunk, n);
-        for (int i = begin; i < end; ++i) {
+    const FixedChunks split{Count(n), kFormulaChunk};
+    ForEachIndex(split.chunks(), n >= kSideBySidePoints, [&](std::size_t chunk) {
+        const int end = static_cast<int>(split.end(chunk));
+        for (int i = static_cast<int>(split.begin(chunk)); i < end; ++i) {
             w[i] = static_cast<float>(std::pow(static_cast<double>(alpha), n - 1 - i) * static_cast<double>(last));
         }
     });

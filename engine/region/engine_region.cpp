@@ -21,12 +21,13 @@ constexpr std::size_t kChunk = 16384;
 // 2^e for the largest magnitude m = f 2^e (f in [1/2, 1)) of each coordinate, so that the scaled
 // column's largest magnitude is f; 1 for a column of zeros.
 std::vector<double> ColumnScales(std::size_t d, const double* points, std::size_t n) {
-    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    const FixedChunks split{n, kChunk};
+    const std::size_t chunks = split.chunks();
     std::vector<double> largest(chunks * d, 0.0);
     ForEachIndex(chunks, n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
         // The chunk's maxima are its own while it reads: chunks side by side share no cache line.
         std::vector<double> column(d, 0.0);
-        for (std::size_t j = chunk * kChunk; j < std::min(n, (chunk + 1) * kChunk); ++j) {
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
             for (std::size_t i = 0; i < d; ++i) column[i] = std::max(column[i], std::fabs(points[j * d + i]));
         }
         std::copy(column.begin(), column.end(), &largest[chunk * d]);

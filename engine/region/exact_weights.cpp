@@ -57,12 +57,11 @@ std::vector<double> EchStar(Real alpha, int n) {
     const double beta = Real(1) / alpha;
     const double total = std::pow(static_cast<double>(n), beta);
     // Each (i+1)^beta serves twice, as the upper power of weight i and the lower of weight i + 1.
-    const std::size_t count = static_cast<std::size_t>(n);
-    const std::size_t chunks = (count + kPowerChunk - 1) / kPowerChunk;
-    ForEachIndex(chunks, n >= kSideBySidePoints, [&](std::size_t chunk) {
-        const std::size_t end = std::min(count, (chunk + 1) * kPowerChunk);
-        double below = std::pow(static_cast<double>(chunk * kPowerChunk), beta);
-        for (std::size_t i = chunk * kPowerChunk; i < end; ++i) {
+    const FixedChunks split{static_cast<std::size_t>(n), kPowerChunk};
+    ForEachIndex(split.chunks(), n >= kSideBySidePoints, [&](std::size_t chunk) {
+        const std::size_t end = split.end(chunk);
+        double below = std::pow(static_cast<double>(split.begin(chunk)), beta);
+        for (std::size_t i = split.begin(chunk); i < end; ++i) {
             const double above = std::pow(static_cast<double>(i) + 1.0, beta);
             w[i] = (above - below) / total;
             below = above;

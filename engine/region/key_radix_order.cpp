@@ -110,10 +110,8 @@ ProjectionKey::ProjectionKey(double low, double high) : low_(low), scale_(std::l
 void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
                    const std::function<double(std::uint32_t)>& projection_of, bool side_by_side, std::uint64_t* records,
                    std::vector<std::uint32_t>& counts) {
-    const std::size_t chunks = (n + kRadixChunk - 1) / kRadixChunk;
-    const auto chunk_range = [&](std::size_t chunk) {
-        return std::pair<std::size_t, std::size_t>(chunk * kRadixChunk, std::min(n, (chunk + 1) * kRadixChunk));
-    };
+    const FixedChunks split{n, kRadixChunk};
+    const std::size_t chunks = split.chunks();
     int top_bits = 1;
     while (top_bits < kMostTopBits && (kBucketRecords << top_bits) < n) ++top_bits;
     const int shift = 32 - top_bits;
@@ -121,7 +119,8 @@ void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
 
     counts.assign(chunks * buckets, 0u);
     ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        const auto [begin, end] = chunk_range(chunk);
+        const std::size_t begin = split.begin(chunk);
+        const std::size_t end = split.end(chunk);
         std::uint32_t* count = &counts[chunk * buckets];
         for (std::size_t j = begin; j < end; ++j) ++count[keys[j] >> shift];
     });
@@ -139,7 +138,8 @@ void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
         for (std::size_t bucket = 0; bucket < buckets; ++bucket) count[bucket] = std::exchange(next[bucket], next[bucket] + count[bucket]);
     }
     ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        const auto [begin, end] = chunk_range(chunk);
+        const std::size_t begin = split.begin(chunk);
+        const std::size_t end = split.end(chunk);
         std::uint32_t* place = &counts[chunk * buckets];
         for (std::size_t j = begin; j < end; ++j) {
             records[place[keys[j] >> shift]++] = (static_cast<std::uint64_t>(keys[j]) << 32) | j;

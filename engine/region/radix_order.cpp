@@ -44,10 +44,8 @@ void SortRun(RankedProjection* begin, RankedProjection* end) {
 RankedProjection* RadixOrder(RankedProjection* records, RankedProjection* scratch, std::size_t n,
                              std::size_t k, double low, double high, bool side_by_side,
                              std::vector<std::uint32_t>& counts) {
-    const std::size_t chunks = (n + kRadixChunk - 1) / kRadixChunk;
-    const auto chunk_range = [&](std::size_t chunk) {
-        return std::pair<std::size_t, std::size_t>(chunk * kRadixChunk, std::min(n, (chunk + 1) * kRadixChunk));
-    };
+    const FixedChunks split{n, kRadixChunk};
+    const std::size_t chunks = split.chunks();
     const int bits = KeyBits(n);
     const int passes = (bits + kMostDigitBits - 1) / kMostDigitBits;
     const int digit_bits = (bits + passes - 1) / passes;
@@ -66,7 +64,8 @@ RankedProjection* RadixOrder(RankedProjection* records, RankedProjection* scratc
         const int shift = pass * digit_bits;
         const auto digit_of = [&](const RankedProjection& r) { return (r.key >> shift) & (digits - 1); };
         ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-            const auto [begin, end] = chunk_range(chunk);
+            const std::size_t begin = split.begin(chunk);
+            const std::size_t end = split.end(chunk);
             std::uint32_t* count = &counts[chunk * digits];
             std::fill(count, count + digits, 0u);
             if (pass == 0) {
@@ -95,7 +94,8 @@ RankedProjection* RadixOrder(RankedProjection* records, RankedProjection* scratc
             }
         }
         ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-            const auto [begin, end] = chunk_range(chunk);
+            const std::size_t begin = split.begin(chunk);
+            const std::size_t end = split.end(chunk);
             std::uint32_t* place_of = &counts[chunk * digits];
             for (std::size_t j = begin; j < end; ++j) to[place_of[digit_of(from[j])]++] = from[j];
         });
@@ -104,7 +104,8 @@ RankedProjection* RadixOrder(RankedProjection* records, RankedProjection* scratc
 
     // Each chunk sorts the runs of equal keys that start in it, up to the last run holding rank k - 1.
     ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        const auto [begin, end] = chunk_range(chunk);
+        const std::size_t begin = split.begin(chunk);
+        const std::size_t end = split.end(chunk);
         std::size_t start = begin;
         if (start > 0) {
             while (start < end && from[start].key == from[start - 1].key) ++start;

@@ -2,6 +2,7 @@
 // thread is faster than handing out work (measured on the oracle's passes and the weights).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #include <tbb/parallel_for.h>
@@ -9,6 +10,17 @@
 namespace kelvani {
 
 inline constexpr int kSideBySidePoints = 50000;
+
+// [0, count) cut into chunks of `size` consecutive indices, the last one shorter. The passes split
+// their work by these, never by the threads, so what each chunk computes is the same for any count of
+// threads.
+struct FixedChunks {
+    std::size_t count;
+    std::size_t size;
+    std::size_t chunks() const { return (count + size - 1) / size; }
+    std::size_t begin(std::size_t chunk) const { return chunk * size; }
+    std::size_t end(std::size_t chunk) const { return std::min(count, (chunk + 1) * size); }
+};
 
 // Runs f(i) for every i in [0, count), side by side or one after the other; what each f(i) computes
 // must not depend on the threads.

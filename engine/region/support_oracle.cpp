@@ -43,7 +43,7 @@ constexpr std::size_t kMostBuckets = 1 << 13;
 // alphas), each chunk selects its own smallest k and only those are ordered.
 constexpr std::size_t kFewWeightedShare = 64;
 
-std::size_t Chunks(std::size_t count) { return (count + kChunk - 1) / kChunk; }
+FixedChunks PointChunks(std::size_t count) { return {count, kChunk}; }
 
 }  // namespace
 
@@ -58,11 +58,11 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
         throw Error("the support oracle needs n >= 1 points of d >= 1 coordinates, d scales and one weight per point");
     }
     // The largest norm of a scaled point, chunk by chunk side by side: a maximum, so the same for any split.
-    const std::size_t chunks = (static_cast<std::size_t>(n_) + kChunk - 1) / kChunk;
-    std::vector<double> largest(chunks, 0.0);
-    ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
+    const FixedChunks split = PointChunks(count());
+    std::vector<double> largest(split.chunks(), 0.0);
+    ForEachIndex(split.chunks(), SideBySide(), [&](std::size_t chunk) {
         double chunk_largest = 0.0;
-        for (std::size_t j = chunk * kChunk; j < std::min(static_cast<std::size_t>(n_), (chunk + 1) * kChunk); ++j) {
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
             double squares = 0.0;
             for (int i = 0; i < d; ++i) {
                 const double x = point(static_cast<int>(j))[i] / scales_[static_cast<std::size_t>(i)];
@@ -128,7 +128,7 @@ std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weig
         case Path::kRadix: return BytesOf(n, 2 * sizeof(Ranked));
         // The projections, and at most every point gathered into the buckets that hold a run's end.
         case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
-        case Path::kChunkSelection: return BytesOf(n + Chunks(n) * shape.weighted, sizeof(Ranked));
+        case Path::kChunkSelection: return BytesOf(n + PointChunks(n).chunks() * shape.weighted, sizeof(Ranked));
         case Path::kSelection: break;
     }
     return BytesOf(n, sizeof(Ranked));
@@ -140,7 +140,8 @@ void SupportOracle::Project(const double* y) {
     // (a / s) . y = a . (y / s) exactly: a power of two moves no digit.
     for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
     const double* const direction = unscaled_direction_.data();
-    const std::size_t chunks = Chunks(count());
+    const FixedChunks split = PointChunks(count());
+    const std::size_t chunks = split.chunks();
     Ranked* const ranked = path_ == Path::kKeyRadix || path_ == Path::kBuckets ? nullptr : ranked_.begin();
     double* const projections = projections_.begin();
     lows_.resize(chunks);
@@ -155,11 +156,9 @@ void SupportOracle::Project(const double* y) {
             return p;
         };
         ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-            const std::size_t begin = chunk * kChunk;
-            const std::size_t end = std::min(count(), (chunk + 1) * kChunk);
             double low = std::numeric_limits<double>::infinity();
             double high = -low;
-            for (std::size_t j = begin; j < end; ++j) {
+            for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
                 const double p = projection(j);
                 if (ranked != nullptr) {
                     ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
@@ -179,8 +178,7 @@ void SupportOracle::Project(const double* y) {
         if (path_ == Path::kKeyRadix && low_ < high_) {
             const ProjectionKey key(low_, high_);
             ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-                const std::size_t end = std::min(count(), (chunk + 1) * kChunk);
-                for (std::size_t j = chunk * kChunk; j < end; ++j) keys_[j] = key(projection(j));
+                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) keys_[j] = key(projection(j));
             });
         }
     });
@@ -229,12 +227,13 @@ void SupportOracle::KeyOrder() {
 const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
     const std::size_t n = count();
     const std::size_t k = rank_weights_.size();
-    const std::size_t chunks = Chunks(n);
+    const FixedChunks split = PointChunks(n);
+    const std::size_t chunks = split.chunks();
     bucketed_.Reserve(chunks * k);
     std::vector<std::size_t> kept(chunks);
     ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-        Ranked* const begin = ranked_.begin() + chunk * kChunk;
-        Ranked* const end = ranked_.begin() + std::min(n, (chunk + 1) * kChunk);
+        Ranked* const begin = ranked_.begin() + split.begin(chunk);
+        Ranked* const end = ranked_.begin() + split.end(chunk);
         const std::size_t count = std::min<std::size_t>(k, static_cast<std::size_t>(end - begin));
         if (count < static_cast<std::size_t>(end - begin)) std::nth_element(begin, begin + count, end, ProjectionOrder{});
         std::copy(begin, begin + count, bucketed_.begin() + chunk * k);
@@ -260,12 +259,10 @@ const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
 void SupportOracle::AddBucketSums(double* sums) {
     const std::size_t n = count();
     const std::size_t k = rank_weights_.size();
-    const std::size_t chunks = Chunks(n);
+    const FixedChunks split = PointChunks(n);
+    const std::size_t chunks = split.chunks();
     const bool side_by_side = SideBySide();
     const std::size_t buckets = std::min<std::size_t>(kMostBuckets, n / kPointsPerBucket);
-    const auto chunk_range = [&](std::size_t chunk) {
-        return std::pair<std::size_t, std::size_t>(chunk * kChunk, std::min(n, (chunk + 1) * kChunk));
-    };
     // Monotone in the projection, so the buckets follow the projections' order.
     const double low = low_;
     const double scale = high_ > low ? static_cast<double>(buckets) / (high_ - low) : 0.0;
@@ -275,9 +272,8 @@ void SupportOracle::AddBucketSums(double* sums) {
 
     counts_.assign(chunks * buckets, 0);
     ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        const auto [begin, end] = chunk_range(chunk);
         std::uint32_t* count = &counts_[chunk * buckets];
-        for (std::size_t j = begin; j < end; ++j) ++count[bucket_of(projections_[j])];
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) ++count[bucket_of(projections_[j])];
     });
     // Each bucket's first rank, the counts read chunk by chunk as they lie in memory.
     bucket_starts_.assign(buckets + 1, 0);
@@ -326,13 +322,12 @@ void SupportOracle::AddBucketSums(double* sums) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
         ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-            const auto [begin, end] = chunk_range(chunk);
             std::array<double, D + 1> fixed_sums{};
             std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
             double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
             // No slot gathered leaves places_ empty: its data, not an element of it.
             std::size_t* const place = places_.data() + chunk * slots;
-            for (std::size_t j = begin; j < end; ++j) {
+            for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
                 const double p = projections_[j];
                 const std::size_t bucket = bucket_of(p);
                 // Every point is added, most with weight 0 or its run's: no branch on the weight.
@@ -368,7 +363,8 @@ void SupportOracle::AddBucketSums(double* sums) {
 template <typename IndexOf, typename ProjectionAt>
 void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of,
                                 const ProjectionAt& projection_of, double* sums) const {
-    const std::size_t chunks = (ranks + kSumChunk - 1) / kSumChunk;
+    const FixedChunks split{ranks, kSumChunk};
+    const std::size_t chunks = split.chunks();
     const std::size_t width = static_cast<std::size_t>(d_) + 1;
     std::vector<double> partial(chunks * width, 0.0);
     WithFixedDimension(d_, [&](auto fixed) {
@@ -380,8 +376,8 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
             std::array<double, D + 1> fixed_sums{};
             std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
             double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
-            const std::size_t end = std::min(ranks, (chunk + 1) * kSumChunk);
-            for (std::size_t r = chunk * kSumChunk; r < end; ++r) {
+            const std::size_t end = split.end(chunk);
+            for (std::size_t r = split.begin(chunk); r < end; ++r) {
                 // The points are read in rank order, all over memory: ask for one a few ranks ahead.
                 if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(index_of(r + kGatherAhead))));
                 const double w = rank_weights_[first_rank + r];

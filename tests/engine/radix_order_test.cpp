@@ -1,7 +1,11 @@
-// The radix order of the projections against a plain sort by (projection, index): the same records in
-// the same places for every rank that carries weight, on smooth clouds, on ties that span the passes'
-// chunks, and on ranges too wide or too narrow for the key grid, side by side or not.
+// Both radix orders of the projections against a plain sort by (projection, index): the same points in
+// the same places for every rank that carries weight, on smooth and heavy-tailed clouds, on ties that
+// span the passes' chunks, and on ranges too wide or too narrow for the key grid, side by side or not.
+// The order that keeps the projections (radix_order.h) and the one by keys alone (key_radix_order.h)
+// are held to the same cases.
+#include "engine/region/key_radix_order.h"
 #include "engine/region/radix_order.h"
+#include "engine/region/ranked_projection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,30 +30,57 @@ struct RadixCase {
 
 void PrintTo(const RadixCase& c, std::ostream* out) { *out << c.name; }
 
-class RadixOrderTest : public ::testing::TestWithParam<RadixCase> {};
-
-TEST_P(RadixOrderTest, PutsEveryWeightedRankWhereAPlainSortDoes) {
-    const RadixCase& c = GetParam();
-    std::mt19937_64 bits(c.n);
-    std::uniform_real_distribution<double> uniform;
-    std::vector<RankedProjection> given(c.n);
-    for (std::size_t j = 0; j < c.n; ++j) given[j] = {c.projection(j, uniform(bits)), static_cast<std::uint32_t>(j), 0};
-    double low = given[0].projection, high = low;
-    for (const RankedProjection& r : given) {
-        low = std::min(low, r.projection);
-        high = std::max(high, r.projection);
+// The case's projections in index order, their range, and the order a plain sort gives them.
+class RadixOrderTest : public ::testing::TestWithParam<RadixCase> {
+protected:
+    void SetUp() override {
+        const RadixCase& c = GetParam();
+        std::mt19937_64 bits(c.n);
+        std::uniform_real_distribution<double> uniform;
+        given_.resize(c.n);
+        for (std::size_t j = 0; j < c.n; ++j) given_[j] = {c.projection(j, uniform(bits)), static_cast<std::uint32_t>(j), 0};
+        low_ = high_ = given_[0].projection;
+        for (const RankedProjection& r : given_) {
+            low_ = std::min(low_, r.projection);
+            high_ = std::max(high_, r.projection);
+        }
+        expected_ = given_;
+        std::sort(expected_.begin(), expected_.end(), kelvani::Before);
     }
-    std::vector<RankedProjection> expected = given;
-    std::sort(expected.begin(), expected.end(), kelvani::Before);
 
+    std::vector<RankedProjection> given_;
+    double low_ = 0.0;
+    double high_ = 0.0;
+    std::vector<RankedProjection> expected_;
+};
+
+TEST_P(RadixOrderTest, KeepingTheProjectionsPutsEveryWeightedRankWhereAPlainSortDoes) {
+    const RadixCase& c = GetParam();
     for (const bool side_by_side : {false, true}) {
-        std::vector<RankedProjection> records = given, scratch(c.n);
+        std::vector<RankedProjection> records = given_, scratch(c.n);
         std::vector<std::uint32_t> counts;
         const RankedProjection* ordered =
-            kelvani::RadixOrder(records.data(), scratch.data(), c.n, c.k, low, high, side_by_side, counts);
+            kelvani::RadixOrder(records.data(), scratch.data(), c.n, c.k, low_, high_, side_by_side, counts);
         for (std::size_t r = 0; r < c.k; ++r) {
-            ASSERT_EQ(ordered[r].index, expected[r].index) << "rank " << r << (side_by_side ? ", side by side" : "");
-            ASSERT_EQ(ordered[r].projection, expected[r].projection) << "rank " << r;
+            ASSERT_EQ(ordered[r].index, expected_[r].index) << "rank " << r << (side_by_side ? ", side by side" : "");
+            ASSERT_EQ(ordered[r].projection, expected_[r].projection) << "rank " << r;
+        }
+    }
+}
+
+TEST_P(RadixOrderTest, ByKeysAlonePutsEveryWeightedRankWhereAPlainSortDoes) {
+    const RadixCase& c = GetParam();
+    const kelvani::ProjectionKey key(low_, high_);
+    std::vector<std::uint32_t> keys(c.n);
+    for (std::size_t j = 0; j < c.n; ++j) keys[j] = key(given_[j].projection);
+    for (const bool side_by_side : {false, true}) {
+        std::vector<std::uint64_t> records(c.n);
+        std::vector<std::uint32_t> counts;
+        kelvani::KeyRadixOrder(keys.data(), c.n, c.k, [&](std::uint32_t j) { return given_[j].projection; },
+                               side_by_side, records.data(), counts);
+        for (std::size_t r = 0; r < c.k; ++r) {
+            ASSERT_EQ(kelvani::RecordIndex(records[r]), expected_[r].index)
+                << "rank " << r << (side_by_side ? ", side by side" : "");
         }
     }
 }
@@ -60,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         RadixCase{"one record", 1, 1, [](std::size_t, double u) { return u; }},
         RadixCase{"smooth, small", 300, 297, [](std::size_t, double u) { return std::log(u / (1.0 - u)); }},
         RadixCase{"smooth, several chunks", 70000, 69990, [](std::size_t, double u) { return std::tan(3.1 * (u - 0.5)); }},
+        // Heavy tails crowd most points into a few top buckets, some past the counted size.
+        RadixCase{"heavy tails", 300000, 300000, [](std::size_t, double u) { return std::pow(u, -3.0) * (u < 0.5 ? -1.0 : 1.0); }},
         // Forty values: runs of equal keys thousands long, crossing every chunk boundary.
         RadixCase{"ties across chunks", 50000, 50000, [](std::size_t, double u) { return std::floor(40.0 * u) - 7.0; }},
         RadixCase{"all equal", 20000, 12000, [](std::size_t, double) { return 2.5; }},
