@@ -92,7 +92,7 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
         records_.Reserve(count());
     } else if (path_ == Path::kBuckets) {
         projections_.Reserve(count());
-    } else {
+    } else if (path_ != Path::kChunkSelection) {
         ranked_.Reserve(count());
     }
 }
@@ -128,7 +128,8 @@ std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weig
         case Path::kRadix: return BytesOf(n, 2 * sizeof(Ranked));
         // The projections, and at most every point gathered into the buckets that hold a run's end.
         case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
-        case Path::kChunkSelection: return BytesOf(n + PointChunks(n).chunks() * shape.weighted, sizeof(Ranked));
+        // Each chunk's k smallest, and what a chunk keeps while it selects them (at most 2k).
+        case Path::kChunkSelection: return BytesOf(3 * PointChunks(n).chunks() * shape.weighted, sizeof(Ranked));
         case Path::kSelection: break;
     }
     return BytesOf(n, sizeof(Ranked));
@@ -142,7 +143,7 @@ void SupportOracle::Project(const double* y) {
     const double* const direction = unscaled_direction_.data();
     const FixedChunks split = PointChunks(count());
     const std::size_t chunks = split.chunks();
-    Ranked* const ranked = path_ == Path::kKeyRadix || path_ == Path::kBuckets ? nullptr : ranked_.begin();
+    Ranked* const ranked = path_ == Path::kSelection || path_ == Path::kRadix ? ranked_.begin() : nullptr;
     double* const projections = projections_.begin();
     lows_.resize(chunks);
     highs_.resize(chunks);
@@ -223,7 +224,9 @@ void SupportOracle::KeyOrder() {
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
-// hold the k smallest of all; those candidates alone are ordered.
+// hold the k smallest of all; those candidates alone are ordered. A chunk forms its projections as it
+// reads its points and keeps only those that precede the k-th smallest kept so far: at most 2k, cut
+// back to the k smallest whenever they fill.
 const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
     const std::size_t n = count();
     const std::size_t k = rank_weights_.size();
@@ -231,13 +234,36 @@ const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
     const std::size_t chunks = split.chunks();
     bucketed_.Reserve(chunks * k);
     std::vector<std::size_t> kept(chunks);
-    ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-        Ranked* const begin = ranked_.begin() + split.begin(chunk);
-        Ranked* const end = ranked_.begin() + split.end(chunk);
-        const std::size_t count = std::min<std::size_t>(k, static_cast<std::size_t>(end - begin));
-        if (count < static_cast<std::size_t>(end - begin)) std::nth_element(begin, begin + count, end, ProjectionOrder{});
-        std::copy(begin, begin + count, bucketed_.begin() + chunk * k);
-        kept[chunk] = count;
+    const double* const direction = unscaled_direction_.data();
+    WithFixedDimension(d_, [&](auto fixed) {
+        constexpr int D = decltype(fixed)::value;
+        const int d = D > 0 ? D : d_;
+        ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
+            std::vector<Ranked> smallest;
+            smallest.reserve(2 * k);
+            // The k-th smallest kept once the chunk has cut back (nothing before).
+            bool bounded = false;
+            Ranked bound{};
+            const auto cut_back = [&] {
+                std::nth_element(smallest.begin(), smallest.begin() + static_cast<std::ptrdiff_t>(k - 1), smallest.end(),
+                                 ProjectionOrder{});
+                smallest.resize(k);
+                bound = smallest[k - 1];
+                bounded = true;
+            };
+            for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+                const double* x = point(static_cast<int>(j));
+                double p = 0.0;
+                for (int i = 0; i < d; ++i) p += x[i] * direction[i];
+                const Ranked candidate{p, static_cast<std::uint32_t>(j), 0};
+                if (bounded && !Before(candidate, bound)) continue;
+                smallest.push_back(candidate);
+                if (smallest.size() == 2 * k) cut_back();
+            }
+            if (smallest.size() > k) cut_back();
+            std::copy(smallest.begin(), smallest.end(), bucketed_.begin() + chunk * k);
+            kept[chunk] = smallest.size();
+        });
     });
     // The candidates packed in chunk order, then ordered as a small cloud is.
     Ranked* const begin = bucketed_.begin();
@@ -409,13 +435,13 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     };
     if (low_ == high_) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
-        if (path_ == Path::kKeyRadix) {
-            AddRankSums(0, k, by_index, projection_again, sums.data());
+        if (path_ == Path::kSelection || path_ == Path::kRadix) {
+            sum_in_order(ranked_.begin());
         } else if (path_ == Path::kBuckets) {
             const double* const projections = projections_.begin();
             AddRankSums(0, k, by_index, [projections](std::size_t, std::size_t j) { return projections[j]; }, sums.data());
         } else {
-            sum_in_order(ranked_.begin());
+            AddRankSums(0, k, by_index, projection_again, sums.data());
         }
     } else if (path_ == Path::kKeyRadix) {
         KeyOrder();

@@ -98,7 +98,7 @@ private:
     static WeightShape ShapeOf(const std::vector<double>& ascending_weights);
     static Path PathFor(std::size_t n, const WeightShape& shape);
     // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
-    // ranked_ or bucketed_ (kRadix), bucketed_ (kChunkSelection). kKeyRadix orders into records_
+    // ranked_ or bucketed_ (kRadix), bucketed_ (kChunkSelection, which projects as it selects). kKeyRadix orders into records_
     // (KeyOrder), and kBuckets sums without an order (AddBucketSums).
     const Ranked* SelectionOrder();
     const Ranked* RadixOrderOfAll();
@@ -127,8 +127,8 @@ private:
     bool few_runs_ = false;
     std::vector<std::size_t> run_ends_;
     Path path_ = Path::kSelection;
-    // The projections with their indices (kSelection, kRadix, kChunkSelection), or alone, by point
-    // index (kBuckets, which orders none of them in place).
+    // The projections with their indices (kSelection, kRadix), or alone, by point index (kBuckets,
+    // which orders none of them in place). kChunkSelection keeps only each chunk's candidates.
     Buffer<Ranked> ranked_;
     Buffer<double> projections_;
     // The radix passes' second buffer, the candidates of the chunk selection, or the points of the

@@ -118,3 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Every weighted rank among the leading few thousand points, in random order, so that the first chunk
+// alone holds them: its selection, which cuts its candidates back whenever they fill, must keep exactly
+// its k smallest, not merely the most extreme of them.
+TEST(SupportOracle, ChunkSelectionKeepsEveryWeightedRankOfOneChunk) {
+    constexpr int d = 2;
+    constexpr int n = 70000;
+    std::mt19937_64 bits(5);
+    std::normal_distribution<double> normal;
+    std::vector<double> points(static_cast<std::size_t>(n * d));
+    for (int j = 0; j < n; ++j) {
+        points[static_cast<std::size_t>(j * d)] = normal(bits) - (j < n / 8 ? 100.0 : 0.0);
+        points[static_cast<std::size_t>(j * d + 1)] = normal(bits);
+    }
+    const std::vector<double> weights = kelvani::ExactWeights("geometrical", 0.97f, n, {});
+    kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0}, weights);
+    for (const std::vector<double>& y : {std::vector<double>{1.0, 0.0}, std::vector<double>{1.0, 0.3}}) {
+        std::vector<double> vertex(d);
+        const double value = oracle.Lowest(y.data(), vertex.data());
+        const Reference expected = Lowest(d, points, weights, y);
+        EXPECT_NEAR(value, static_cast<double>(expected.value), 1e-12 * std::fabs(static_cast<double>(expected.value)));
+        for (int i = 0; i < d; ++i) {
+            EXPECT_NEAR(vertex[static_cast<std::size_t>(i)], static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]),
+                        1e-12 * (1.0 + std::fabs(static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]))));
+        }
+    }
+}
