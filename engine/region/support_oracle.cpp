@@ -342,13 +342,13 @@ void SupportOracle::AddBucketSums(double* sums) {
     }
     bucketed_.Reserve(gathered_points);
 
-    const std::size_t width = static_cast<std::size_t>(d_) + 1;
+    const auto width = static_cast<std::size_t>(d_);
     std::vector<double> partial(chunks * width, 0.0);
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
         ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-            std::array<double, D + 1> fixed_sums{};
+            std::array<double, D> fixed_sums{};
             std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
             double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
             // No slot gathered leaves places_ empty: its data, not an element of it.
@@ -359,8 +359,7 @@ void SupportOracle::AddBucketSums(double* sums) {
                 // Every point is added, most with weight 0 or its run's: no branch on the weight.
                 const double w = bucket_weights_[bucket];
                 const double* x = point(static_cast<int>(j));
-                chunk_sums[0] += w * p;
-                for (int i = 0; i < d; ++i) chunk_sums[i + 1] += w * x[i];
+                for (int i = 0; i < d; ++i) chunk_sums[i] += w * x[i];
                 if (bucket_slots_[bucket] != kNoSlot) {
                     bucketed_[place[bucket_slots_[bucket]]++] = {p, static_cast<std::uint32_t>(j), 0};
                 }
@@ -381,17 +380,15 @@ void SupportOracle::AddBucketSums(double* sums) {
         const std::size_t first_rank = bucket_starts_[bucket.bucket];
         const std::size_t last_rank = std::min(k, bucket_starts_[bucket.bucket + 1]);
         const Ranked* const ordered = bucketed_.begin() + bucket.first_place;
-        AddRankSums(first_rank, last_rank - first_rank, [ordered](std::size_t r) { return ordered[r].index; },
-                    [ordered](std::size_t r, std::size_t) { return ordered[r].projection; }, sums);
+        AddRankSums(first_rank, last_rank - first_rank, [ordered](std::size_t r) { return ordered[r].index; }, sums);
     }
 }
 
-template <typename IndexOf, typename ProjectionAt>
-void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of,
-                                const ProjectionAt& projection_of, double* sums) const {
+template <typename IndexOf>
+void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of, double* sums) const {
     const FixedChunks split{ranks, kSumChunk};
     const std::size_t chunks = split.chunks();
-    const std::size_t width = static_cast<std::size_t>(d_) + 1;
+    const auto width = static_cast<std::size_t>(d_);
     std::vector<double> partial(chunks * width, 0.0);
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
@@ -399,7 +396,7 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
         const auto sum_chunk = [&](std::size_t chunk) {
             // The sums are the chunk's own locals while it adds (registers, for a fixed dimension), so
             // chunks side by side share no cache line.
-            std::array<double, D + 1> fixed_sums{};
+            std::array<double, D> fixed_sums{};
             std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
             double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
             const std::size_t end = split.end(chunk);
@@ -407,10 +404,8 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
                 // The points are read in rank order, all over memory: ask for one a few ranks ahead.
                 if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(index_of(r + kGatherAhead))));
                 const double w = rank_weights_[first_rank + r];
-                const std::size_t j = index_of(r);
-                const double* x = point(static_cast<int>(j));
-                chunk_sums[0] += w * projection_of(r, j);
-                for (int i = 0; i < d; ++i) chunk_sums[i + 1] += w * x[i];
+                const double* x = point(static_cast<int>(index_of(r)));
+                for (int i = 0; i < d; ++i) chunk_sums[i] += w * x[i];
             }
             std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
         };
@@ -424,29 +419,19 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
 double SupportOracle::Lowest(const double* y, double* vertex) {
     ++calls_;
     Project(y);
-    // The value, then the vertex before its division by the scales.
-    std::vector<double> sums(static_cast<std::size_t>(d_) + 1, 0.0);
+    // The vertex before its division by the scales.
+    std::vector<double> sums(static_cast<std::size_t>(d_), 0.0);
     const std::size_t k = rank_weights_.size();
-    const auto by_index = [](std::size_t r) { return r; };
-    const auto projection_again = [this](std::size_t, std::size_t j) { return ProjectionOf(j); };
     const auto sum_in_order = [&](const Ranked* ordered) {
-        AddRankSums(0, k, [ordered](std::size_t r) { return ordered[r].index; },
-                    [ordered](std::size_t r, std::size_t) { return ordered[r].projection; }, sums.data());
+        AddRankSums(0, k, [ordered](std::size_t r) { return ordered[r].index; }, sums.data());
     };
     if (low_ == high_) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
-        if (path_ == Path::kSelection || path_ == Path::kRadix) {
-            sum_in_order(ranked_.begin());
-        } else if (path_ == Path::kBuckets) {
-            const double* const projections = projections_.begin();
-            AddRankSums(0, k, by_index, [projections](std::size_t, std::size_t j) { return projections[j]; }, sums.data());
-        } else {
-            AddRankSums(0, k, by_index, projection_again, sums.data());
-        }
+        AddRankSums(0, k, [](std::size_t r) { return r; }, sums.data());
     } else if (path_ == Path::kKeyRadix) {
         KeyOrder();
         const std::uint64_t* const records = records_.begin();
-        AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, projection_again, sums.data());
+        AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, sums.data());
     } else if (path_ == Path::kBuckets) {
         AddBucketSums(sums.data());
     } else if (path_ == Path::kRadix) {
@@ -456,9 +441,13 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     } else {
         sum_in_order(SelectionOrder());
     }
-    // The vertex divided by the scales once summed: as exact as dividing every point first.
-    for (int i = 0; i < d_; ++i) vertex[i] = sums[static_cast<std::size_t>(i) + 1] / scales_[static_cast<std::size_t>(i)];
-    return sums[0];
+    // The value is the vertex's projection: sum_r w[r] (x[r] . y) = (sum_r w[r] x[r]) . y, formed once
+    // from the sums in place of once a rank. The vertex is then divided by the scales: as exact as
+    // dividing every point first.
+    double value = 0.0;
+    for (int i = 0; i < d_; ++i) value += sums[static_cast<std::size_t>(i)] * unscaled_direction_[static_cast<std::size_t>(i)];
+    for (int i = 0; i < d_; ++i) vertex[i] = sums[static_cast<std::size_t>(i)] / scales_[static_cast<std::size_t>(i)];
+    return value;
 }
 
 }  // namespace kelvani

@@ -105,12 +105,10 @@ private:
     const Ranked* ChunkSelectionOrder();
     void KeyOrder();
     void AddBucketSums(double* sums);
-    // Adds sum_r w[r] p[r] and sum_r w[r] x[r] over `ranks` ranks from `first_rank`, the point of rank
-    // first_rank + r being j = index_of(r) and its projection projection_of(r, j), to sums[0] and
-    // sums[1..d], chunk by chunk.
-    template <typename IndexOf, typename ProjectionAt>
-    void AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of, const ProjectionAt& projection_of,
-                     double* sums) const;
+    // Adds sum_r w[r] x[r] over `ranks` ranks from `first_rank`, the point of rank first_rank + r being
+    // index_of(r), to sums[0..d), chunk by chunk.
+    template <typename IndexOf>
+    void AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of, double* sums) const;
 
     int d_;
     int n_;
