@@ -19,12 +19,15 @@
 
 namespace kelvani {
 
-// The key of a projection: its place on a grid of 2^32 equal steps over [low, high].
+// The key of a projection: its place on a grid of 2^32 equal steps over [low, high], never decreasing
+// with the projection.
 class ProjectionKey {
 public:
     ProjectionKey(double low, double high);
+    // A projection below low takes key 0, one above high the largest key.
     std::uint32_t operator()(double projection) const {
         const double step = (projection - low_) * scale_;
+        if (!(step > 0.0)) return 0;
         return static_cast<std::uint32_t>(step < kLargestKey ? step : kLargestKey);
     }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include "engine/common/solve_limits.h"
@@ -39,6 +40,10 @@ constexpr int kBucketPoints = 4096;
 constexpr std::size_t kChunk = 16384;
 constexpr std::size_t kPointsPerBucket = 16;
 constexpr std::size_t kMostBuckets = 1 << 13;
+// The key radix path keys its projections on the range of about this many of them, spread evenly over
+// the points, unless more than one point in kMostOutsideShare lies outside that range.
+constexpr std::size_t kRangeSamples = 4096;
+constexpr std::size_t kMostOutsideShare = 64;
 // When at most this share of the points carries weight (geometrical weights, small zonoid and ECH*
 // alphas), each chunk selects its own smallest k and only those are ordered.
 constexpr std::size_t kFewWeightedShare = 64;
@@ -156,30 +161,51 @@ void SupportOracle::Project(const double* y) {
             for (int i = 0; i < d; ++i) p += x[i] * direction[i];
             return p;
         };
+        // The key radix path keys its projections in the same pass, on the range of a sample of them:
+        // the few points outside it take the first or the last key, and the order of equal keys sorts
+        // them. Where the sample misses the range (too many points outside it, or a sample of one
+        // value), the keys are formed again on the whole range.
+        double sample_low = std::numeric_limits<double>::infinity();
+        double sample_high = -sample_low;
+        if (path_ == Path::kKeyRadix) {
+            const std::size_t stride = std::max<std::size_t>(1, count() / kRangeSamples);
+            for (std::size_t j = 0; j < count(); j += stride) {
+                const double p = projection(j);
+                sample_low = std::min(sample_low, p);
+                sample_high = std::max(sample_high, p);
+            }
+        }
+        const ProjectionKey sample_key(sample_low, sample_high);
+        std::uint32_t* const keys = path_ == Path::kKeyRadix ? keys_.begin() : nullptr;
+        outside_.assign(chunks, 0);
         ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
             double low = std::numeric_limits<double>::infinity();
             double high = -low;
+            std::size_t outside = 0;
             for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
                 const double p = projection(j);
                 if (ranked != nullptr) {
                     ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
                 } else if (projections != nullptr) {
                     projections[j] = p;
+                } else if (keys != nullptr) {
+                    keys[j] = sample_key(p);
+                    outside += p < sample_low || p > sample_high ? 1 : 0;
                 }
                 low = std::min(low, p);
                 high = std::max(high, p);
             }
             lows_[chunk] = low;
             highs_[chunk] = high;
+            outside_[chunk] = outside;
         });
         low_ = *std::min_element(lows_.begin(), lows_.end());
         high_ = *std::max_element(highs_.begin(), highs_.end());
-        // The keys need the range, so they take a second pass: projecting again costs less than keeping
-        // the projections would in memory.
-        if (path_ == Path::kKeyRadix && low_ < high_) {
+        const std::size_t outside = std::accumulate(outside_.begin(), outside_.end(), std::size_t{0});
+        if (keys != nullptr && low_ < high_ && (!(sample_low < sample_high) || outside * kMostOutsideShare > count())) {
             const ProjectionKey key(low_, high_);
             ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) keys_[j] = key(projection(j));
+                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) keys[j] = key(projection(j));
             });
         }
     });

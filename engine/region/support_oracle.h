@@ -155,6 +155,8 @@ private:
     double high_ = 0.0;
     std::vector<double> lows_;
     std::vector<double> highs_;
+    // Per chunk of the last Project on the key radix path, its points outside the sample's range.
+    std::vector<std::size_t> outside_;
     int calls_ = 0;
 };
 
