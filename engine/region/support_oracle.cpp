@@ -50,6 +50,23 @@ constexpr std::size_t kFewWeightedShare = 64;
 
 FixedChunks PointChunks(std::size_t count) { return {count, kChunk}; }
 
+// x . direction over d coordinates, added in coordinate order; for a fixed dimension D (> 0) unrolled,
+// which leaves the bits as they are.
+template <int D>
+double Projection(const double* x, const double* direction, int d) {
+    double p = 0.0;
+#pragma GCC unroll 8
+    for (int i = 0; i < (D > 0 ? D : d); ++i) p += x[i] * direction[i];
+    return p;
+}
+
+// sums[i] += w x[i] over d coordinates, unrolled for a fixed dimension D (> 0).
+template <int D>
+void AddWeighted(double* sums, double w, const double* x, int d) {
+#pragma GCC unroll 8
+    for (int i = 0; i < (D > 0 ? D : d); ++i) sums[i] += w * x[i];
+}
+
 }  // namespace
 
 SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
@@ -155,12 +172,7 @@ void SupportOracle::Project(const double* y) {
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
-        const auto projection = [&](std::size_t j) {
-            const double* x = point(static_cast<int>(j));
-            double p = 0.0;
-            for (int i = 0; i < d; ++i) p += x[i] * direction[i];
-            return p;
-        };
+        const auto projection = [&](std::size_t j) { return Projection<D>(point(static_cast<int>(j)), direction, d); };
         // The key radix path keys its projections in the same pass, on the range of a sample of them:
         // the few points outside it take the first or the last key, and the order of equal keys sorts
         // them. Where the sample misses the range (too many points outside it, or a sample of one
@@ -212,10 +224,7 @@ void SupportOracle::Project(const double* y) {
 }
 
 double SupportOracle::ProjectionOf(std::size_t j) const {
-    const double* x = point(static_cast<int>(j));
-    double p = 0.0;
-    for (int i = 0; i < d_; ++i) p += x[i] * unscaled_direction_[static_cast<std::size_t>(i)];
-    return p;
+    return Projection<0>(point(static_cast<int>(j)), unscaled_direction_.data(), d_);
 }
 
 // Puts the weighted ranks of a small cloud in place in ranked_: the k smallest projections first, every
@@ -278,10 +287,7 @@ const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
                 bounded = true;
             };
             for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-                const double* x = point(static_cast<int>(j));
-                double p = 0.0;
-                for (int i = 0; i < d; ++i) p += x[i] * direction[i];
-                const Ranked candidate{p, static_cast<std::uint32_t>(j), 0};
+                const Ranked candidate{Projection<D>(point(static_cast<int>(j)), direction, d), static_cast<std::uint32_t>(j), 0};
                 if (bounded && !Before(candidate, bound)) continue;
                 smallest.push_back(candidate);
                 if (smallest.size() == 2 * k) cut_back();
@@ -385,7 +391,7 @@ void SupportOracle::AddBucketSums(double* sums) {
                 // Every point is added, most with weight 0 or its run's: no branch on the weight.
                 const double w = bucket_weights_[bucket];
                 const double* x = point(static_cast<int>(j));
-                for (int i = 0; i < d; ++i) chunk_sums[i] += w * x[i];
+                AddWeighted<D>(chunk_sums, w, x, d);
                 if (bucket_slots_[bucket] != kNoSlot) {
                     bucketed_[place[bucket_slots_[bucket]]++] = {p, static_cast<std::uint32_t>(j), 0};
                 }
@@ -431,7 +437,7 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
                 if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(index_of(r + kGatherAhead))));
                 const double w = rank_weights_[first_rank + r];
                 const double* x = point(static_cast<int>(index_of(r)));
-                for (int i = 0; i < d; ++i) chunk_sums[i] += w * x[i];
+                AddWeighted<D>(chunk_sums, w, x, d);
             }
             std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
         };
