@@ -13,6 +13,7 @@
 
 #include "engine/region/region_check.h"
 #include "engine/region/side_by_side.h"
+#include "engine/region/whole_powers.h"
 #include "geometry/static_order.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/legacy/process_ag.h"
@@ -75,14 +76,15 @@ std::vector<float> EchWeights(float alpha, int n) {
 std::vector<float> EchStarWeights(float alpha, int n) {
     std::vector<float> w(Count(n), 0.0f);
     const double beta = 1.0f / alpha;
-    const double total = std::pow(static_cast<double>(n), beta);
+    const WholePowers power(beta, static_cast<double>(n));
+    const double total = power(static_cast<double>(n));
     const FixedChunks split{Count(n), kFormulaChunk};
     ForEachIndex(split.chunks(), n >= kSideBySidePoints, [&](std::size_t chunk) {
         const int begin = static_cast<int>(split.begin(chunk));
         const int end = static_cast<int>(split.end(chunk));
-        double lower = std::pow(static_cast<double>(begin), beta);
+        double lower = power(static_cast<double>(begin));
         for (int i = begin; i < end; ++i) {
-            const double upper = std::pow(static_cast<double>(i + 1), beta);
+            const double upper = power(static_cast<double>(i + 1));
             w[i] = static_cast<float>((upper - lower) / total);
             lower = upper;
         }

@@ -11,6 +11,7 @@
 
 #include "engine/region/construction.h"
 #include "engine/region/side_by_side.h"
+#include "engine/region/whole_powers.h"
 
 namespace kelvani {
 namespace {
@@ -55,14 +56,15 @@ template <typename Real>
 std::vector<double> EchStar(Real alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n));
     const double beta = Real(1) / alpha;
-    const double total = std::pow(static_cast<double>(n), beta);
+    const WholePowers power(beta, static_cast<double>(n));
+    const double total = power(static_cast<double>(n));
     // Each (i+1)^beta serves twice, as the upper power of weight i and the lower of weight i + 1.
     const FixedChunks split{static_cast<std::size_t>(n), kPowerChunk};
     ForEachIndex(split.chunks(), n >= kSideBySidePoints, [&](std::size_t chunk) {
         const std::size_t end = split.end(chunk);
-        double below = std::pow(static_cast<double>(split.begin(chunk)), beta);
+        double below = power(static_cast<double>(split.begin(chunk)));
         for (std::size_t i = split.begin(chunk); i < end; ++i) {
-            const double above = std::pow(static_cast<double>(i) + 1.0, beta);
+            const double above = power(static_cast<double>(i) + 1.0);
             w[i] = (above - below) / total;
             below = above;
         }
