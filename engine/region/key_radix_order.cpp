@@ -27,6 +27,8 @@ constexpr std::size_t kBucketsPerTask = 16;
 constexpr std::size_t kInsertedRecords = 32;
 constexpr std::size_t kMostCountedRecords = 1 << 16;
 constexpr int kMostSlotBits = 16;
+// Records between the chunks' slots for the records that are not kept: a cache line.
+constexpr std::size_t kSinkSpacing = 8;
 
 void InsertionSort(std::uint64_t* begin, std::uint64_t* end) {
     for (std::uint64_t* next = begin + 1; next < end; ++next) {
@@ -107,9 +109,11 @@ ProjectionKey::ProjectionKey(double low, double high) : low_(low), scale_(std::l
     if (!(std::isfinite(scale_) && scale_ > 0.0)) scale_ = 0.0;
 }
 
-void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
-                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side, std::uint64_t* records,
-                   std::vector<std::uint32_t>& counts) {
+std::size_t MostKeyRadixRecords(std::size_t n) { return n + FixedChunks{n, kRadixChunk}.chunks() * kSinkSpacing; }
+
+const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
+                                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
+                                   UnfilledBuffer<std::uint64_t>& record_room, std::vector<std::uint32_t>& counts) {
     const FixedChunks split{n, kRadixChunk};
     const std::size_t chunks = split.chunks();
     int top_bits = 1;
@@ -132,17 +136,30 @@ void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
         for (std::size_t bucket = 0; bucket < buckets; ++bucket) starts[bucket + 1] += count[bucket];
     }
     for (std::size_t bucket = 0; bucket < buckets; ++bucket) starts[bucket + 1] += starts[bucket];
+    // Only the buckets that begin before rank k are written and ordered.
+    std::size_t used = 0;
+    while (used < buckets && starts[used] < k) ++used;
+    // The other buckets' records go to a slot of the chunk's own past them, which is overwritten: no
+    // branch on the bucket in the writing pass, and no cache line that chunks side by side share.
+    const std::size_t sinks = starts[used];
+    record_room.Reserve(sinks + chunks * kSinkSpacing);
+    std::uint64_t* const records = record_room.begin();
     std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         std::uint32_t* count = &counts[chunk * buckets];
-        for (std::size_t bucket = 0; bucket < buckets; ++bucket) count[bucket] = std::exchange(next[bucket], next[bucket] + count[bucket]);
+        const auto sink = static_cast<std::uint32_t>(sinks + chunk * kSinkSpacing);
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            count[bucket] = bucket < used ? std::exchange(next[bucket], next[bucket] + count[bucket]) : sink;
+        }
     }
     ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
         const std::size_t begin = split.begin(chunk);
         const std::size_t end = split.end(chunk);
         std::uint32_t* place = &counts[chunk * buckets];
         for (std::size_t j = begin; j < end; ++j) {
-            records[place[keys[j] >> shift]++] = (static_cast<std::uint64_t>(keys[j]) << 32) | j;
+            const std::uint32_t bucket = keys[j] >> shift;
+            records[place[bucket]] = (static_cast<std::uint64_t>(keys[j]) << 32) | j;
+            place[bucket] += bucket < used ? 1u : 0u;
         }
     });
 
@@ -156,11 +173,12 @@ void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
         for (std::size_t bucket = task * kBucketsPerTask; bucket < std::min(buckets, (task + 1) * kBucketsPerTask); ++bucket) {
             const std::size_t begin = starts[bucket];
             const std::size_t end = starts[bucket + 1];
-            if (begin >= k || end - begin < 2) continue;
+            if (bucket >= used || end - begin < 2) continue;
             SortBucket(records + begin, records + end, shift, scratch, slot_starts);
             OrderTies(records + begin, records + end, projection_of, ties);
         }
     });
+    return records;
 }
 
 }  // namespace kelvani

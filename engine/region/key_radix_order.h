@@ -1,6 +1,6 @@
 // The full order of the projections of a large cloud, for regions whose weights change at almost every
 // rank (ECH, ECH*), where every rank needs its place, in 12 bytes a point: a 32-bit key per point and
-// one 8-byte record per rank. The projections themselves are not kept (radix_order.h, which keeps them,
+// one 8-byte record per rank up to the top bucket of the last weighted one. The projections themselves are not kept (radix_order.h, which keeps them,
 // moves 32 bytes a point and is faster below the side-by-side size, where memory does not count).
 //
 // A point's key is its projection's place on a grid of 2^32 equal steps over [low, high], which never
@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "engine/region/unfilled_buffer.h"
 
 namespace kelvani {
 
@@ -39,12 +41,17 @@ private:
 
 inline std::uint32_t RecordIndex(std::uint64_t record) { return static_cast<std::uint32_t>(record); }
 
-// Writes the records of the n points whose keys are `keys` (by point index) into `records` (room for n),
-// so that the first k are those of the k smallest projections by (projection, index), in that order.
-// `projection_of(j)` gives point j's projection, the same bits at every call; it is asked only for
-// points that share a key. `counts` is reused between calls.
-void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
-                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side, std::uint64_t* records,
-                   std::vector<std::uint32_t>& counts);
+// Writes the records of the n points whose keys are `keys` (by point index) into `records`, so that the
+// first k are those of the k smallest projections by (projection, index), in that order; only the
+// points of the top buckets that begin before rank k are written, so `records` is given room for those
+// alone (at most n). `projection_of(j)` gives point j's projection, the same bits at every call; it is
+// asked only for points that share a key. `counts` is reused between calls. Returns the records.
+// The most records KeyRadixOrder gives room to for n points: every point's, and a slot per chunk of the
+// points for those it does not keep.
+std::size_t MostKeyRadixRecords(std::size_t n);
+
+const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
+                                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
+                                   UnfilledBuffer<std::uint64_t>& records, std::vector<std::uint32_t>& counts);
 
 }  // namespace kelvani

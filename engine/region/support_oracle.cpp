@@ -111,7 +111,6 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     }
     if (path_ == Path::kKeyRadix) {
         keys_.Reserve(count());
-        records_.Reserve(count());
     } else if (path_ == Path::kBuckets) {
         projections_.Reserve(count());
     } else if (path_ != Path::kChunkSelection) {
@@ -146,7 +145,7 @@ std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weig
     const std::size_t n = ascending_weights.size();
     const WeightShape shape = ShapeOf(ascending_weights);
     switch (PathFor(n, shape)) {
-        case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t) + sizeof(std::uint64_t));
+        case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t)) + BytesOf(MostKeyRadixRecords(n), sizeof(std::uint64_t));
         case Path::kRadix: return BytesOf(n, 2 * sizeof(Ranked));
         // The projections, and at most every point gathered into the buckets that hold a run's end.
         case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
@@ -253,9 +252,9 @@ const SupportOracle::Ranked* SupportOracle::RadixOrderOfAll() {
 }
 
 // The same order on a large cloud, by keys alone.
-void SupportOracle::KeyOrder() {
-    KeyRadixOrder(keys_.begin(), count(), rank_weights_.size(), [this](std::uint32_t j) { return ProjectionOf(j); },
-                  SideBySide(), records_.begin(), counts_);
+const std::uint64_t* SupportOracle::KeyOrder() {
+    return KeyRadixOrder(keys_.begin(), count(), rank_weights_.size(), [this](std::uint32_t j) { return ProjectionOf(j); },
+                         SideBySide(), records_, counts_);
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
@@ -461,8 +460,7 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
         AddRankSums(0, k, [](std::size_t r) { return r; }, sums.data());
     } else if (path_ == Path::kKeyRadix) {
-        KeyOrder();
-        const std::uint64_t* const records = records_.begin();
+        const std::uint64_t* const records = KeyOrder();
         AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, sums.data());
     } else if (path_ == Path::kBuckets) {
         AddBucketSums(sums.data());

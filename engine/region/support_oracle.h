@@ -22,10 +22,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/region/ranked_projection.h"
+#include "engine/region/unfilled_buffer.h"
 
 namespace kelvani {
 
@@ -57,24 +57,8 @@ public:
 
 private:
     using Ranked = RankedProjection;
-    // Storage the passes write before they read, so it is not filled when it is made.
     template <typename T>
-    struct Buffer {
-        std::unique_ptr<T[]> entries;
-        std::size_t size = 0;
-        // Room for `count` entries; what the storage held is dropped first, so that the old and the
-        // new never take memory side by side.
-        void Reserve(std::size_t count) {
-            if (count > size) {
-                entries.reset();
-                size = 0;
-                entries.reset(new T[count]);
-                size = count;
-            }
-        }
-        T* begin() const { return entries.get(); }
-        T& operator[](std::size_t i) const { return entries[i]; }
-    };
+    using Buffer = UnfilledBuffer<T>;
     std::size_t count() const { return static_cast<std::size_t>(n_); }
     // Whether the passes over the points run side by side: on large clouds only, where the work
     // outweighs handing it out.
@@ -103,7 +87,7 @@ private:
     const Ranked* SelectionOrder();
     const Ranked* RadixOrderOfAll();
     const Ranked* ChunkSelectionOrder();
-    void KeyOrder();
+    const std::uint64_t* KeyOrder();
     void AddBucketSums(double* sums);
     // Adds sum_r w[r] x[r] over `ranks` ranks from `first_rank`, the point of rank first_rank + r being
     // index_of(r), to sums[0..d), chunk by chunk.

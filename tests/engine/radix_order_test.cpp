@@ -74,10 +74,16 @@ TEST_P(RadixOrderTest, ByKeysAlonePutsEveryWeightedRankWhereAPlainSortDoes) {
     std::vector<std::uint32_t> keys(c.n);
     for (std::size_t j = 0; j < c.n; ++j) keys[j] = key(given_[j].projection);
     for (const bool side_by_side : {false, true}) {
-        std::vector<std::uint64_t> records(c.n);
+        kelvani::UnfilledBuffer<std::uint64_t> room;
         std::vector<std::uint32_t> counts;
-        kelvani::KeyRadixOrder(keys.data(), c.n, c.k, [&](std::uint32_t j) { return given_[j].projection; },
-                               side_by_side, records.data(), counts);
+        const std::uint64_t* records = kelvani::KeyRadixOrder(
+            keys.data(), c.n, c.k, [&](std::uint32_t j) { return given_[j].projection; }, side_by_side, room, counts);
+        // Only the top buckets up to the last weighted rank are kept (the rest overwrite a slot per
+        // chunk past them): on smooth data with few ranks weighted, far fewer records than points.
+        EXPECT_LE(room.size, kelvani::MostKeyRadixRecords(c.n));
+        if (10 * c.k <= c.n) {
+            EXPECT_LT(room.size, c.n / 2);
+        }
         for (std::size_t r = 0; r < c.k; ++r) {
             ASSERT_EQ(kelvani::RecordIndex(records[r]), expected_[r].index)
                 << "rank " << r << (side_by_side ? ", side by side" : "");
@@ -91,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         RadixCase{"one record", 1, 1, [](std::size_t, double u) { return u; }},
         RadixCase{"smooth, small", 300, 297, [](std::size_t, double u) { return std::log(u / (1.0 - u)); }},
         RadixCase{"smooth, several chunks", 70000, 69990, [](std::size_t, double u) { return std::tan(3.1 * (u - 0.5)); }},
+        RadixCase{"a tenth weighted", 60000, 6000, [](std::size_t, double u) { return std::log(u / (1.0 - u)); }},
         // Heavy tails crowd most points into a few top buckets, some past the counted size.
         RadixCase{"heavy tails", 300000, 300000, [](std::size_t, double u) { return std::pow(u, -3.0) * (u < 0.5 ? -1.0 : 1.0); }},
         // Forty values: runs of equal keys thousands long, crossing every chunk boundary.
