@@ -1,7 +1,8 @@
 // The full order of the projections of a large cloud, for regions whose weights change at almost every
-// rank (ECH, ECH*), where every rank needs its place, in 12 bytes a point: a 32-bit key per point and
-// one 8-byte record per rank up to the top bucket of the last weighted one. The projections themselves are not kept (radix_order.h, which keeps them,
-// moves 32 bytes a point and is faster below the side-by-side size, where memory does not count).
+// rank (ECH, ECH*), where every rank needs its place, in at most 12 bytes a point: a 32-bit key per
+// point and an 8-byte record per rank up to the top bucket of the last weighted one. The projections
+// themselves are not kept (radix_order.h, which keeps them, moves 32 bytes a point and is faster below
+// the side-by-side size, where memory does not count).
 //
 // A point's key is its projection's place on a grid of 2^32 equal steps over [low, high], which never
 // decreases with the projection; its record is key << 32 | index. One pass counts the keys by their top
@@ -41,15 +42,16 @@ private:
 
 inline std::uint32_t RecordIndex(std::uint64_t record) { return static_cast<std::uint32_t>(record); }
 
-// Writes the records of the n points whose keys are `keys` (by point index) into `records`, so that the
-// first k are those of the k smallest projections by (projection, index), in that order; only the
-// points of the top buckets that begin before rank k are written, so `records` is given room for those
-// alone (at most n). `projection_of(j)` gives point j's projection, the same bits at every call; it is
-// asked only for points that share a key. `counts` is reused between calls. Returns the records.
 // The most records KeyRadixOrder gives room to for n points: every point's, and a slot per chunk of the
 // points for those it does not keep.
 std::size_t MostKeyRadixRecords(std::size_t n);
 
+// Writes the records of the n points whose keys are `keys` (by point index) into `records`, so that the
+// first k are those of the k smallest projections by (projection, index), in that order; only the
+// points of the top buckets that begin before rank k are kept, so `records` is given room for those
+// alone (at most MostKeyRadixRecords(n)). `projection_of(j)` gives point j's projection, the same bits
+// at every call; it is asked only for points that share a key. `counts` is reused between calls.
+// Returns the records.
 const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
                                    const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
                                    UnfilledBuffer<std::uint64_t>& records, std::vector<std::uint32_t>& counts);

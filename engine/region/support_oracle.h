@@ -14,10 +14,12 @@
 //
 // Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
 // whatever the number of threads. Weights that change at many ranks (ECH, ECH*) take a radix order of
-// every rank (on large clouds one that keeps keys, not projections: 12 bytes a point); large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
-// projections' range, and only the buckets that hold the end of a run are ordered; large clouds of few
-// weighted ranks (geometrical) select each chunk's smallest. Projections, orders and sums run side by
-// side on large clouds, in fixed chunks whose partial results are combined in chunk order.
+// every rank (on large clouds one that keeps keys, not projections: at most 12 bytes a point); large
+// clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the projections' range,
+// and only the buckets that hold the end of a run are ordered; large clouds of few weighted ranks
+// (geometrical) select each chunk's smallest as they project it. Projections, orders and sums run side
+// by side on large clouds, in fixed chunks whose partial results are combined in chunk order. The
+// value is the summed vertex's projection.
 #pragma once
 
 #include <cstddef>
@@ -57,8 +59,6 @@ public:
 
 private:
     using Ranked = RankedProjection;
-    template <typename T>
-    using Buffer = UnfilledBuffer<T>;
     std::size_t count() const { return static_cast<std::size_t>(n_); }
     // Whether the passes over the points run side by side: on large clouds only, where the work
     // outweighs handing it out.
@@ -82,8 +82,8 @@ private:
     static WeightShape ShapeOf(const std::vector<double>& ascending_weights);
     static Path PathFor(std::size_t n, const WeightShape& shape);
     // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
-    // ranked_ or bucketed_ (kRadix), bucketed_ (kChunkSelection, which projects as it selects). kKeyRadix orders into records_
-    // (KeyOrder), and kBuckets sums without an order (AddBucketSums).
+    // ranked_ or bucketed_ (kRadix), bucketed_ (kChunkSelection, which projects as it selects),
+    // records_ (kKeyRadix); kBuckets sums without an order (AddBucketSums).
     const Ranked* SelectionOrder();
     const Ranked* RadixOrderOfAll();
     const Ranked* ChunkSelectionOrder();
@@ -111,15 +111,16 @@ private:
     Path path_ = Path::kSelection;
     // The projections with their indices (kSelection, kRadix), or alone, by point index (kBuckets,
     // which orders none of them in place). kChunkSelection keeps only each chunk's candidates.
-    Buffer<Ranked> ranked_;
-    Buffer<double> projections_;
+    UnfilledBuffer<Ranked> ranked_;
+    UnfilledBuffer<double> projections_;
     // The radix passes' second buffer, the candidates of the chunk selection, or the points of the
     // buckets that hold the end of a run.
-    Buffer<Ranked> bucketed_;
-    // The key radix path's keys, by point index, and its records in rank order (key_radix_order.h): 12
-    // bytes a point where the projections with a second buffer take 32.
-    Buffer<std::uint32_t> keys_;
-    Buffer<std::uint64_t> records_;
+    UnfilledBuffer<Ranked> bucketed_;
+    // The key radix path's keys, by point index, and its records in rank order up to the top bucket of
+    // the last weighted rank (key_radix_order.h): at most 12 bytes a point where the projections with
+    // a second buffer take 32.
+    UnfilledBuffer<std::uint32_t> keys_;
+    UnfilledBuffer<std::uint64_t> records_;
     // Per chunk and bucket the counts of the bucket pass; per bucket its first rank, the weight it adds
     // its points with, and its slot among the gathered buckets (kNoSlot if it is not gathered); per
     // chunk and gathered bucket the next place in bucketed_.
