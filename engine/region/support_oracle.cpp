@@ -161,6 +161,7 @@ bool SupportOracle::SideBySide() const { return n_ >= kSideBySidePoints; }
 void SupportOracle::Project(const double* y) {
     // (a / s) . y = a . (y / s) exactly: a power of two moves no digit.
     for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
+    if (path_ == Path::kChunkSelection) return;
     const double* const direction = unscaled_direction_.data();
     const FixedChunks split = PointChunks(count());
     const std::size_t chunks = split.chunks();
@@ -456,8 +457,9 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     const auto sum_in_order = [&](const Ranked* ordered) {
         AddRankSums(0, k, [ordered](std::size_t r) { return ordered[r].index; }, sums.data());
     };
-    if (low_ == high_) {
+    if (path_ != Path::kChunkSelection && low_ == high_) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
+        // (The chunk selection forms no range: on equal projections its order by index is this one.)
         AddRankSums(0, k, [](std::size_t r) { return r; }, sums.data());
     } else if (path_ == Path::kKeyRadix) {
         const std::uint64_t* const records = KeyOrder();

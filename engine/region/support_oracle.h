@@ -64,7 +64,8 @@ private:
     // outweighs handing it out.
     bool SideBySide() const;
     // Projects every point on y / scales and keeps the projections' range, and the projections (with
-    // their indices where they are ordered in place; on the key radix path only their keys).
+    // their indices where they are ordered in place; on the key radix path only their keys). The chunk
+    // selection projects as it selects, so for it this only sets the direction.
     void Project(const double* y);
     // Point j's projection on the direction of the last Project, formed again with the same bits.
     double ProjectionOf(std::size_t j) const;
