@@ -1,5 +1,6 @@
-// Top buckets by a counting pass, each bucket by a counting pass of its next bits, then the runs of
-// equal keys by projection.
+// Large clouds: top buckets by a counting pass, each bucket by a counting pass of its next bits. Small
+// clouds: least-significant-digit passes over the keys' top bits, then each run that shares them. Both
+// end with the runs of equal keys by projection.
 
 #include "engine/region/key_radix_order.h"
 
@@ -29,6 +30,12 @@ constexpr std::size_t kMostCountedRecords = 1 << 16;
 constexpr int kMostSlotBits = 16;
 // Records between the chunks' slots for the records that are not kept: a cache line.
 constexpr std::size_t kSinkSpacing = 8;
+// The small order sorts by the keys' top log2(n) + 4 bits (about sixteen grid steps a point, so a run
+// that shares them is one or two points on smooth data), in at most two digits of 11 bits (a digit's
+// counts stay in the first-level cache).
+constexpr int kExtraSortedBits = 4;
+constexpr int kMostSmallDigitBits = 11;
+constexpr int kMostSmallPasses = 2;
 
 void InsertionSort(std::uint64_t* begin, std::uint64_t* end) {
     for (std::uint64_t* next = begin + 1; next < end; ++next) {
@@ -99,6 +106,13 @@ void OrderTies(std::uint64_t* begin, std::uint64_t* end, const std::function<dou
         }
         start = stop;
     }
+}
+
+// The run of records from `start` that share the bits from `shift` up, up to `end`.
+std::uint64_t* RunEnd(std::uint64_t* start, std::uint64_t* end, int shift) {
+    std::uint64_t* stop = start + 1;
+    while (stop < end && (*stop >> shift) == (*start >> shift)) ++stop;
+    return stop;
 }
 
 }  // namespace
@@ -179,6 +193,54 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
         }
     });
     return records;
+}
+
+const std::uint64_t* SmallKeyRadixOrder(std::uint64_t* records, std::uint64_t* scratch, std::size_t n, std::size_t k,
+                                        const std::function<double(std::uint32_t)>& projection_of,
+                                        std::vector<std::uint32_t>& counts) {
+    int bits = 0;
+    while (bits < 32 && (std::size_t{1} << bits) < n) ++bits;
+    const int sorted_bits = std::min(kMostSmallPasses * kMostSmallDigitBits, bits + kExtraSortedBits);
+    const int passes = (sorted_bits + kMostSmallDigitBits - 1) / kMostSmallDigitBits;
+    const int digit_bits = (sorted_bits + passes - 1) / passes;
+    // The record's key is its top 32 bits; the sorted bits are the record's top passes * digit_bits.
+    const int lowest_sorted = 64 - passes * digit_bits;
+    const std::size_t digits = std::size_t{1} << digit_bits;
+    const std::uint64_t mask = digits - 1;
+
+    // Every pass's counts in one read of the records, then each pass's places.
+    counts.assign(static_cast<std::size_t>(passes) * digits, 0u);
+    for (std::size_t j = 0; j < n; ++j) {
+        for (int pass = 0; pass < passes; ++pass) {
+            ++counts[static_cast<std::size_t>(pass) * digits + ((records[j] >> (lowest_sorted + pass * digit_bits)) & mask)];
+        }
+    }
+    std::uint64_t* from = records;
+    std::uint64_t* to = scratch;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::uint32_t* const place = &counts[static_cast<std::size_t>(pass) * digits];
+        const int shift = lowest_sorted + pass * digit_bits;
+        // A digit that every record shares moves none.
+        if (*std::max_element(place, place + digits) == n) continue;
+        std::uint32_t next = 0;
+        for (std::size_t digit = 0; digit < digits; ++digit) next += std::exchange(place[digit], next);
+        // Stable: records of one digit keep the order of the pass before (at first, index order).
+        for (std::size_t j = 0; j < n; ++j) to[place[(from[j] >> shift) & mask]++] = from[j];
+        std::swap(from, to);
+    }
+
+    // Each run that shares the sorted bits, up to the one holding rank k - 1, by key and index, then its
+    // runs of one key by projection and index.
+    std::vector<RankedProjection> ties;
+    for (std::uint64_t* start = from; start < from + k;) {
+        std::uint64_t* const stop = RunEnd(start, from + n, lowest_sorted);
+        if (stop - start > 1) {
+            SortSlot(start, stop);
+            OrderTies(start, stop, projection_of, ties);
+        }
+        start = stop;
+    }
+    return from;
 }
 
 }  // namespace kelvani

@@ -1,16 +1,22 @@
-// The full order of the projections of a large cloud, for regions whose weights change at almost every
-// rank (ECH, ECH*), where every rank needs its place, in at most 12 bytes a point: a 32-bit key per
-// point and an 8-byte record per rank up to the top bucket of the last weighted one. The projections
-// themselves are not kept (radix_order.h, which keeps them, moves 32 bytes a point and is faster below
-// the side-by-side size, where memory does not count).
+// The full order of the projections by 32-bit keys, for regions whose weights change at almost every
+// rank (ECH, ECH*), where every rank needs its place. The projections themselves are not kept.
 //
 // A point's key is its projection's place on a grid of 2^32 equal steps over [low, high], which never
-// decreases with the projection; its record is key << 32 | index. One pass counts the keys by their top
-// bits, a second writes each record into its top bucket, and each bucket up to the one holding the last
-// weighted rank is sorted as 64-bit integers (by key, then index), by one counting pass of the next bits
-// and a sort of what each of its slots holds. Points that share a whole key (ties in the data) are last
-// put in order by projection, then index. The result is the one strict order (projection, index),
-// whatever the number of threads: every pass works in fixed chunks whose places are counted first.
+// decreases with the projection; its record is key << 32 | index.
+//
+// Large clouds (KeyRadixOrder), side by side, in at most 12 bytes a point: a key per point and a record
+// per rank up to the top bucket of the last weighted one. One pass counts the keys by their top bits, a
+// second writes each record into its top bucket, and each bucket up to the one holding the last weighted
+// rank is sorted as 64-bit integers (by key, then index), by one counting pass of the next bits and a
+// sort of what each of its slots holds.
+//
+// Small clouds (SmallKeyRadixOrder), on one thread, in 16 bytes a point: the records and a second buffer
+// for least-significant-digit passes over the keys' top bits, after which each run of records that share
+// those bits is sorted as 64-bit integers.
+//
+// In both, points that share a whole key (ties in the data) are last put in order by projection, then
+// index. The result is the one strict order (projection, index), whatever the number of threads: every
+// pass of the large order works in fixed chunks whose places are counted first.
 #pragma once
 
 #include <cstddef>
@@ -55,5 +61,13 @@ std::size_t MostKeyRadixRecords(std::size_t n);
 const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
                                    const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
                                    UnfilledBuffer<std::uint64_t>& records, std::vector<std::uint32_t>& counts);
+
+// Orders the n records of `records` (key << 32 | index, in index order) so that the first k are those
+// of the k smallest projections by (projection, index), in that order, through `scratch` (room for n
+// records); `projection_of` is as for KeyRadixOrder. `counts` is reused between calls. Returns where
+// the order ended: records or scratch.
+const std::uint64_t* SmallKeyRadixOrder(std::uint64_t* records, std::uint64_t* scratch, std::size_t n, std::size_t k,
+                                        const std::function<double(std::uint32_t)>& projection_of,
+                                        std::vector<std::uint32_t>& counts);
 
 }  // namespace kelvani

@@ -15,7 +15,6 @@
 
 #include "engine/common/solve_limits.h"
 #include "engine/region/key_radix_order.h"
-#include "engine/region/radix_order.h"
 #include "engine/region/side_by_side.h"
 #include "geometry/fixed_dimension.h"
 #include "kelvani/legacy/error.h"
@@ -111,6 +110,8 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     }
     if (path_ == Path::kKeyRadix) {
         keys_.Reserve(count());
+    } else if (path_ == Path::kRadix) {
+        records_.Reserve(count());
     } else if (path_ == Path::kBuckets) {
         projections_.Reserve(count());
     } else if (path_ != Path::kChunkSelection) {
@@ -146,7 +147,8 @@ std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weig
     const WeightShape shape = ShapeOf(ascending_weights);
     switch (PathFor(n, shape)) {
         case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t)) + BytesOf(MostKeyRadixRecords(n), sizeof(std::uint64_t));
-        case Path::kRadix: return BytesOf(n, 2 * sizeof(Ranked));
+        // The records and the radix passes' second buffer.
+        case Path::kRadix: return BytesOf(n, 2 * sizeof(std::uint64_t));
         // The projections, and at most every point gathered into the buckets that hold a run's end.
         case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
         // Each chunk's k smallest, and what a chunk keeps while it selects them (at most 2k).
@@ -165,7 +167,7 @@ void SupportOracle::Project(const double* y) {
     const double* const direction = unscaled_direction_.data();
     const FixedChunks split = PointChunks(count());
     const std::size_t chunks = split.chunks();
-    Ranked* const ranked = path_ == Path::kSelection || path_ == Path::kRadix ? ranked_.begin() : nullptr;
+    Ranked* const ranked = path_ == Path::kSelection ? ranked_.begin() : nullptr;
     double* const projections = projections_.begin();
     lows_.resize(chunks);
     highs_.resize(chunks);
@@ -173,13 +175,15 @@ void SupportOracle::Project(const double* y) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
         const auto projection = [&](std::size_t j) { return Projection<D>(point(static_cast<int>(j)), direction, d); };
-        // The key radix path keys its projections in the same pass, on the range of a sample of them:
+        // The radix paths key their projections in the same pass, on the range of a sample of them:
         // the few points outside it take the first or the last key, and the order of equal keys sorts
         // them. Where the sample misses the range (too many points outside it, or a sample of one
-        // value), the keys are formed again on the whole range.
+        // value), the keys are formed again on the whole range. The large cloud's path keeps the keys
+        // alone, the small cloud's the records (key << 32 | index) it sorts.
+        const bool keyed = path_ == Path::kKeyRadix || path_ == Path::kRadix;
         double sample_low = std::numeric_limits<double>::infinity();
         double sample_high = -sample_low;
-        if (path_ == Path::kKeyRadix) {
+        if (keyed) {
             const std::size_t stride = std::max<std::size_t>(1, count() / kRangeSamples);
             for (std::size_t j = 0; j < count(); j += stride) {
                 const double p = projection(j);
@@ -189,6 +193,14 @@ void SupportOracle::Project(const double* y) {
         }
         const ProjectionKey sample_key(sample_low, sample_high);
         std::uint32_t* const keys = path_ == Path::kKeyRadix ? keys_.begin() : nullptr;
+        std::uint64_t* const records = path_ == Path::kRadix ? records_.begin() : nullptr;
+        const auto keep_key = [&](std::size_t j, std::uint32_t key) {
+            if (keys != nullptr) {
+                keys[j] = key;
+            } else {
+                records[j] = (static_cast<std::uint64_t>(key) << 32) | j;
+            }
+        };
         outside_.assign(chunks, 0);
         ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
             double low = std::numeric_limits<double>::infinity();
@@ -200,8 +212,8 @@ void SupportOracle::Project(const double* y) {
                     ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
                 } else if (projections != nullptr) {
                     projections[j] = p;
-                } else if (keys != nullptr) {
-                    keys[j] = sample_key(p);
+                } else if (keyed) {
+                    keep_key(j, sample_key(p));
                     outside += p < sample_low || p > sample_high ? 1 : 0;
                 }
                 low = std::min(low, p);
@@ -214,10 +226,10 @@ void SupportOracle::Project(const double* y) {
         low_ = *std::min_element(lows_.begin(), lows_.end());
         high_ = *std::max_element(highs_.begin(), highs_.end());
         const std::size_t outside = std::accumulate(outside_.begin(), outside_.end(), std::size_t{0});
-        if (keys != nullptr && low_ < high_ && (!(sample_low < sample_high) || outside * kMostOutsideShare > count())) {
+        if (keyed && low_ < high_ && (!(sample_low < sample_high) || outside * kMostOutsideShare > count())) {
             const ProjectionKey key(low_, high_);
             ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) keys[j] = key(projection(j));
+                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) keep_key(j, key(projection(j)));
             });
         }
     });
@@ -245,17 +257,16 @@ const SupportOracle::Ranked* SupportOracle::SelectionOrder() {
     return begin;
 }
 
-// The order of every rank, for weights that change at many ranks.
-const SupportOracle::Ranked* SupportOracle::RadixOrderOfAll() {
-    bucketed_.Reserve(count());
-    return RadixOrder(ranked_.begin(), bucketed_.begin(), count(), rank_weights_.size(), low_, high_, SideBySide(),
-                      counts_);
-}
-
-// The same order on a large cloud, by keys alone.
+// The order of every rank, for weights that change at many ranks: on a small cloud from its records,
+// on a large one from its keys alone.
 const std::uint64_t* SupportOracle::KeyOrder() {
-    return KeyRadixOrder(keys_.begin(), count(), rank_weights_.size(), [this](std::uint32_t j) { return ProjectionOf(j); },
-                         SideBySide(), records_, counts_);
+    const auto projection_of = [this](std::uint32_t j) { return ProjectionOf(j); };
+    if (path_ == Path::kRadix) {
+        record_scratch_.Reserve(count());
+        return SmallKeyRadixOrder(records_.begin(), record_scratch_.begin(), count(), rank_weights_.size(), projection_of,
+                                  counts_);
+    }
+    return KeyRadixOrder(keys_.begin(), count(), rank_weights_.size(), projection_of, SideBySide(), records_, counts_);
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
@@ -461,13 +472,11 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
         // (The chunk selection forms no range: on equal projections its order by index is this one.)
         AddRankSums(0, k, [](std::size_t r) { return r; }, sums.data());
-    } else if (path_ == Path::kKeyRadix) {
+    } else if (path_ == Path::kKeyRadix || path_ == Path::kRadix) {
         const std::uint64_t* const records = KeyOrder();
         AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, sums.data());
     } else if (path_ == Path::kBuckets) {
         AddBucketSums(sums.data());
-    } else if (path_ == Path::kRadix) {
-        sum_in_order(RadixOrderOfAll());
     } else if (path_ == Path::kChunkSelection) {
         sum_in_order(ChunkSelectionOrder());
     } else {

@@ -64,14 +64,14 @@ private:
     // outweighs handing it out.
     bool SideBySide() const;
     // Projects every point on y / scales and keeps the projections' range, and the projections (with
-    // their indices where they are ordered in place; on the key radix path only their keys). The chunk
-    // selection projects as it selects, so for it this only sets the direction.
+    // their indices where they are ordered in place; on the radix paths only their keys, in records on
+    // a small cloud). The chunk selection projects as it selects, so for it this only sets the direction.
     void Project(const double* y);
     // Point j's projection on the direction of the last Project, formed again with the same bits.
     double ProjectionOf(std::size_t j) const;
     // How the weighted ranks are found, fixed by the weights and n: a selection per run of equal
-    // weights or one sort (small clouds), a radix order (weights of many runs; from the side-by-side
-    // size by keys alone), buckets summed run by run (large clouds of few runs), each chunk's k smallest
+    // weights or one sort (small clouds), a radix order of keys (weights of many runs: kRadix on one
+    // thread, kKeyRadix from the side-by-side size), buckets summed run by run (large clouds of few runs), each chunk's k smallest
     // (large clouds of few weighted ranks).
     enum class Path { kSelection, kRadix, kKeyRadix, kBuckets, kChunkSelection };
     // How many ranks carry weight, and whether their weights form at most kMaxSelectedRuns runs of
@@ -83,10 +83,9 @@ private:
     static WeightShape ShapeOf(const std::vector<double>& ascending_weights);
     static Path PathFor(std::size_t n, const WeightShape& shape);
     // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
-    // ranked_ or bucketed_ (kRadix), bucketed_ (kChunkSelection, which projects as it selects),
-    // records_ (kKeyRadix); kBuckets sums without an order (AddBucketSums).
+    // bucketed_ (kChunkSelection, which projects as it selects), records_ (kKeyRadix), records_ or
+    // record_scratch_ (kRadix); kBuckets sums without an order (AddBucketSums).
     const Ranked* SelectionOrder();
-    const Ranked* RadixOrderOfAll();
     const Ranked* ChunkSelectionOrder();
     const std::uint64_t* KeyOrder();
     void AddBucketSums(double* sums);
@@ -110,18 +109,18 @@ private:
     bool few_runs_ = false;
     std::vector<std::size_t> run_ends_;
     Path path_ = Path::kSelection;
-    // The projections with their indices (kSelection, kRadix), or alone, by point index (kBuckets,
+    // The projections with their indices (kSelection), or alone, by point index (kBuckets,
     // which orders none of them in place). kChunkSelection keeps only each chunk's candidates.
     UnfilledBuffer<Ranked> ranked_;
     UnfilledBuffer<double> projections_;
-    // The radix passes' second buffer, the candidates of the chunk selection, or the points of the
-    // buckets that hold the end of a run.
+    // The candidates of the chunk selection, or the points of the buckets that hold the end of a run.
     UnfilledBuffer<Ranked> bucketed_;
-    // The key radix path's keys, by point index, and its records in rank order up to the top bucket of
-    // the last weighted rank (key_radix_order.h): at most 12 bytes a point where the projections with
-    // a second buffer take 32.
+    // The radix paths' keys (key_radix_order.h). kKeyRadix: the keys by point index, and the records in
+    // rank order up to the top bucket of the last weighted rank, at most 12 bytes a point. kRadix: the
+    // records (key << 32 | index) and the second buffer of their passes, 16 bytes a point.
     UnfilledBuffer<std::uint32_t> keys_;
     UnfilledBuffer<std::uint64_t> records_;
+    UnfilledBuffer<std::uint64_t> record_scratch_;
     // Per chunk and bucket the counts of the bucket pass; per bucket its first rank, the weight it adds
     // its points with, and its slot among the gathered buckets (kNoSlot if it is not gathered); per
     // chunk and gathered bucket the next place in bucketed_.

@@ -1,10 +1,9 @@
-// Both radix orders of the projections against a plain sort by (projection, index): the same points in
-// the same places for every rank that carries weight, on smooth and heavy-tailed clouds, on ties that
-// span the passes' chunks, and on ranges too wide or too narrow for the key grid, side by side or not.
-// The order that keeps the projections (radix_order.h) and the one by keys alone (key_radix_order.h)
-// are held to the same cases.
+// Both radix orders of the projections' keys against a plain sort by (projection, index): the same
+// points in the same places for every rank that carries weight, on smooth and heavy-tailed clouds, on
+// ties that span the passes' chunks, and on ranges too wide or too narrow for the key grid. The small
+// cloud's order (least-significant digits, one thread) and the large cloud's (top buckets, side by side
+// or not) are held to the same cases.
 #include "engine/region/key_radix_order.h"
-#include "engine/region/radix_order.h"
 #include "engine/region/ranked_projection.h"
 
 #include <algorithm>
@@ -46,38 +45,37 @@ protected:
         }
         expected_ = given_;
         std::sort(expected_.begin(), expected_.end(), kelvani::Before);
+        const kelvani::ProjectionKey key(low_, high_);
+        keys_.resize(c.n);
+        for (std::size_t j = 0; j < c.n; ++j) keys_[j] = key(given_[j].projection);
     }
+
+    double ProjectionOf(std::uint32_t j) const { return given_[j].projection; }
 
     std::vector<RankedProjection> given_;
     double low_ = 0.0;
     double high_ = 0.0;
     std::vector<RankedProjection> expected_;
+    std::vector<std::uint32_t> keys_;
 };
 
-TEST_P(RadixOrderTest, KeepingTheProjectionsPutsEveryWeightedRankWhereAPlainSortDoes) {
+TEST_P(RadixOrderTest, OfASmallCloudPutsEveryWeightedRankWhereAPlainSortDoes) {
     const RadixCase& c = GetParam();
-    for (const bool side_by_side : {false, true}) {
-        std::vector<RankedProjection> records = given_, scratch(c.n);
-        std::vector<std::uint32_t> counts;
-        const RankedProjection* ordered =
-            kelvani::RadixOrder(records.data(), scratch.data(), c.n, c.k, low_, high_, side_by_side, counts);
-        for (std::size_t r = 0; r < c.k; ++r) {
-            ASSERT_EQ(ordered[r].index, expected_[r].index) << "rank " << r << (side_by_side ? ", side by side" : "");
-            ASSERT_EQ(ordered[r].projection, expected_[r].projection) << "rank " << r;
-        }
-    }
+    std::vector<std::uint64_t> records(c.n), scratch(c.n);
+    for (std::size_t j = 0; j < c.n; ++j) records[j] = (static_cast<std::uint64_t>(keys_[j]) << 32) | j;
+    std::vector<std::uint32_t> counts;
+    const std::uint64_t* ordered = kelvani::SmallKeyRadixOrder(
+        records.data(), scratch.data(), c.n, c.k, [&](std::uint32_t j) { return ProjectionOf(j); }, counts);
+    for (std::size_t r = 0; r < c.k; ++r) ASSERT_EQ(kelvani::RecordIndex(ordered[r]), expected_[r].index) << "rank " << r;
 }
 
-TEST_P(RadixOrderTest, ByKeysAlonePutsEveryWeightedRankWhereAPlainSortDoes) {
+TEST_P(RadixOrderTest, OfALargeCloudPutsEveryWeightedRankWhereAPlainSortDoes) {
     const RadixCase& c = GetParam();
-    const kelvani::ProjectionKey key(low_, high_);
-    std::vector<std::uint32_t> keys(c.n);
-    for (std::size_t j = 0; j < c.n; ++j) keys[j] = key(given_[j].projection);
     for (const bool side_by_side : {false, true}) {
         kelvani::UnfilledBuffer<std::uint64_t> room;
         std::vector<std::uint32_t> counts;
         const std::uint64_t* records = kelvani::KeyRadixOrder(
-            keys.data(), c.n, c.k, [&](std::uint32_t j) { return given_[j].projection; }, side_by_side, room, counts);
+            keys_.data(), c.n, c.k, [&](std::uint32_t j) { return ProjectionOf(j); }, side_by_side, room, counts);
         // Only the top buckets up to the last weighted rank are kept (the rest overwrite a slot per
         // chunk past them): on smooth data with few ranks weighted, far fewer records than points.
         EXPECT_LE(room.size, kelvani::MostKeyRadixRecords(c.n));
