@@ -14,9 +14,10 @@
 namespace kelvani {
 namespace {
 
-// Keys per chunk of the counting and writing passes; fixed, so each chunk's places do not depend on
-// the threads.
-constexpr std::size_t kRadixChunk = 16384;
+// Keys per chunk of the counting and writing passes (ChunkSize); a function of n alone, so each chunk's
+// places do not depend on the threads.
+constexpr std::size_t kSmallestRadixChunk = 4096;
+constexpr std::size_t kLargestRadixChunk = 16384;
 // Top buckets of about this many records on smooth data, and at most 2^11 of them (a chunk's counts
 // stay in the first-level cache).
 constexpr std::size_t kBucketRecords = 256;
@@ -123,12 +124,14 @@ ProjectionKey::ProjectionKey(double low, double high) : low_(low), scale_(std::l
     if (!(std::isfinite(scale_) && scale_ > 0.0)) scale_ = 0.0;
 }
 
-std::size_t MostKeyRadixRecords(std::size_t n) { return n + FixedChunks{n, kRadixChunk}.chunks() * kSinkSpacing; }
+FixedChunks KeyRadixChunks(std::size_t n) { return {n, ChunkSize(n, kSmallestRadixChunk, kLargestRadixChunk)}; }
+
+std::size_t MostKeyRadixRecords(std::size_t n) { return n + KeyRadixChunks(n).chunks() * kSinkSpacing; }
 
 const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
                                    const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
                                    UnfilledBuffer<std::uint64_t>& record_room, std::vector<std::uint32_t>& counts) {
-    const FixedChunks split{n, kRadixChunk};
+    const FixedChunks split = KeyRadixChunks(n);
     const std::size_t chunks = split.chunks();
     int top_bits = 1;
     while (top_bits < kMostTopBits && (kBucketRecords << top_bits) < n) ++top_bits;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/region/side_by_side.h"
 #include "engine/region/unfilled_buffer.h"
 
 namespace kelvani {
@@ -47,6 +48,10 @@ private:
 };
 
 inline std::uint32_t RecordIndex(std::uint64_t record) { return static_cast<std::uint32_t>(record); }
+
+// The chunks of KeyRadixOrder's passes over n points; the oracle projects a large cloud of these
+// weights in the same chunks.
+FixedChunks KeyRadixChunks(std::size_t n);
 
 // The most records KeyRadixOrder gives room to for n points: every point's, and a slot per chunk of the
 // points for those it does not keep.

@@ -22,6 +22,17 @@ struct FixedChunks {
     std::size_t end(std::size_t chunk) const { return std::min(count, (chunk + 1) * size); }
 };
 
+// The chunk size of a pass over `count` items: a power of two from `smallest` up to `largest`, the
+// largest that still cuts the items into at least kLeastChunks chunks, so that clouds just past the
+// side-by-side size give every thread work while large ones keep their chunks long. A function of the
+// count alone, never of the threads.
+inline constexpr std::size_t kLeastChunks = 32;
+inline std::size_t ChunkSize(std::size_t count, std::size_t smallest, std::size_t largest) {
+    std::size_t size = smallest;
+    while (size < largest && 2 * size * kLeastChunks <= count) size *= 2;
+    return size;
+}
+
 // Runs f(i) for every i in [0, count), side by side or one after the other; what each f(i) computes
 // must not depend on the threads.
 template <typename F>

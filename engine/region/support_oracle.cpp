@@ -22,9 +22,10 @@
 namespace kelvani {
 namespace {
 
-// Ranks summed per chunk of the vertex sum; fixed, so that the sum's rounding does not depend on the
-// number of threads.
-constexpr std::size_t kSumChunk = 8192;
+// Ranks summed per chunk of the vertex sum (ChunkSize); a function of the ranks alone, so that the
+// sum's rounding does not depend on the number of threads.
+constexpr std::size_t kSmallestSumChunk = 4096;
+constexpr std::size_t kLargestSumChunk = 8192;
 // How many ranks ahead the vertex sum asks for the point it will read.
 constexpr std::size_t kGatherAhead = 24;
 // Past this many runs of equal weights, one radix order of all ranks is cheaper than a selection per
@@ -165,7 +166,8 @@ void SupportOracle::Project(const double* y) {
     for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
     if (path_ == Path::kChunkSelection) return;
     const double* const direction = unscaled_direction_.data();
-    const FixedChunks split = PointChunks(count());
+    // The key radix path projects in its order's chunks, finer on clouds just past the side-by-side size.
+    const FixedChunks split = path_ == Path::kKeyRadix ? KeyRadixChunks(count()) : PointChunks(count());
     const std::size_t chunks = split.chunks();
     Ranked* const ranked = path_ == Path::kSelection ? ranked_.begin() : nullptr;
     double* const projections = projections_.begin();
@@ -429,7 +431,7 @@ void SupportOracle::AddBucketSums(double* sums) {
 
 template <typename IndexOf>
 void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of, double* sums) const {
-    const FixedChunks split{ranks, kSumChunk};
+    const FixedChunks split{ranks, ChunkSize(ranks, kSmallestSumChunk, kLargestSumChunk)};
     const std::size_t chunks = split.chunks();
     const auto width = static_cast<std::size_t>(d_);
     std::vector<double> partial(chunks * width, 0.0);
