@@ -32,11 +32,10 @@ constexpr int kMostSlotBits = 16;
 // Records between the chunks' slots for the records that are not kept: a cache line.
 constexpr std::size_t kSinkSpacing = 8;
 // The small order sorts by the keys' top log2(n) + 4 bits (about sixteen grid steps a point, so a run
-// that shares them is one or two points on smooth data), in at most two digits of 11 bits (a digit's
+// that shares them is one or two points on smooth data), in two digits of at most 11 bits (a digit's
 // counts stay in the first-level cache).
 constexpr int kExtraSortedBits = 4;
 constexpr int kMostSmallDigitBits = 11;
-constexpr int kMostSmallPasses = 2;
 
 void InsertionSort(std::uint64_t* begin, std::uint64_t* end) {
     for (std::uint64_t* next = begin + 1; next < end; ++next) {
@@ -203,26 +202,24 @@ const std::uint64_t* SmallKeyRadixOrder(std::uint64_t* records, std::uint64_t* s
                                         std::vector<std::uint32_t>& counts) {
     int bits = 0;
     while (bits < 32 && (std::size_t{1} << bits) < n) ++bits;
-    const int sorted_bits = std::min(kMostSmallPasses * kMostSmallDigitBits, bits + kExtraSortedBits);
-    const int passes = (sorted_bits + kMostSmallDigitBits - 1) / kMostSmallDigitBits;
-    const int digit_bits = (sorted_bits + passes - 1) / passes;
-    // The record's key is its top 32 bits; the sorted bits are the record's top passes * digit_bits.
-    const int lowest_sorted = 64 - passes * digit_bits;
+    // Two digits: the low one sorted first, then the high one.
+    const int digit_bits = std::min(kMostSmallDigitBits, (bits + kExtraSortedBits + 1) / 2);
+    const int low_shift = 64 - 2 * digit_bits;
+    const int high_shift = 64 - digit_bits;
     const std::size_t digits = std::size_t{1} << digit_bits;
     const std::uint64_t mask = digits - 1;
 
-    // Every pass's counts in one read of the records, then each pass's places.
-    counts.assign(static_cast<std::size_t>(passes) * digits, 0u);
+    // Both digits' counts in one read of the records, then each digit's places.
+    counts.assign(2 * digits, 0u);
+    std::uint32_t* const low_places = counts.data();
+    std::uint32_t* const high_places = counts.data() + digits;
     for (std::size_t j = 0; j < n; ++j) {
-        for (int pass = 0; pass < passes; ++pass) {
-            ++counts[static_cast<std::size_t>(pass) * digits + ((records[j] >> (lowest_sorted + pass * digit_bits)) & mask)];
-        }
+        ++low_places[(records[j] >> low_shift) & mask];
+        ++high_places[records[j] >> high_shift];
     }
     std::uint64_t* from = records;
     std::uint64_t* to = scratch;
-    for (int pass = 0; pass < passes; ++pass) {
-        std::uint32_t* const place = &counts[static_cast<std::size_t>(pass) * digits];
-        const int shift = lowest_sorted + pass * digit_bits;
+    for (const auto& [place, shift] : {std::pair{low_places, low_shift}, std::pair{high_places, high_shift}}) {
         // A digit that every record shares moves none.
         if (*std::max_element(place, place + digits) == n) continue;
         std::uint32_t next = 0;
@@ -236,7 +233,7 @@ const std::uint64_t* SmallKeyRadixOrder(std::uint64_t* records, std::uint64_t* s
     // runs of one key by projection and index.
     std::vector<RankedProjection> ties;
     for (std::uint64_t* start = from; start < from + k;) {
-        std::uint64_t* const stop = RunEnd(start, from + n, lowest_sorted);
+        std::uint64_t* const stop = RunEnd(start, from + n, low_shift);
         if (stop - start > 1) {
             SortSlot(start, stop);
             OrderTies(start, stop, projection_of, ties);

@@ -19,6 +19,7 @@
 // pass of the large order works in fixed chunks whose places are counted first.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,10 +36,11 @@ class ProjectionKey {
 public:
     ProjectionKey(double low, double high);
     // A projection below low takes key 0, one above high the largest key.
+    // (Branch-free: max(0, step) is 0 for a step that is not a number, which a range too wide for a
+    // double gives as infinity times a scale of 0.)
     std::uint32_t operator()(double projection) const {
-        const double step = (projection - low_) * scale_;
-        if (!(step > 0.0)) return 0;
-        return static_cast<std::uint32_t>(step < kLargestKey ? step : kLargestKey);
+        const double step = std::min(std::max(0.0, (projection - low_) * scale_), kLargestKey);
+        return static_cast<std::uint32_t>(step);
     }
 
 private:

@@ -26,6 +26,8 @@ namespace {
 // sum's rounding does not depend on the number of threads.
 constexpr std::size_t kSmallestSumChunk = 4096;
 constexpr std::size_t kLargestSumChunk = 8192;
+// The vertex sum's lanes: sums of every kSumLanes-th rank, added in lane order at the chunk's end.
+constexpr std::size_t kSumLanes = 4;
 // How many ranks ahead the vertex sum asks for the point it will read.
 constexpr std::size_t kGatherAhead = 24;
 // Past this many runs of equal weights, one radix order of all ranks is cheaper than a selection per
@@ -169,22 +171,44 @@ void SupportOracle::Project(const double* y) {
     // The key radix path projects in its order's chunks, finer on clouds just past the side-by-side size.
     const FixedChunks split = path_ == Path::kKeyRadix ? KeyRadixChunks(count()) : PointChunks(count());
     const std::size_t chunks = split.chunks();
-    Ranked* const ranked = path_ == Path::kSelection ? ranked_.begin() : nullptr;
-    double* const projections = projections_.begin();
     lows_.resize(chunks);
     highs_.resize(chunks);
+    outside_.assign(chunks, 0);
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
-        const auto projection = [&](std::size_t j) { return Projection<D>(point(static_cast<int>(j)), direction, d); };
+        const double* const points = points_;
+        const auto projection = [points, direction, d](std::size_t j) {
+            return Projection<D>(points + j * static_cast<std::size_t>(d), direction, d);
+        };
+        // Projects every chunk, hands each projection to keep(j, p), which keeps what the path needs
+        // and returns 1 for a point outside the keys' sample range (0 otherwise), and notes each
+        // chunk's range. One loop per path, so that no point pays a branch on the path.
+        const auto project_all = [&](const auto& keep) {
+            ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
+                double low = std::numeric_limits<double>::infinity();
+                double high = -low;
+                std::size_t outside = 0;
+                const std::size_t end = split.end(chunk);
+                for (std::size_t j = split.begin(chunk); j < end; ++j) {
+                    const double p = projection(j);
+                    outside += keep(j, p);
+                    low = std::min(low, p);
+                    high = std::max(high, p);
+                }
+                lows_[chunk] = low;
+                highs_[chunk] = high;
+                outside_[chunk] = outside;
+            });
+        };
         // The radix paths key their projections in the same pass, on the range of a sample of them:
         // the few points outside it take the first or the last key, and the order of equal keys sorts
         // them. Where the sample misses the range (too many points outside it, or a sample of one
         // value), the keys are formed again on the whole range. The large cloud's path keeps the keys
         // alone, the small cloud's the records (key << 32 | index) it sorts.
-        const bool keyed = path_ == Path::kKeyRadix || path_ == Path::kRadix;
         double sample_low = std::numeric_limits<double>::infinity();
         double sample_high = -sample_low;
+        const bool keyed = path_ == Path::kKeyRadix || path_ == Path::kRadix;
         if (keyed) {
             const std::size_t stride = std::max<std::size_t>(1, count() / kRangeSamples);
             for (std::size_t j = 0; j < count(); j += stride) {
@@ -193,46 +217,44 @@ void SupportOracle::Project(const double* y) {
                 sample_high = std::max(sample_high, p);
             }
         }
-        const ProjectionKey sample_key(sample_low, sample_high);
-        std::uint32_t* const keys = path_ == Path::kKeyRadix ? keys_.begin() : nullptr;
-        std::uint64_t* const records = path_ == Path::kRadix ? records_.begin() : nullptr;
-        const auto keep_key = [&](std::size_t j, std::uint32_t key) {
-            if (keys != nullptr) {
-                keys[j] = key;
+        const auto outside_sample = [sample_low, sample_high](double p) {
+            return static_cast<std::size_t>(p < sample_low) | static_cast<std::size_t>(p > sample_high);
+        };
+        std::uint32_t* const keys = keys_.begin();
+        std::uint64_t* const records = records_.begin();
+        const auto keep_keys = [&](const ProjectionKey key) {
+            if (path_ == Path::kKeyRadix) {
+                project_all([keys, key, outside_sample](std::size_t j, double p) {
+                    keys[j] = key(p);
+                    return outside_sample(p);
+                });
             } else {
-                records[j] = (static_cast<std::uint64_t>(key) << 32) | j;
+                project_all([records, key, outside_sample](std::size_t j, double p) {
+                    records[j] = (static_cast<std::uint64_t>(key(p)) << 32) | j;
+                    return outside_sample(p);
+                });
             }
         };
-        outside_.assign(chunks, 0);
-        ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-            double low = std::numeric_limits<double>::infinity();
-            double high = -low;
-            std::size_t outside = 0;
-            for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-                const double p = projection(j);
-                if (ranked != nullptr) {
-                    ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
-                } else if (projections != nullptr) {
-                    projections[j] = p;
-                } else if (keyed) {
-                    keep_key(j, sample_key(p));
-                    outside += p < sample_low || p > sample_high ? 1 : 0;
-                }
-                low = std::min(low, p);
-                high = std::max(high, p);
-            }
-            lows_[chunk] = low;
-            highs_[chunk] = high;
-            outside_[chunk] = outside;
-        });
+        if (path_ == Path::kSelection) {
+            Ranked* const ranked = ranked_.begin();
+            project_all([ranked](std::size_t j, double p) {
+                ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
+                return std::size_t{0};
+            });
+        } else if (path_ == Path::kBuckets) {
+            double* const projections = projections_.begin();
+            project_all([projections](std::size_t j, double p) {
+                projections[j] = p;
+                return std::size_t{0};
+            });
+        } else {
+            keep_keys(ProjectionKey(sample_low, sample_high));
+        }
         low_ = *std::min_element(lows_.begin(), lows_.end());
         high_ = *std::max_element(highs_.begin(), highs_.end());
         const std::size_t outside = std::accumulate(outside_.begin(), outside_.end(), std::size_t{0});
         if (keyed && low_ < high_ && (!(sample_low < sample_high) || outside * kMostOutsideShare > count())) {
-            const ProjectionKey key(low_, high_);
-            ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
-                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) keep_key(j, key(projection(j)));
-            });
+            keep_keys(ProjectionKey(low_, high_));
         }
     });
 }
@@ -440,19 +462,28 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
         const int d = D > 0 ? D : d_;
         const auto sum_chunk = [&](std::size_t chunk) {
             // The sums are the chunk's own locals while it adds (registers, for a fixed dimension), so
-            // chunks side by side share no cache line.
-            std::array<double, D> fixed_sums{};
-            std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
-            double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
-            const std::size_t end = split.end(chunk);
-            for (std::size_t r = split.begin(chunk); r < end; ++r) {
+            // chunks side by side share no cache line. Each of kSumLanes lanes adds every kSumLanes-th
+            // rank, so that consecutive ranks' adds do not wait on each other; the lanes are then added
+            // in lane order.
+            std::array<double, D * kSumLanes> fixed_sums{};
+            std::vector<double> other_sums(D > 0 ? 0 : width * kSumLanes, 0.0);
+            double* const lanes = D > 0 ? fixed_sums.data() : other_sums.data();
+            const auto add_rank = [&](double* lane, std::size_t r, std::size_t end) {
                 // The points are read in rank order, all over memory: ask for one a few ranks ahead.
                 if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(index_of(r + kGatherAhead))));
-                const double w = rank_weights_[first_rank + r];
-                const double* x = point(static_cast<int>(index_of(r)));
-                AddWeighted<D>(chunk_sums, w, x, d);
+                AddWeighted<D>(lane, rank_weights_[first_rank + r], point(static_cast<int>(index_of(r))), d);
+            };
+            const std::size_t end = split.end(chunk);
+            std::size_t r = split.begin(chunk);
+            for (; r + kSumLanes <= end; r += kSumLanes) {
+#pragma GCC unroll 4
+                for (std::size_t lane = 0; lane < kSumLanes; ++lane) add_rank(lanes + lane * width, r + lane, end);
             }
-            std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
+            for (; r < end; ++r) add_rank(lanes, r, end);
+            for (std::size_t lane = 1; lane < kSumLanes; ++lane) {
+                for (std::size_t i = 0; i < width; ++i) lanes[i] += lanes[lane * width + i];
+            }
+            std::copy(lanes, lanes + width, &partial[chunk * width]);
         };
         ForEachIndex(chunks, ranks >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
     });
