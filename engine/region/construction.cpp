@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/region/falling_weights.h"
 #include "engine/region/region_check.h"
 #include "engine/region/side_by_side.h"
 #include "engine/region/whole_powers.h"
@@ -23,6 +24,10 @@ namespace kelvani {
 namespace {
 
 std::size_t Count(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+// The clean-up's threshold for n weights: smaller ones become 0. The product n * 100 is formed in 64
+// bits so that no point count overflows it.
+float CleanUpThreshold(std::size_t n) { return 1.0f / static_cast<float>(static_cast<std::int64_t>(n) * 100); }
 
 // Positions per chunk of the formulas that run side by side; each position's weight is its own, so the
 // split changes no bit.
@@ -93,17 +98,22 @@ std::vector<float> EchStarWeights(float alpha, int n) {
 }
 
 // Formula G: w[i] = alpha^(n-1-i) q with q = (1 - alpha) / (1 - alpha^n), rising geometrically towards
-// the last position.
-std::vector<float> GeometricalWeights(float alpha, int n) {
+// the last position. Without `form_negligible`, formed from the last position down only as far as the
+// clean-up keeps them (falling_weights.h), when alpha lies in [0, 1) where they fall.
+std::vector<float> GeometricalWeights(float alpha, int n, bool form_negligible) {
     std::vector<float> w(Count(n), 0.0f);
     const double power = std::pow(static_cast<double>(alpha), static_cast<double>(n));
     const float last = static_cast<float>(static_cast<double>(1.0f - alpha) / (1.0 - power));
+    const auto weight = [&](std::size_t i) {
+        return static_cast<float>(std::pow(static_cast<double>(alpha), n - 1 - static_cast<int>(i)) * static_cast<double>(last));
+    };
+    if (!form_negligible && alpha >= 0.0f && alpha < 1.0f) {
+        FormFallingWeights(w, CleanUpThreshold(w.size()) / 2.0f, n >= kSideBySidePoints, weight);
+        return w;
+    }
     const FixedChunks split{Count(n), kFormulaChunk};
     ForEachIndex(split.chunks(), n >= kSideBySidePoints, [&](std::size_t chunk) {
-        const int end = static_cast<int>(split.end(chunk));
-        for (int i = static_cast<int>(split.begin(chunk)); i < end; ++i) {
-            w[i] = static_cast<float>(std::pow(static_cast<double>(alpha), n - 1 - i) * static_cast<double>(last));
-        }
+        for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) w[i] = weight(i);
     });
     return w;
 }
@@ -134,14 +144,14 @@ WeightFormula FormulaForKind(const std::string& kind) {
 
 bool TakesCallerWeights(const std::string& kind) { return kind == "general"; }
 
-std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n) {
+std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n, bool form_negligible) {
     switch (formula) {
         case WeightFormula::kEch:
             return EchWeights(alpha, n);
         case WeightFormula::kEchStar:
             return EchStarWeights(alpha, n);
         case WeightFormula::kGeometrical:
-            return GeometricalWeights(alpha, n);
+            return GeometricalWeights(alpha, n, form_negligible);
         case WeightFormula::kManual:
             return std::vector<float>(Count(n), 0.0f);
         case WeightFormula::kZonoid:
@@ -152,8 +162,7 @@ std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n) {
 
 void CleanWeights(std::vector<float>& weights) {
     if (weights.empty()) return;
-    // The product n * 100 is formed in 64 bits so that no point count overflows it.
-    const float threshold = 1.0f / static_cast<float>(static_cast<std::int64_t>(weights.size()) * 100);
+    const float threshold = CleanUpThreshold(weights.size());
     for (float& w : weights) {
         if (threshold > w) w = 0.0f;
     }

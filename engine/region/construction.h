@@ -20,8 +20,10 @@ WeightFormula FormulaForKind(const std::string& kind);
 bool TakesCallerWeights(const std::string& kind);
 
 // The n raw weights of `formula` with parameter `alpha`, before the clean-up. Parameters outside a
-// formula's range give the values the arithmetic produces (NaN, infinities, negative weights).
-std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n);
+// formula's range give the values the arithmetic produces (NaN, infinities, negative weights). Without
+// `form_negligible`, weights that the clean-up sets to 0 may be left 0 unformed where the formula shows
+// them on the way (geometrical weights, falling_weights.h): CleanWeights then gives the same bits.
+std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n, bool form_negligible = true);
 
 // Sets every weight below 1/(100 n) to zero and scales the rest to sum 1. When they sum to less than
 // 0.01, the last weight becomes 1 instead and nothing is scaled.

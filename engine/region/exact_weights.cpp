@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "engine/region/construction.h"
+#include "engine/region/falling_weights.h"
 #include "engine/region/side_by_side.h"
 #include "engine/region/whole_powers.h"
 
@@ -72,13 +73,17 @@ std::vector<double> EchStar(Real alpha, int n) {
     return w;
 }
 
-// Formula G: alpha^(n-1-i) (1 - alpha) / (1 - alpha^n).
+// The clean-up's threshold for n weights: smaller ones become 0.
+double CleanUpThreshold(std::size_t n) { return 1.0 / (100.0 * static_cast<double>(n)); }
+
+// Formula G: alpha^(n-1-i) (1 - alpha) / (1 - alpha^n), formed from the last position down only as
+// far as the clean-up keeps the weights (falling_weights.h); the rest stay 0.
 std::vector<double> Geometrical(double alpha, int n) {
-    std::vector<double> w(static_cast<std::size_t>(n));
+    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
     const double a = alpha;
     const double last = (1.0 - a) / (1.0 - std::pow(a, static_cast<double>(n)));
-    ForEachIndex(static_cast<std::size_t>(n), n >= kSideBySidePoints, [&](std::size_t i) {
-        w[i] = std::pow(a, static_cast<double>(n - 1) - static_cast<double>(i)) * last;
+    FormFallingWeights(w, CleanUpThreshold(w.size()) / 2.0, n >= kSideBySidePoints, [&](std::size_t i) {
+        return std::pow(a, static_cast<double>(n - 1) - static_cast<double>(i)) * last;
     });
     return w;
 }
@@ -113,7 +118,7 @@ std::vector<double> Cleaned(const std::string& kind, Real alpha, int n, const st
     std::vector<double> w = Raw(kind, alpha, n, caller_weights);
     // The construction's clean-up: weights below 1/(100 n) become 0; when what is left sums to less
     // than 0.01 the last weight becomes 1, otherwise the rest are scaled to sum 1.
-    const double threshold = 1.0 / (100.0 * static_cast<double>(w.size()));
+    const double threshold = CleanUpThreshold(w.size());
     for (double& v : w) {
         if (threshold > v) v = 0.0;
     }

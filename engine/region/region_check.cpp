@@ -89,7 +89,9 @@ void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const s
     if (formula == WeightFormula::kEch && !EchOrderFitsInt(alpha)) {
         throw Error(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " + remedy);
     }
-    std::vector<float> weights = FormulaWeights(formula, alpha, n);
+    // The weights the clean-up sets to 0 are finite and never negative wherever the formula leaves
+    // them unformed (falling_weights.h), so the checks below give the same answer on them.
+    std::vector<float> weights = FormulaWeights(formula, alpha, n, false);
     for (std::size_t i = 0; i < weights.size(); ++i) {
         if (!std::isfinite(weights[i])) {
             throw Error(region + " gives " + Weight(i, weights[i]) + ", not a finite number; " + remedy);
