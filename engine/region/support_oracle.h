@@ -15,10 +15,9 @@
 // Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
 // whatever the number of threads. Weights that change at many ranks (ECH, ECH*) take a radix order of
 // every rank by keys that stand in for the projections (16 bytes a point on small clouds, at most 12 on
-// large ones); large
-// clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the projections' range,
-// and only the buckets that hold the end of a run are ordered; large clouds of few weighted ranks
-// (geometrical) select each chunk's smallest as they project it. Projections, orders and sums run side
+// large ones); large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
+// projections' range, and only the buckets that hold the end of a run are ordered; large clouds of few
+// weighted ranks (geometrical) select each chunk's smallest as they project it. Projections, orders and sums run side
 // by side on large clouds, in fixed chunks whose partial results are combined in chunk order. The
 // value is the summed vertex's projection.
 #pragma once
