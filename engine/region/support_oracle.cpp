@@ -178,7 +178,7 @@ void SupportOracle::Project(const double* y) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
         const double* const points = points_;
-        const auto projection = [points, direction, d](std::size_t j) {
+        const auto projection = [=](std::size_t j) {
             return Projection<D>(points + j * static_cast<std::size_t>(d), direction, d);
         };
         // Projects every chunk, hands each projection to keep(j, p), which keeps what the path needs
