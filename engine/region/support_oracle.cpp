@@ -115,6 +115,7 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
         keys_.Reserve(count());
     } else if (path_ == Path::kRadix) {
         records_.Reserve(count());
+        record_scratch_.Reserve(count());
     } else if (path_ == Path::kBuckets) {
         projections_.Reserve(count());
     } else if (path_ != Path::kChunkSelection) {
@@ -286,7 +287,6 @@ const SupportOracle::Ranked* SupportOracle::SelectionOrder() {
 const std::uint64_t* SupportOracle::KeyOrder() {
     const auto projection_of = [this](std::uint32_t j) { return ProjectionOf(j); };
     if (path_ == Path::kRadix) {
-        record_scratch_.Reserve(count());
         return SmallKeyRadixOrder(records_.begin(), record_scratch_.begin(), count(), rank_weights_.size(), projection_of,
                                   counts_);
     }
