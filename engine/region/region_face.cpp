@@ -1,0 +1,437 @@
+// A face read off the data: the points ordered by projection, the blocks as runs of pairs known to tie
+// or orthogonal to the normal to a few roundings, the corners of a two-dimensional face by bisection
+// between corners already found, and a turn about a part of a face by the first angle at which points
+// of different weights meet.
+
+#include "engine/region/region_face.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+#include "geometry/dot.h"
+#include "kelvani/legacy/error.h"
+
+namespace kelvani {
+namespace {
+
+using Vector = std::vector<double>;
+
+// Consecutive points tie along a normal when their difference leans out of its plane by at most this
+// (its gap in projection over its length): a few roundings of the normal and of the difference.
+constexpr double kTieLean = 64 * std::numeric_limits<double>::epsilon();
+// A difference adds a direction to a face when the part of it outside the directions found so far is
+// at least this share of it (the differences of tied points are exact, their directions distinct).
+constexpr double kNewDirection = 1e-9;
+// Pairs whose turning angles agree to this share meet together (ties of a grid meet exactly
+// together; chance ones of a cloud in general position lie about 1/n^2 apart).
+constexpr double kSameAngle = 1e-12;
+// Moves the insertion sort of a nearly sorted order may make per point before a full sort is cheaper.
+constexpr std::size_t kInsertionMovesPerPoint = 8;
+// Corners differ when their offsets differ along a direction by more than this share of the face's
+// extent.
+constexpr double kCornerShare = 1e-10;
+// Bisections of the boundary between two corners, at most (a face has far fewer corners).
+constexpr int kMostCornerSteps = 1 << 14;
+
+Vector Minus(const double* a, const double* b, int d) {
+    Vector out(static_cast<std::size_t>(d));
+    for (int i = 0; i < d; ++i) out[static_cast<std::size_t>(i)] = a[i] - b[i];
+    return out;
+}
+
+// Removes from v its components along the orthonormal directions, twice over for orthogonality to the
+// working precision.
+void Orthogonalise(Vector& v, const std::vector<Vector>& directions) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Vector& b : directions) {
+            const double along = Dot(v, b);
+            for (std::size_t i = 0; i < v.size(); ++i) v[i] -= along * b[i];
+        }
+    }
+}
+
+Vector Unit(Vector v) {
+    const double length = Length(v);
+    for (double& x : v) x /= length;
+    return v;
+}
+
+// Adds to the orthonormal `basis` the direction of v when v leaves its span (by kNewDirection of v).
+void Widen(std::vector<Vector>& basis, Vector v) {
+    const double length = Length(v);
+    if (length == 0.0) return;
+    Orthogonalise(v, basis);
+    if (Length(v) > kNewDirection * length) basis.push_back(Unit(std::move(v)));
+}
+
+}  // namespace
+
+FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
+    : oracle_(oracle), limits_(limits), d_(oracle.dimension()), n_(oracle.size()) {
+    limits_.Claim(BytesOf(static_cast<std::size_t>(n_), 4 * sizeof(double) + 3 * sizeof(int) + 1),
+                  "the buffers that read faces");
+    projections_.resize(static_cast<std::size_t>(n_));
+    order_.resize(static_cast<std::size_t>(n_));
+    std::iota(order_.begin(), order_.end(), 0);
+    position_of_ = order_;
+}
+
+double FaceReader::WeightAt(int position) const {
+    const auto& rank_weights = oracle_.rank_weights();
+    // Rank r of the oracle (the r-th smallest projection) is position n - 1 - r in ascending order.
+    const auto rank = static_cast<std::size_t>(n_ - 1 - position);
+    return rank < rank_weights.size() ? rank_weights[rank] : 0.0;
+}
+
+void FaceReader::Order(const Vector& u) {
+    const double* origin = oracle_.point(0);
+    for (int j = 0; j < n_; ++j) {
+        const double* x = oracle_.point(j);
+        double p = 0.0;
+        for (int i = 0; i < d_; ++i) p += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
+        projections_[static_cast<std::size_t>(j)] = p;
+    }
+    const auto before = [this](int a, int b) {
+        const double pa = projections_[static_cast<std::size_t>(a)];
+        const double pb = projections_[static_cast<std::size_t>(b)];
+        return pa < pb || (pa == pb && a < b);
+    };
+    // Insertion from the last order, as long as it stays cheap; else a sort from scratch. Both give
+    // the one order of the projections and indices.
+    const std::size_t budget = kInsertionMovesPerPoint * static_cast<std::size_t>(n_) + 1024;
+    std::size_t moves = 0;
+    for (std::size_t p = 1; p < order_.size() && moves <= budget; ++p) {
+        const int point = order_[p];
+        std::size_t q = p;
+        while (q > 0 && before(point, order_[q - 1]) && moves <= budget) {
+            order_[q] = order_[q - 1];
+            --q;
+            ++moves;
+        }
+        order_[q] = point;
+    }
+    if (moves > budget) std::sort(order_.begin(), order_.end(), before);
+    for (int p = 0; p < n_; ++p) position_of_[static_cast<std::size_t>(order_[static_cast<std::size_t>(p)])] = p;
+}
+
+RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& ties) {
+    limits_.Poll();
+    if (static_cast<int>(normal.size()) != d_ || !(Length(normal) > 0.0)) {
+        throw Error("a face needs a normal of " + std::to_string(d_) + " entries, not all zero");
+    }
+    // The normal orthogonal to the differences of the points known to tie.
+    std::vector<Vector> tie_span;
+    for (const TiedPair& tie : ties) Widen(tie_span, Minus(oracle_.point(tie.second), oracle_.point(tie.first), d_));
+    Vector u(normal);
+    Orthogonalise(u, tie_span);
+    if (!(Length(u) > kNewDirection * Length(normal))) {
+        throw Error("the points said to tie along a face's normal span every direction");
+    }
+    u = Unit(std::move(u));
+    Order(u);
+
+    std::vector<char> tied(static_cast<std::size_t>(std::max(n_ - 1, 0)), 0);
+    for (int p = 0; p + 1 < n_; ++p) {
+        const Vector delta = Minus(PointAt(p + 1), PointAt(p), d_);
+        const double length = Length(delta);
+        tied[static_cast<std::size_t>(p)] = length == 0.0 || std::fabs(Dot(delta, u)) <= kTieLean * length;
+    }
+    for (const TiedPair& tie : ties) {
+        const auto [low, high] = std::minmax(position_of_[static_cast<std::size_t>(tie.first)],
+                                             position_of_[static_cast<std::size_t>(tie.second)]);
+        for (int p = low; p < high; ++p) tied[static_cast<std::size_t>(p)] = 1;
+    }
+
+    RegionFace face;
+    face.normal_ = u;
+    face.base_.assign(static_cast<std::size_t>(d_), 0.0);
+    double support = 0.0;
+    double weight_sum = 0.0;
+    double extent = 0.0;
+    double offset_scale = 0.0;
+    for (int start = 0; start < n_;) {
+        int end = start;
+        while (end + 1 < n_ && tied[static_cast<std::size_t>(end)]) ++end;
+        for (int p = start; p <= end; ++p) {
+            support += WeightAt(p) * projections_[static_cast<std::size_t>(order_[static_cast<std::size_t>(p)])];
+            weight_sum += WeightAt(p);
+        }
+        if (end > start && WeightAt(start) != WeightAt(end)) {
+            FaceBlock block;
+            const double* first = PointAt(start);
+            double block_weight = 0.0;
+            double reach = 0.0;
+            for (int p = start; p <= end; ++p) {
+                block.points.push_back(order_[static_cast<std::size_t>(p)]);
+                block.weights.push_back(WeightAt(p));
+                block_weight += WeightAt(p);
+                block.offsets.push_back(Minus(PointAt(p), first, d_));
+                reach = std::max(reach, Length(block.offsets.back()));
+                if (p > start) Widen(face.span_, Minus(PointAt(p), PointAt(p - 1), d_));
+            }
+            for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += block_weight * first[i];
+            extent += (block.weights.back() - block.weights.front()) * reach;
+            offset_scale += block_weight * reach;
+            face.blocks_.push_back(std::move(block));
+        } else {
+            for (int p = start; p <= end; ++p) {
+                const double* x = PointAt(p);
+                for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += WeightAt(p) * x[i];
+            }
+        }
+        start = end + 1;
+    }
+    // The projections were taken from point 0, and the weights sum to 1 up to their rounding.
+    face.h_ = -(support + weight_sum * Dot(u, Vector(oracle_.point(0), oracle_.point(0) + d_)));
+    face.face_dimension_ = static_cast<int>(face.span_.size());
+    face.corner_tolerance_ =
+        std::max(kCornerShare * extent, 16 * std::numeric_limits<double>::epsilon() * offset_scale);
+    face.order_ = order_;
+    face.tied_ = std::move(tied);
+    return face;
+}
+
+std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector& towards) {
+    limits_.Poll();
+    const Vector& u = face.normal_;
+    Vector v(towards);
+    Orthogonalise(v, {u});
+    if (!(Length(v) > kNewDirection * Length(towards))) throw Error("a face turns only towards a direction across its normal");
+    v = Unit(std::move(v));
+
+    // The order at the start of the turn: the face's, each run of tied points ordered along v; the
+    // pairs still tied along v stay tied through the turn.
+    std::vector<int> order = face.order_;
+    const double* origin = oracle_.point(0);
+    const auto projection = [&](int point, const Vector& w) {
+        const double* x = oracle_.point(point);
+        double p = 0.0;
+        for (int i = 0; i < d_; ++i) p += (x[i] - origin[i]) * w[static_cast<std::size_t>(i)];
+        return p;
+    };
+    std::vector<int> run_of(static_cast<std::size_t>(n_));
+    std::vector<TiedPair> ties;
+    for (int start = 0, run = 0; start < n_; ++run) {
+        int end = start;
+        while (end + 1 < n_ && face.tied_[static_cast<std::size_t>(end)]) ++end;
+        if (end > start) {
+            std::vector<std::pair<double, int>> along;
+            for (int p = start; p <= end; ++p) along.emplace_back(projection(order[static_cast<std::size_t>(p)], v), order[static_cast<std::size_t>(p)]);
+            std::sort(along.begin(), along.end());
+            for (int p = start; p <= end; ++p) order[static_cast<std::size_t>(p)] = along[static_cast<std::size_t>(p - start)].second;
+            for (int p = start; p < end; ++p) {
+                const int a = order[static_cast<std::size_t>(p)];
+                const int b = order[static_cast<std::size_t>(p + 1)];
+                const Vector delta = Minus(oracle_.point(b), oracle_.point(a), d_);
+                if (std::fabs(Dot(delta, v)) <= kTieLean * Length(delta)) ties.emplace_back(a, b);
+            }
+        }
+        for (int p = start; p <= end; ++p) run_of[static_cast<std::size_t>(p)] = run;
+        start = end + 1;
+    }
+
+    // The angle at which points a (before) and b (after) meet; none (infinity) for points that do not
+    // meet within the half turn or that tie from the start.
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    const auto angle = [&](int pa, int pb) {
+        if (run_of[static_cast<std::size_t>(pa)] == run_of[static_cast<std::size_t>(pb)]) return kNever;
+        const Vector delta = Minus(oracle_.point(order[static_cast<std::size_t>(pb)]), oracle_.point(order[static_cast<std::size_t>(pa)]), d_);
+        const double du = Dot(delta, u);
+        if (!(du > 0.0)) return kNever;
+        return std::atan2(du, -Dot(delta, v));
+    };
+    std::vector<double> along_u(static_cast<std::size_t>(n_));
+    double low_v = INFINITY;
+    double high_v = -INFINITY;
+    for (int p = 0; p < n_; ++p) {
+        const int point = order[static_cast<std::size_t>(p)];
+        along_u[static_cast<std::size_t>(p)] = projection(point, u);
+        const double pv = projection(point, v);
+        low_v = std::min(low_v, pv);
+        high_v = std::max(high_v, pv);
+    }
+    const double spread_v = std::max(high_v - low_v, std::numeric_limits<double>::min());
+
+    // Points of equal weight may pass each other without changing any weighted mean, so only the first
+    // meeting of two consecutive runs of equal weights counts: of the top points of the lower run and
+    // the bottom points of the upper, in windows that double until no pair outside them could meet
+    // sooner (a pair whose gap along u is g meets no sooner than atan2(g, spread along v)).
+    double first = kNever;
+    std::vector<std::pair<double, std::pair<int, int>>> meetings;
+    const auto consider = [&](int pa, int pb) {
+        const double a = angle(pa, pb);
+        if (a < kNever) meetings.push_back({a, {pa, pb}});
+        first = std::min(first, a);
+    };
+    for (int low = 0; low < n_;) {
+        int low_end = low;
+        while (low_end + 1 < n_ && WeightAt(low_end + 1) == WeightAt(low)) ++low_end;
+        if (low_end + 1 >= n_) break;
+        const int high = low_end + 1;
+        int high_end = high;
+        while (high_end + 1 < n_ && WeightAt(high_end + 1) == WeightAt(high)) ++high_end;
+        for (int k = 1;; k *= 2) {
+            const int from = std::max(low, low_end - k + 1);
+            const int to = std::min(high_end, high + k - 1);
+            for (int pa = from; pa <= low_end; ++pa) {
+                for (int pb = high; pb <= to; ++pb) {
+                    if (k == 1 || pa < low_end - k / 2 + 1 || pb > high + k / 2 - 1) consider(pa, pb);
+                }
+            }
+            if (from == low && to == high_end) break;
+            double gap = INFINITY;
+            if (from > low) gap = std::min(gap, along_u[static_cast<std::size_t>(high)] - along_u[static_cast<std::size_t>(from - 1)]);
+            if (to < high_end) gap = std::min(gap, along_u[static_cast<std::size_t>(to + 1)] - along_u[static_cast<std::size_t>(low_end)]);
+            if (std::atan2(gap, spread_v) >= first) break;
+        }
+        low = high;
+    }
+    if (!(first < M_PI)) return std::nullopt;
+    for (const auto& [a, pair] : meetings) {
+        if (a <= first * (1.0 + kSameAngle)) ties.emplace_back(order[static_cast<std::size_t>(pair.first)], order[static_cast<std::size_t>(pair.second)]);
+    }
+    Vector turned(static_cast<std::size_t>(d_));
+    for (std::size_t i = 0; i < turned.size(); ++i) turned[i] = std::cos(first) * u[i] + std::sin(first) * v[i];
+    return Read(turned, ties);
+}
+
+Vector RegionFace::Offset(const Vector& t, const Vector& then) const {
+    const std::size_t d = normal_.size();
+    Vector offset(d, 0.0);
+    std::vector<std::pair<double, int>> along;
+    for (const FaceBlock& block : blocks_) {
+        along.clear();
+        for (std::size_t k = 0; k < block.points.size(); ++k) along.emplace_back(Dot(block.offsets[k], t), static_cast<int>(k));
+        // Ascending projections with ascending weights; ties by point index.
+        const auto by_index = [&block](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+            return a.first < b.first || (a.first == b.first && block.points[static_cast<std::size_t>(a.second)] <
+                                                                   block.points[static_cast<std::size_t>(b.second)]);
+        };
+        std::sort(along.begin(), along.end(), by_index);
+        if (!then.empty()) {
+            // Points that tie along t (their difference orthogonal to it to a few roundings) in order
+            // along `then`.
+            for (std::size_t start = 0; start < along.size();) {
+                std::size_t end = start + 1;
+                while (end < along.size()) {
+                    const Vector& x = block.offsets[static_cast<std::size_t>(along[end - 1].second)];
+                    const Vector& y = block.offsets[static_cast<std::size_t>(along[end].second)];
+                    Vector delta(y);
+                    for (std::size_t i = 0; i < d; ++i) delta[i] -= x[i];
+                    if (std::fabs(Dot(delta, t)) > kTieLean * Length(delta)) break;
+                    ++end;
+                }
+                if (end - start > 1) {
+                    for (std::size_t k = start; k < end; ++k) along[k].first = Dot(block.offsets[static_cast<std::size_t>(along[k].second)], then);
+                    std::sort(along.begin() + static_cast<std::ptrdiff_t>(start), along.begin() + static_cast<std::ptrdiff_t>(end), by_index);
+                }
+                start = end;
+            }
+        }
+        for (std::size_t k = 0; k < along.size(); ++k) {
+            const Vector& x = block.offsets[static_cast<std::size_t>(along[k].second)];
+            for (std::size_t i = 0; i < d; ++i) offset[i] += block.weights[k] * x[i];
+        }
+    }
+    return offset;
+}
+
+Vector RegionFace::Farthest(const Vector& t) const {
+    Vector point = Offset(t);
+    for (std::size_t i = 0; i < point.size(); ++i) point[i] += base_[i];
+    return point;
+}
+
+std::vector<double> RegionFace::Corners() const {
+    const int d = dimension();
+    if (d == 3) return PolygonCorners();
+    if (d != 2) return {};
+    // Counter-clockwise round the region: from the end farthest against the normal turned a quarter to
+    // the left to the end farthest along it.
+    const Vector left = {-normal_[1], normal_[0]};
+    const Vector from = Farthest({-left[0], -left[1]});
+    const Vector to = Farthest(left);
+    std::vector<double> corners(from);
+    if (Dot(Vector{to[0] - from[0], to[1] - from[1]}, left) > corner_tolerance_) corners.insert(corners.end(), to.begin(), to.end());
+    return corners;
+}
+
+// The polygon of a face in space from its support function in the face's plane: three corners found
+// along directions a third of a turn apart, then, between two consecutive corners that differ, the
+// corner farthest along the outward normal of the chord between them, until every chord is an edge.
+// Directions are taken counter-clockwise seen from outside, so the corners come in that order.
+std::vector<double> RegionFace::PolygonCorners() const {
+    const Vector& u = normal_;
+    // e1 across u from the axis least along it, e2 = u x e1: (e1, e2, u) is right-handed.
+    std::size_t axis = 0;
+    for (std::size_t i = 1; i < 3; ++i) {
+        if (std::fabs(u[i]) < std::fabs(u[axis])) axis = i;
+    }
+    Vector e1(3, 0.0);
+    e1[axis] = 1.0;
+    Orthogonalise(e1, {u});
+    e1 = Unit(std::move(e1));
+    const Vector e2 = {u[1] * e1[2] - u[2] * e1[1], u[2] * e1[0] - u[0] * e1[2], u[0] * e1[1] - u[1] * e1[0]};
+    const auto in_plane = [&](double a, double b) {
+        return Vector{a * e1[0] + b * e2[0], a * e1[1] + b * e2[1], a * e1[2] + b * e2[2]};
+    };
+    // A corner by its offset and its coordinates (x along e1, y along e2) in the plane.
+    struct Corner {
+        Vector offset;
+        double x;
+        double y;
+    };
+    // Along t, and where points tie along t, along t turned a quarter counter-clockwise: a corner,
+    // never a point inside an edge of normal t.
+    const auto corner_along = [&](const Vector& t) {
+        Vector offset = Offset(t, {u[1] * t[2] - u[2] * t[1], u[2] * t[0] - u[0] * t[2], u[0] * t[1] - u[1] * t[0]});
+        const double x = Dot(offset, e1);
+        const double y = Dot(offset, e2);
+        return Corner{std::move(offset), x, y};
+    };
+    std::vector<Corner> ring;
+    for (int k = 0; k < 3; ++k) {
+        const double angle = 2.0 * M_PI * k / 3.0;
+        ring.push_back(corner_along(in_plane(std::cos(angle), std::sin(angle))));
+    }
+    const auto distinct = [this](const Corner& a, const Corner& b) {
+        return std::hypot(b.x - a.x, b.y - a.y) > corner_tolerance_;
+    };
+    // Walk the ring, inserting between each corner and the next until the chord to it is an edge.
+    int steps = 0;
+    for (std::size_t k = 0; k < ring.size() && steps < kMostCornerSteps;) {
+        const Corner& a = ring[k];
+        const Corner& b = ring[(k + 1) % ring.size()];
+        if (!distinct(a, b)) {
+            ++k;
+            continue;
+        }
+        // The chord from a to b turned clockwise a quarter: outward for a counter-clockwise ring.
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double length = std::hypot(dx, dy);
+        const double mx = dy / length;
+        const double my = -dx / length;
+        Corner c = corner_along(in_plane(mx, my));
+        ++steps;
+        if (mx * (c.x - a.x) + my * (c.y - a.y) > corner_tolerance_) {
+            ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(k + 1), std::move(c));
+        } else {
+            ++k;
+        }
+    }
+    std::vector<double> corners;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        const Corner& c = ring[k];
+        if (k > 0 && !distinct(ring[k - 1], c)) continue;
+        if (k + 1 == ring.size() && k > 0 && !distinct(c, ring.front())) continue;
+        for (std::size_t i = 0; i < 3; ++i) corners.push_back(base_[i] + c.offset[i]);
+    }
+    return corners;
+}
+
+}  // namespace kelvani
