@@ -28,7 +28,7 @@ constexpr double kOnFacet = 1e-9;
 // narrowest, and the steps at most.
 constexpr double kFirstTilt = 1e-4;
 constexpr double kLastTilt = 1e-12;
-constexpr int kMostNewtonSteps = 60;
+constexpr int kMostNewtonSteps = 30;
 
 Vector Unit(Vector v) {
     const double length = Length(v);
@@ -108,7 +108,9 @@ Vector NormalNearRay(GivenSupport& support, const Vector& c, const Vector& u0) {
     Vector at(d - 1, 0.0);
     double step = kFirstTilt;
     Vector r = miss(at);
-    for (int iteration = 0; iteration < kMostNewtonSteps && step >= kLastTilt; ++iteration) {
+    // Steps in a row that brought the vertex no nearer; two end the search.
+    int misses = 0;
+    for (int iteration = 0; iteration < kMostNewtonSteps && misses < 2; ++iteration) {
         // The derivative over tilts of `step`, column by column.
         std::vector<Vector> columns;
         for (std::size_t k = 0; k + 1 < d; ++k) {
@@ -120,14 +122,14 @@ Vector NormalNearRay(GivenSupport& support, const Vector& c, const Vector& u0) {
             columns.push_back(std::move(column));
         }
         // J delta = -r, for d - 1 = 1 or 2 unknowns.
-        Vector delta(d - 1, 0.0);
         const double det = d == 2 ? columns[0][0] : columns[0][0] * columns[1][1] - columns[1][0] * columns[0][1];
         if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) {
-            // Both tilts stayed in the vertex's cone: wider ones.
+            // The tilts stayed inside the vertex's cone of normals: wider ones, once.
+            ++misses;
             step *= 10.0;
-            if (step > 1.0) break;
             continue;
         }
+        Vector delta(d - 1, 0.0);
         if (d == 2) {
             delta[0] = -r[0] / det;
         } else {
@@ -140,11 +142,13 @@ Vector NormalNearRay(GivenSupport& support, const Vector& c, const Vector& u0) {
         for (std::size_t k = 0; k + 1 < d; ++k) next[k] += delta[k];
         const Vector r_next = miss(next);
         if (!(Length(r_next) < Length(r))) {
-            // No nearer: the derivative is taken over tilts too wide for this step.
-            if (length < kLastTilt) break;
+            // No nearer: the step is below what the vertices' cones resolve, or the derivative was
+            // taken over tilts too wide for it.
+            ++misses;
             step = std::max(length / 10.0, kLastTilt);
             continue;
         }
+        misses = 0;
         at = std::move(next);
         r = r_next;
         step = std::min(step, std::max(length / 4.0, kLastTilt));

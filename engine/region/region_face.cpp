@@ -12,6 +12,9 @@
 #include <numeric>
 #include <utility>
 
+#include <tbb/parallel_sort.h>
+
+#include "engine/region/side_by_side.h"
 #include "geometry/dot.h"
 #include "kelvani/legacy/error.h"
 
@@ -29,6 +32,10 @@ constexpr double kNewDirection = 1e-9;
 // Pairs whose turning angles agree to this share meet together (ties of a grid meet exactly
 // together; chance ones of a cloud in general position lie about 1/n^2 apart).
 constexpr double kSameAngle = 1e-12;
+// Points per task of the passes side by side.
+constexpr std::size_t kChunk = 16384;
+// Projections closer than this share of the cloud's spread are checked for a tie.
+constexpr double kCloseProjections = 1e-12;
 // Moves the insertion sort of a nearly sorted order may make per point before a full sort is cheaper.
 constexpr std::size_t kInsertionMovesPerPoint = 8;
 // Corners differ when their offsets differ along a direction by more than this share of the face's
@@ -72,13 +79,22 @@ void Widen(std::vector<Vector>& basis, Vector v) {
 
 FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
     : oracle_(oracle), limits_(limits), d_(oracle.dimension()), n_(oracle.size()) {
-    limits_.Claim(BytesOf(static_cast<std::size_t>(n_), 4 * sizeof(double) + 3 * sizeof(int) + 1),
+    limits_.Claim(BytesOf(static_cast<std::size_t>(n_), 4 * sizeof(double) + 4 * sizeof(int) + 1),
                   "the buffers that read faces");
+    keys_.resize(static_cast<std::size_t>(n_));
     projections_.resize(static_cast<std::size_t>(n_));
     order_.resize(static_cast<std::size_t>(n_));
     std::iota(order_.begin(), order_.end(), 0);
     position_of_ = order_;
+    const double* origin = oracle_.point(0);
+    for (int j = 0; j < n_; ++j) {
+        double squares = 0.0;
+        for (int i = 0; i < d_; ++i) squares += (oracle_.point(j)[i] - origin[i]) * (oracle_.point(j)[i] - origin[i]);
+        spread_ = std::max(spread_, 2.0 * std::sqrt(squares));
+    }
 }
+
+int FaceReader::FirstWeighted() const { return n_ - static_cast<int>(oracle_.rank_weights().size()); }
 
 double FaceReader::WeightAt(int position) const {
     const auto& rank_weights = oracle_.rank_weights();
@@ -89,37 +105,68 @@ double FaceReader::WeightAt(int position) const {
 
 void FaceReader::Order(const Vector& u) {
     const double* origin = oracle_.point(0);
-    for (int j = 0; j < n_; ++j) {
-        const double* x = oracle_.point(j);
-        double p = 0.0;
-        for (int i = 0; i < d_; ++i) p += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
-        projections_[static_cast<std::size_t>(j)] = p;
-    }
-    const auto before = [this](int a, int b) {
-        const double pa = projections_[static_cast<std::size_t>(a)];
-        const double pb = projections_[static_cast<std::size_t>(b)];
-        return pa < pb || (pa == pb && a < b);
-    };
-    // Insertion from the last order, as long as it stays cheap; else a sort from scratch. Both give
-    // the one order of the projections and indices.
-    const std::size_t budget = kInsertionMovesPerPoint * static_cast<std::size_t>(n_) + 1024;
+    // Projections point by point (side by side on large clouds: each its own), then in the last order.
+    const FixedChunks split{static_cast<std::size_t>(n_), kChunk};
+    ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+            const double* x = oracle_.point(static_cast<int>(j));
+            double projection = 0.0;
+            for (int i = 0; i < d_; ++i) projection += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
+            projections_[j] = projection;
+        }
+    });
+    ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        for (std::size_t p = split.begin(chunk); p < split.end(chunk); ++p) {
+            keys_[p] = {projections_[static_cast<std::size_t>(order_[p])], order_[p]};
+        }
+    });
+    // Insertion from the last order while it stays cheap (a turned normal leaves it nearly sorted);
+    // else, and at first, a sort from scratch. Both give the one order of the projections and
+    // indices, a strict total order, whatever the threads.
+    const std::size_t budget = ordered_ ? kInsertionMovesPerPoint * keys_.size() + 1024 : 0;
     std::size_t moves = 0;
-    for (std::size_t p = 1; p < order_.size() && moves <= budget; ++p) {
-        const int point = order_[p];
+    for (std::size_t p = 1; p < keys_.size() && moves <= budget && ordered_; ++p) {
+        const std::pair<double, int> key = keys_[p];
         std::size_t q = p;
-        while (q > 0 && before(point, order_[q - 1]) && moves <= budget) {
-            order_[q] = order_[q - 1];
+        while (q > 0 && key < keys_[q - 1] && moves <= budget) {
+            keys_[q] = keys_[q - 1];
             --q;
             ++moves;
         }
-        order_[q] = point;
+        keys_[q] = key;
     }
-    if (moves > budget) std::sort(order_.begin(), order_.end(), before);
-    for (int p = 0; p < n_; ++p) position_of_[static_cast<std::size_t>(order_[static_cast<std::size_t>(p)])] = p;
+    if (!ordered_ || moves > budget) {
+        if (n_ >= kSideBySidePoints) {
+            tbb::parallel_sort(keys_.begin(), keys_.end());
+        } else {
+            std::sort(keys_.begin(), keys_.end());
+        }
+    }
+    ordered_ = true;
+    ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        for (std::size_t p = split.begin(chunk); p < split.end(chunk); ++p) {
+            order_[p] = keys_[p].second;
+            position_of_[static_cast<std::size_t>(keys_[p].second)] = static_cast<int>(p);
+        }
+    });
+}
+
+double FaceReader::Lean(int a, int b, const Vector& u) const {
+    const double* x = oracle_.point(a);
+    const double* y = oracle_.point(b);
+    double along = 0.0;
+    double squares = 0.0;
+    for (int i = 0; i < d_; ++i) {
+        const double delta = y[i] - x[i];
+        along += delta * u[static_cast<std::size_t>(i)];
+        squares += delta * delta;
+    }
+    return squares > 0.0 ? std::fabs(along) / std::sqrt(squares) : 0.0;
 }
 
 RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& ties) {
     limits_.Poll();
+
     if (static_cast<int>(normal.size()) != d_ || !(Length(normal) > 0.0)) {
         throw Error("a face needs a normal of " + std::to_string(d_) + " entries, not all zero");
     }
@@ -134,17 +181,27 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     u = Unit(std::move(u));
     Order(u);
 
+    // Ties matter where the weights differ: among the weighted positions, and below them as far as a
+    // run of ties reaches down from the first. Only projections closer than the cloud's spread times
+    // kCloseProjections are checked: far above their roundings and kTieLean.
     std::vector<char> tied(static_cast<std::size_t>(std::max(n_ - 1, 0)), 0);
-    for (int p = 0; p + 1 < n_; ++p) {
-        const Vector delta = Minus(PointAt(p + 1), PointAt(p), d_);
-        const double length = Length(delta);
-        tied[static_cast<std::size_t>(p)] = length == 0.0 || std::fabs(Dot(delta, u)) <= kTieLean * length;
-    }
+    const double close = kCloseProjections * spread_;
+    const auto ties_next = [&](int p) {
+        if (keys_[static_cast<std::size_t>(p + 1)].first - keys_[static_cast<std::size_t>(p)].first > close) return false;
+        return Lean(order_[static_cast<std::size_t>(p)], order_[static_cast<std::size_t>(p + 1)], u) <= kTieLean;
+    };
+    const int weighted = FirstWeighted();
+    for (int p = std::max(weighted - 1, 0); p + 1 < n_; ++p) tied[static_cast<std::size_t>(p)] = ties_next(p);
+    for (int p = weighted - 2; p >= 0 && tied[static_cast<std::size_t>(p + 1)]; --p) tied[static_cast<std::size_t>(p)] = ties_next(p);
     for (const TiedPair& tie : ties) {
         const auto [low, high] = std::minmax(position_of_[static_cast<std::size_t>(tie.first)],
                                              position_of_[static_cast<std::size_t>(tie.second)]);
         for (int p = low; p < high; ++p) tied[static_cast<std::size_t>(p)] = 1;
     }
+    // The positions from the start of the run of ties that holds the first weighted one: below them
+    // every weight is 0 and no tie matters.
+    int relevant = std::min(weighted, n_ - 1);
+    while (relevant > 0 && tied[static_cast<std::size_t>(relevant - 1)]) --relevant;
 
     RegionFace face;
     face.normal_ = u;
@@ -153,11 +210,11 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     double weight_sum = 0.0;
     double extent = 0.0;
     double offset_scale = 0.0;
-    for (int start = 0; start < n_;) {
+    for (int start = relevant; start < n_;) {
         int end = start;
         while (end + 1 < n_ && tied[static_cast<std::size_t>(end)]) ++end;
         for (int p = start; p <= end; ++p) {
-            support += WeightAt(p) * projections_[static_cast<std::size_t>(order_[static_cast<std::size_t>(p)])];
+            support += WeightAt(p) * keys_[static_cast<std::size_t>(p)].first;
             weight_sum += WeightAt(p);
         }
         if (end > start && WeightAt(start) != WeightAt(end)) {
@@ -202,10 +259,6 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     Orthogonalise(v, {u});
     if (!(Length(v) > kNewDirection * Length(towards))) throw Error("a face turns only towards a direction across its normal");
     v = Unit(std::move(v));
-
-    // The order at the start of the turn: the face's, each run of tied points ordered along v; the
-    // pairs still tied along v stay tied through the turn.
-    std::vector<int> order = face.order_;
     const double* origin = oracle_.point(0);
     const auto projection = [&](int point, const Vector& w) {
         const double* x = oracle_.point(point);
@@ -213,6 +266,10 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         for (int i = 0; i < d_; ++i) p += (x[i] - origin[i]) * w[static_cast<std::size_t>(i)];
         return p;
     };
+
+    // The order at the start of the turn: the face's, each run of tied points ordered along v; the
+    // pairs still tied along v stay tied through the turn.
+    std::vector<int> order = face.order_;
     std::vector<int> run_of(static_cast<std::size_t>(n_));
     std::vector<TiedPair> ties;
     for (int start = 0, run = 0; start < n_; ++run) {
@@ -226,73 +283,75 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
             for (int p = start; p < end; ++p) {
                 const int a = order[static_cast<std::size_t>(p)];
                 const int b = order[static_cast<std::size_t>(p + 1)];
-                const Vector delta = Minus(oracle_.point(b), oracle_.point(a), d_);
-                if (std::fabs(Dot(delta, v)) <= kTieLean * Length(delta)) ties.emplace_back(a, b);
+                if (Lean(a, b, v) <= kTieLean) ties.emplace_back(a, b);
             }
         }
         for (int p = start; p <= end; ++p) run_of[static_cast<std::size_t>(p)] = run;
         start = end + 1;
     }
 
-    // The angle at which points a (before) and b (after) meet; none (infinity) for points that do not
-    // meet within the half turn or that tie from the start.
-    constexpr double kNever = std::numeric_limits<double>::infinity();
-    const auto angle = [&](int pa, int pb) {
+    // Turning by the angle theta, the points x_a before x_b meet where cos(theta) du + sin(theta) dv = 0
+    // for du = (x_b - x_a) . u > 0 and dv = (x_b - x_a) . v: at theta = atan2(1, -dv / du), the sooner the
+    // larger -dv / du (the pair's "pace"). Points tied from the start never part; none meet past a half
+    // turn.
+    constexpr double kNever = -std::numeric_limits<double>::infinity();
+    const auto pace = [&](int pa, int pb) {
         if (run_of[static_cast<std::size_t>(pa)] == run_of[static_cast<std::size_t>(pb)]) return kNever;
-        const Vector delta = Minus(oracle_.point(order[static_cast<std::size_t>(pb)]), oracle_.point(order[static_cast<std::size_t>(pa)]), d_);
-        const double du = Dot(delta, u);
-        if (!(du > 0.0)) return kNever;
-        return std::atan2(du, -Dot(delta, v));
+        const double* x = oracle_.point(order[static_cast<std::size_t>(pa)]);
+        const double* y = oracle_.point(order[static_cast<std::size_t>(pb)]);
+        double du = 0.0;
+        double dv = 0.0;
+        for (int i = 0; i < d_; ++i) {
+            du += (y[i] - x[i]) * u[static_cast<std::size_t>(i)];
+            dv += (y[i] - x[i]) * v[static_cast<std::size_t>(i)];
+        }
+        return du > 0.0 ? -dv / du : kNever;
     };
-    std::vector<double> along_u(static_cast<std::size_t>(n_));
-    double low_v = INFINITY;
-    double high_v = -INFINITY;
-    for (int p = 0; p < n_; ++p) {
-        const int point = order[static_cast<std::size_t>(p)];
-        along_u[static_cast<std::size_t>(p)] = projection(point, u);
-        const double pv = projection(point, v);
-        low_v = std::min(low_v, pv);
-        high_v = std::max(high_v, pv);
-    }
-    const double spread_v = std::max(high_v - low_v, std::numeric_limits<double>::min());
+    const auto along_u = [&](int position) { return projection(order[static_cast<std::size_t>(position)], u); };
 
     // Points of equal weight may pass each other without changing any weighted mean, so only the first
     // meeting of two consecutive runs of equal weights counts: of the top points of the lower run and
     // the bottom points of the upper, in windows that double until no pair outside them could meet
-    // sooner (a pair whose gap along u is g meets no sooner than atan2(g, spread along v)).
-    double first = kNever;
+    // sooner (a pair apart by g along u, and at most the cloud's spread along v, has a pace of at most
+    // spread / g). Below the weighted positions all weights are 0: one run.
+    double fastest = kNever;
     std::vector<std::pair<double, std::pair<int, int>>> meetings;
     const auto consider = [&](int pa, int pb) {
-        const double a = angle(pa, pb);
-        if (a < kNever) meetings.push_back({a, {pa, pb}});
-        first = std::min(first, a);
+        const double a = pace(pa, pb);
+        if (!(a > kNever) || a < fastest - kSameAngle * std::fabs(fastest)) return;
+        fastest = std::max(fastest, a);
+        meetings.push_back({a, {pa, pb}});
     };
-    for (int low = 0; low < n_;) {
-        int low_end = low;
-        while (low_end + 1 < n_ && WeightAt(low_end + 1) == WeightAt(low)) ++low_end;
-        if (low_end + 1 >= n_) break;
+    const int weighted = FirstWeighted();
+    for (int low = weighted > 0 ? 0 : -1, low_end = weighted - 1; low_end + 1 < n_;) {
         const int high = low_end + 1;
         int high_end = high;
         while (high_end + 1 < n_ && WeightAt(high_end + 1) == WeightAt(high)) ++high_end;
-        for (int k = 1;; k *= 2) {
-            const int from = std::max(low, low_end - k + 1);
-            const int to = std::min(high_end, high + k - 1);
-            for (int pa = from; pa <= low_end; ++pa) {
-                for (int pb = high; pb <= to; ++pb) {
-                    if (k == 1 || pa < low_end - k / 2 + 1 || pb > high + k / 2 - 1) consider(pa, pb);
+        if (low >= 0) {
+            for (int k = 1;; k *= 2) {
+                const int from = std::max(low, low_end - k + 1);
+                const int to = std::min(high_end, high + k - 1);
+                for (int pa = from; pa <= low_end; ++pa) {
+                    for (int pb = high; pb <= to; ++pb) {
+                        if (k == 1 || pa < low_end - k / 2 + 1 || pb > high + k / 2 - 1) consider(pa, pb);
+                    }
                 }
+                if (from == low && to == high_end) break;
+                double gap = std::numeric_limits<double>::infinity();
+                if (from > low) gap = std::min(gap, along_u(high) - along_u(from - 1));
+                if (to < high_end) gap = std::min(gap, along_u(to + 1) - along_u(low_end));
+                if (gap > 0.0 && spread_ / gap < fastest) break;
             }
-            if (from == low && to == high_end) break;
-            double gap = INFINITY;
-            if (from > low) gap = std::min(gap, along_u[static_cast<std::size_t>(high)] - along_u[static_cast<std::size_t>(from - 1)]);
-            if (to < high_end) gap = std::min(gap, along_u[static_cast<std::size_t>(to + 1)] - along_u[static_cast<std::size_t>(low_end)]);
-            if (std::atan2(gap, spread_v) >= first) break;
         }
         low = high;
+        low_end = high_end;
     }
-    if (!(first < M_PI)) return std::nullopt;
+    if (!(fastest > kNever)) return std::nullopt;
+    const double first = std::atan2(1.0, fastest);
     for (const auto& [a, pair] : meetings) {
-        if (a <= first * (1.0 + kSameAngle)) ties.emplace_back(order[static_cast<std::size_t>(pair.first)], order[static_cast<std::size_t>(pair.second)]);
+        if (std::atan2(1.0, a) <= first * (1.0 + kSameAngle)) {
+            ties.emplace_back(order[static_cast<std::size_t>(pair.first)], order[static_cast<std::size_t>(pair.second)]);
+        }
     }
     Vector turned(static_cast<std::size_t>(d_));
     for (std::size_t i = 0; i < turned.size(); ++i) turned[i] = std::cos(first) * u[i] + std::sin(first) * v[i];

@@ -108,15 +108,27 @@ private:
     // the order of the last read: a turned normal leaves it nearly sorted.
     void Order(const std::vector<double>& u);
     double WeightAt(int position) const;
+    // The first position that carries weight (every one below weighs 0).
+    int FirstWeighted() const;
     const double* PointAt(int position) const { return oracle_.point(order_[static_cast<std::size_t>(position)]); }
+    // |(x_b - x_a) . u| / |x_b - x_a| for the points a and b (0 for equal points): how far their
+    // difference leans out of the plane orthogonal to u.
+    double Lean(int a, int b, const std::vector<double>& u) const;
 
     const SupportOracle& oracle_;
     SolveLimits& limits_;
     int d_;
     int n_;
-    std::vector<double> projections_;
+    // Twice the largest distance of a point from point 0.
+    double spread_ = 0.0;
+    // The last order: the projections (from point 0) with their points, the points, and each point's
+    // position.
+    std::vector<std::pair<double, int>> keys_;
     std::vector<int> order_;
     std::vector<int> position_of_;
+    // Each point's projection on the last normal; whether order_ is an order of an earlier read.
+    std::vector<double> projections_;
+    bool ordered_ = false;
 };
 
 }  // namespace kelvani
