@@ -103,6 +103,7 @@ void Fill(const kelvani::ExactRegionShape& shape, kelvani_region_result& result)
         out.h = facet.term;
     }
     result.status = shape.complete ? KELVANI_REGION_BUILT : KELVANI_REGION_TOO_LARGE;
+    result.complete = shape.complete ? 1 : 0;
 }
 
 kelvani_region_result EmptyRegion(int status) {
@@ -121,11 +122,16 @@ extern "C" KELVANI_API int kelvani_region(int dimension, int point_count, const 
     try {
         Fill(Build(dimension, point_count, points, kind, alpha, weights, max_vertices), *result);
         if (result->status == KELVANI_REGION_TOO_LARGE) {
-            const int limit = max_vertices > 0 ? max_vertices : kDefaultMaxVertices;
-            std::snprintf(result->error, sizeof result->error,
-                          "the region has more than %d vertices, the limit given; the result holds the hull of the %d "
-                          "found before it, inside the region",
-                          limit, result->vertex_count);
+            const std::string limit = max_vertices > 0 ? std::to_string(max_vertices) + " vertices, the limit given"
+                                                       : std::to_string(kDefaultMaxVertices) +
+                                                             " vertices, the default limit (max_vertices = 0)";
+            const std::string held =
+                result->vertex_count > 0
+                    ? "the result holds the hull of the first " + std::to_string(result->vertex_count) +
+                          " found, inside the region"
+                    : "the result holds no hull: so few vertices do not span the region";
+            std::snprintf(result->error, sizeof result->error, "the region has more than %s; %s", limit.c_str(),
+                          held.c_str());
         }
     } catch (...) {
         kelvani_region_free(result);

@@ -3,8 +3,10 @@
 //     region = kelvani.region(points, kind="zonoid", alpha=0.5, weights=None, max_vertices=0)
 //     region.vertices   (m, d) float64        region.normals  (f, d) float64, unit, outward
 //     region.facets     f int32 arrays        region.terms    (f,) float64: normals . a + terms <= 0
+//     region.complete   False when the build stopped at max_vertices: the hull of the vertices found
 //
-// Points are read as doubles; the build runs with the GIL released.
+// A region past max_vertices comes back as that partial hull with a kelvani.IncompleteRegionWarning
+// saying the limit. Points are read as doubles; the build runs with the GIL released.
 #include "python/region_binding.h"
 
 #include <algorithm>
@@ -39,10 +41,12 @@ struct Region {
     DoubleArray terms;
     int affine_dimension = 0;
     int oracle_calls = 0;
+    bool complete = true;
 
     std::string repr() const {
         return "Region(d=" + std::to_string(vertices.shape(1)) + ", vertices=" + std::to_string(vertices.shape(0)) +
-               ", facets=" + std::to_string(facets.size()) + ", affine_dimension=" + std::to_string(affine_dimension) + ")";
+               ", facets=" + std::to_string(facets.size()) + ", affine_dimension=" + std::to_string(affine_dimension) +
+               (complete ? "" : ", complete=False") + ")";
     }
 };
 
@@ -62,6 +66,7 @@ Region Convert(const kelvani_region_result& raw) {
     const py::ssize_t d = raw.dimension;
     const py::ssize_t f = raw.facet_count;
     Region region;
+    region.complete = raw.complete != 0;
     region.affine_dimension = raw.affine_dimension;
     region.oracle_calls = raw.oracle_calls;
     region.vertices = DoubleArray({static_cast<py::ssize_t>(raw.vertex_count), d});
@@ -99,13 +104,24 @@ Region BuildRegion(const DoubleArray& points, const std::string& kind, double al
         kelvani_region(d, n, rows.data(), kind.c_str(), alpha, weights ? caller_weights.data() : nullptr, max_vertices,
                        &owned.raw());
     }
-    if (owned.raw().status != KELVANI_REGION_BUILT) Raise(owned.raw().error);
+    if (owned.raw().status == KELVANI_REGION_TOO_LARGE) {
+        // A warning, which a caller's filter may turn into an error.
+        const py::object category = py::module_::import("kelvani").attr("IncompleteRegionWarning");
+        if (PyErr_WarnEx(category.ptr(), owned.raw().error, 1) != 0) throw py::error_already_set();
+    } else if (owned.raw().status != KELVANI_REGION_BUILT) {
+        Raise(owned.raw().error);
+    }
     return Convert(owned.raw());
 }
 
 }  // namespace
 
 void AddRegion(py::module_& module) {
+    module.attr("IncompleteRegionWarning") = py::reinterpret_steal<py::object>(
+        PyErr_NewExceptionWithDoc("kelvani.IncompleteRegionWarning",
+                                  "kelvani.region stopped at max_vertices: the region it returns is the hull of the "
+                                  "vertices found first, inside the trimmed region.",
+                                  PyExc_UserWarning, nullptr));
     py::class_<Region>(module, "Region",
                        "The exact trimmed region: its vertices and its facets, normals . a + terms <= 0 on it.")
         .def_readonly("vertices", &Region::vertices, "The vertices, one row each (float64), in lexicographic order")
@@ -117,10 +133,14 @@ void AddRegion(py::module_& module) {
         .def_readonly("affine_dimension", &Region::affine_dimension,
                       "The dimension of the region's affine hull: d, or less for data that span fewer dimensions")
         .def_readonly("oracle_calls", &Region::oracle_calls, "Calls of the support oracle the build took")
+        .def_readonly("complete", &Region::complete,
+                      "False when the build stopped at max_vertices: then the vertices are the first ones found\n"
+                      "and the facets those of their hull, inside the region")
         .def("__repr__", &Region::repr);
     module.def("region", &BuildRegion, py::arg("points"), py::arg("kind") = "zonoid", py::arg("alpha") = 0.5,
                py::arg("weights") = py::none(), py::kw_only(), py::arg("max_vertices") = 0,
                "The exact trimmed region of `points` (n rows of d numbers) for `kind` and `alpha` (kind='general'\n"
-               "takes n `weights`): every facet checked against the whole region. Raises kelvani.Error when the\n"
-               "input is refused or the region has more than max_vertices vertices (0: 100000).");
+               "takes n `weights`): every facet checked against the whole region. Past max_vertices vertices (0:\n"
+               "100000) the hull of the first ones found, with complete=False and a kelvani.IncompleteRegionWarning\n"
+               "that says the limit. Raises kelvani.Error when the input is refused.");
 }

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
-#include <set>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 
@@ -23,6 +26,9 @@ using Vector = std::vector<double>;
 // A vertex beyond a hull facet by less than this share of the region's radius is on it: the rounding
 // of the vertex sums and of the hull's planes stays far below.
 constexpr double kBeyond = 1e-9;
+// Points the growing hull makes room for before it is first built again (2^20: 24 MB in three
+// dimensions, taken only as the hull grows).
+constexpr std::size_t kFirstHullRoom = std::size_t{1} << 20;
 // Directions asked first besides the axes (both signs of each): enough to start a hull that spans the
 // region in most cases; the affine hull search and the refinement find the rest.
 constexpr int kExtraStartDirections = 4;
@@ -50,6 +56,20 @@ void Orthogonalise(Vector& v, const std::vector<Vector>& basis) {
     }
 }
 
+// The bits of a vertex's coordinates, hashed: vertices are told apart by their exact values.
+struct VertexHash {
+    std::size_t operator()(const Vector& v) const {
+        std::uint64_t hash = 0x9e3779b97f4a7c15ULL;
+        for (const double x : v) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &x, sizeof bits);
+            hash = (hash ^ bits) * 0x100000001b3ULL;
+            hash ^= hash >> 29;
+        }
+        return static_cast<std::size_t>(hash);
+    }
+};
+
 // The oracle in the scaled units of the region, counting its vertices.
 class RegionVertices {
 public:
@@ -65,9 +85,20 @@ public:
 
     // Adds a vertex unless it is known; true when it is new.
     bool Add(const Vector& vertex) {
-        if (!known_.insert(vertex).second) return false;
+        if (!known_.emplace(vertex, list_.size()).second) return false;
         list_.push_back(vertex);
         return true;
+    }
+    // The vertex's place in the list, when it is known.
+    std::optional<std::size_t> IndexOf(const Vector& vertex) const {
+        const auto at = known_.find(vertex);
+        if (at == known_.end()) return std::nullopt;
+        return at->second;
+    }
+    // Keeps the first `count` vertices.
+    void KeepFirst(std::size_t count) {
+        for (std::size_t j = count; j < list_.size(); ++j) known_.erase(list_[j]);
+        if (list_.size() > count) list_.resize(count);
     }
 
     const std::vector<Vector>& list() const { return list_; }
@@ -76,7 +107,7 @@ public:
 private:
     SupportOracle& oracle_;
     int d_;
-    std::set<Vector> known_;
+    std::unordered_map<Vector, std::size_t, VertexHash> known_;
     std::vector<Vector> list_;
 };
 
@@ -166,44 +197,39 @@ AffineHull FindAffineHull(RegionVertices& vertices, double tolerance) {
 }
 
 // A facet of the hull in the scaled units: its points (indices into the vertices found), its unit
-// normal and its term.
+// normal, its term and the hull's name for it.
 struct ScaledFacet {
     std::vector<int> points;
     Vector normal;
     double term;
+    unsigned id = 0;
 };
 
-// The hull of the vertices found inside the affine hull, lifted back to d dimensions.
-std::pair<std::vector<int>, std::vector<ScaledFacet>> LiftedHull(const RegionVertices& vertices,
-                                                                const AffineHull& affine) {
-    const auto d = static_cast<std::size_t>(vertices.dimension());
-    const int k = static_cast<int>(affine.basis.size());
+// The region of a one-dimensional affine hull: the segment from the lowest to the highest vertex
+// along its direction, each end a facet.
+std::pair<std::vector<int>, std::vector<ScaledFacet>> SegmentOf(const RegionVertices& vertices, const AffineHull& affine) {
+    int low = 0, high = 0;
+    double low_at = 0.0, high_at = 0.0;
+    for (std::size_t j = 0; j < vertices.list().size(); ++j) {
+        const double at = affine.Coordinates(vertices.list()[j])[0];
+        if (j == 0 || at < low_at) low = static_cast<int>(j), low_at = at;
+        if (j == 0 || at > high_at) high = static_cast<int>(j), high_at = at;
+    }
+    const Vector& b = affine.basis[0];
     std::vector<ScaledFacet> facets;
-    if (k == 1) {
-        // A segment: the lowest and the highest vertex along the one direction.
-        int low = 0, high = 0;
-        double low_at = 0.0, high_at = 0.0;
-        for (std::size_t j = 0; j < vertices.list().size(); ++j) {
-            const double at = affine.Coordinates(vertices.list()[j])[0];
-            if (j == 0 || at < low_at) low = static_cast<int>(j), low_at = at;
-            if (j == 0 || at > high_at) high = static_cast<int>(j), high_at = at;
-        }
-        const Vector& b = affine.basis[0];
-        facets.push_back({{low}, Scaled(b, -1.0), -Dot(Scaled(b, -1.0), vertices.list()[static_cast<std::size_t>(low)])});
-        facets.push_back({{high}, b, -Dot(b, vertices.list()[static_cast<std::size_t>(high)])});
-        return {{std::min(low, high), std::max(low, high)}, std::move(facets)};
-    }
-    std::vector<double> coordinates;
-    for (const Vector& v : vertices.list()) {
-        const Vector c = affine.Coordinates(v);
-        coordinates.insert(coordinates.end(), c.begin(), c.end());
-    }
-    Hull hull = ConvexHull(k, coordinates);
+    facets.push_back({{low}, Scaled(b, -1.0), -Dot(Scaled(b, -1.0), vertices.list()[static_cast<std::size_t>(low)])});
+    facets.push_back({{high}, b, -Dot(b, vertices.list()[static_cast<std::size_t>(high)])});
+    return {{std::min(low, high), std::max(low, high)}, std::move(facets)};
+}
+
+// The facets of a hull inside the affine hull, lifted back to d dimensions.
+std::vector<ScaledFacet> Lifted(Hull& hull, const AffineHull& affine, std::size_t d) {
+    std::vector<ScaledFacet> facets;
     for (HullFacet& f : hull.facets) {
         const Vector u = affine.Direction(f.normal, d);
-        facets.push_back({std::move(f.vertices), u, f.offset - Dot(u, affine.origin)});
+        facets.push_back({std::move(f.vertices), u, f.offset - Dot(u, affine.origin), f.id});
     }
-    return {std::move(hull.vertices), std::move(facets)};
+    return facets;
 }
 
 // Orders a three-dimensional facet's corners around its boundary, counter-clockwise seen from
@@ -310,47 +336,79 @@ ExactRegionShape GivenShape(const EngineRegion& region, const RegionVertices& ve
 ExactRegionShape BuildExactRegion(EngineRegion& region, std::size_t max_vertices) {
     SupportOracle& oracle = region.oracle;
     const int calls_before = oracle.calls();
+    const auto d = static_cast<std::size_t>(oracle.dimension());
     RegionVertices vertices(oracle);
-    const auto over_limit = [&] { return vertices.list().size() > max_vertices; };
-    const auto stopped = [&](ExactRegionShape shape) {
-        shape.complete = false;
-        shape.oracle_calls = oracle.calls() - calls_before;
-        return shape;
-    };
     for (const Vector& y : StartDirections(oracle.dimension())) vertices.Add(vertices.Farthest(y).second);
 
     double radius = 0.0;
     for (const Vector& v : vertices.list()) radius = std::max(radius, Length(v));
     const double tolerance = kBeyond * (radius > 0.0 ? radius : 1.0);
-    const AffineHull affine = FindAffineHull(vertices, tolerance);
-    if (over_limit()) {
-        ExactRegionShape none;
-        none.dimension = oracle.dimension();
-        return stopped(none);
+    AffineHull affine = FindAffineHull(vertices, tolerance);
+    bool complete = true;
+    if (vertices.list().size() > max_vertices) {
+        // Past the limit from the start: the hull of the first vertices, if they span the region.
+        complete = false;
+        vertices.KeepFirst(max_vertices);
+        AffineHull kept{vertices.list().front(), {}};
+        for (const Vector& v : vertices.list()) Widen(kept, v, tolerance);
+        if (kept.basis.size() < affine.basis.size() || vertices.list().size() <= affine.basis.size()) {
+            ExactRegionShape none;
+            none.dimension = static_cast<int>(d);
+            none.complete = false;
+            none.oracle_calls = oracle.calls() - calls_before;
+            return none;
+        }
+        affine = std::move(kept);
     }
 
     std::vector<int> hull_vertices = {0};
     std::vector<ScaledFacet> facets;
-    if (!affine.basis.empty()) {
-        // Facets found to be facets of D, by their points: they are not asked again.
-        std::set<std::vector<int>> confirmed;
+    const std::size_t k = affine.basis.size();
+    if (k == 1) {
+        std::tie(hull_vertices, facets) = SegmentOf(vertices, affine);
+    } else if (k >= 2) {
+        // Every vertex found goes to the hull (a vertex's index is its point's), which grows round the
+        // ones beyond it. Facets found to be facets of D, by the hull's names for them, are not asked
+        // again: nothing is ever added beyond them.
+        std::vector<double> coordinates;
+        for (const Vector& v : vertices.list()) {
+            const Vector c = affine.Coordinates(v);
+            coordinates.insert(coordinates.end(), c.begin(), c.end());
+        }
+        GrowingHull hull(static_cast<int>(k), coordinates, std::min<std::size_t>(max_vertices, kFirstHullRoom));
         for (;;) {
-            std::tie(hull_vertices, facets) = LiftedHull(vertices, affine);
-            bool added = false;
+            Hull current = hull.Current();
+            facets = Lifted(current, affine, d);
+            hull_vertices = std::move(current.vertices);
+            if (!complete) break;
+            // Every facet not known to be D's asks the oracle, and what it finds beyond joins the hull
+            // at once: facets it replaces may still ask (they find vertices of D all the same).
+            const std::size_t round_start = vertices.list().size();
             for (const ScaledFacet& f : facets) {
-                if (confirmed.count(f.points) > 0) continue;
+                if (hull.Marked(f.id)) continue;
                 auto [farthest, vertex] = vertices.Farthest(f.normal);
-                if (farthest + f.term > tolerance && vertices.Add(vertex)) {
-                    added = true;
-                } else {
-                    confirmed.insert(f.points);
+                const std::optional<std::size_t> known = vertices.IndexOf(vertex);
+                if (!(farthest + f.term > tolerance) || (known && *known < round_start)) {
+                    // Nothing beyond it, or only a vertex the hull held before the round (on it to the
+                    // hull's precision): a facet of D.
+                    hull.Mark(f.id);
+                    continue;
                 }
+                if (known) continue;  // joined in this round, beyond another facet and this one
+                if (hull.vertex_count() == max_vertices) {
+                    complete = false;
+                    break;
+                }
+                // A vertex of D, unless its bits differ from a vertex already held only by the rounding
+                // of its sum (then the hull leaves it out).
+                vertices.Add(vertex);
+                hull.Add(affine.Coordinates(vertices.list().back()).data());
             }
-            if (over_limit()) return stopped(GivenShape(region, vertices, affine, hull_vertices, facets));
-            if (!added) break;
+            if (complete && vertices.list().size() == round_start) break;
         }
     }
     ExactRegionShape shape = GivenShape(region, vertices, affine, hull_vertices, facets);
+    shape.complete = complete;
     shape.oracle_calls = oracle.calls() - calls_before;
     return shape;
 }

@@ -3,10 +3,11 @@
 // The hull of vertices of D lies inside D. Each of its facets either is a facet of D, or the oracle,
 // asked for the region's farthest point along the facet's outward normal, returns a vertex of D beyond
 // it. So: hull the vertices found (at first the oracle's answers along the axes and a few more
-// directions), ask the oracle beyond every facet of the hull, add what lies beyond, and hull again,
-// until no facet yields a vertex. The last hull is D, not an approximation of it: every facet has been
-// checked against the whole region. "Beyond" means farther than a tolerance relative to the cloud's
-// radius, so that the rounding of the vertex sums does not count.
+// directions), ask the oracle beyond every facet of the hull not yet known to be D's, join what lies
+// beyond to the hull (which grows round each new vertex, convex_hull.h), and ask again, until no facet
+// yields a vertex. The last hull is D, not an approximation of it: every facet has been checked against
+// the whole region. "Beyond" means farther than a tolerance relative to the cloud's radius, so that the
+// rounding of the vertex sums does not count.
 //
 // A region that spans fewer than d dimensions (collinear or coplanar data, a region of one point) is
 // built inside its affine hull, found first: directions across the span of the vertices found are
@@ -39,16 +40,17 @@ struct ExactRegionShape {
     std::vector<double> vertices;
     std::vector<RegionFacet> facets;
     int oracle_calls = 0;
-    // False when the build stopped at the vertex limit: then the shape is the hull of the vertices found
-    // before it, inside D (its vertices are vertices of D, its facets not all facets of D).
+    // False when the build stopped at the vertex limit: then the shape is the hull of the first
+    // max_vertices vertices found, inside D (its vertices are vertices of D, its facets not all facets
+    // of D), or empty when so few vertices do not span D.
     bool complete = true;
 
     int vertex_count() const { return dimension > 0 ? static_cast<int>(vertices.size() / dimension) : 0; }
 };
 
-// D of `region`, in the data's units. As soon as more than `max_vertices` vertices are found the build
-// stops with the hull it has (`complete` false; no vertices when it had none). Throws kelvani::Error
-// when the hull cannot be built.
+// D of `region`, in the data's units. When D has more than `max_vertices` vertices the build stops with
+// the hull of the first `max_vertices` it found (`complete` false). Throws kelvani::Error when the hull
+// cannot be built.
 ExactRegionShape BuildExactRegion(EngineRegion& region, std::size_t max_vertices);
 
 }  // namespace kelvani

@@ -229,8 +229,9 @@ KELVANI_API int kelvani_region_weights(const char* kind, double alpha, int n, do
 enum KelvaniRegionStatus {
     KELVANI_REGION_BUILT = 0,      /* the result holds the region's vertices and facets */
     /* The region has more vertices than max_vertices: the build stopped, and the result holds the hull
-     * of the vertices found before (each a vertex of the region; the hull lies inside the region, its
-     * facets are not all the region's), or nothing when it stopped before its first hull. */
+     * of the first max_vertices vertices found (each a vertex of the region; the hull lies inside the
+     * region, its facets are not all the region's), or nothing when those few do not span the
+     * region. Not a failure: `complete` is 0 and `error` holds the warning. */
     KELVANI_REGION_TOO_LARGE = 1,
     KELVANI_REGION_ERROR = 3       /* the input was refused or the hull failed; error says why */
 };
@@ -259,7 +260,13 @@ typedef struct kelvani_region_result {
     int facet_count;
     kelvani_region_facet* facets;
     int oracle_calls;      /* calls of the support oracle the build took */
-    char error[KELVANI_TEXT_SIZE]; /* empty when the region was built; says why it was not otherwise */
+    /* Empty when the region was built. KELVANI_REGION_TOO_LARGE: a warning that says the limit (given
+     * or the default) and how many vertices the partial hull holds. KELVANI_REGION_ERROR: what went
+     * wrong. */
+    char error[KELVANI_TEXT_SIZE];
+    /* 1 when the vertices and facets are the whole region (KELVANI_REGION_BUILT); 0 when they are the
+     * hull of the vertices found before the limit (KELVANI_REGION_TOO_LARGE), or nothing (an error). */
+    int complete;
 } kelvani_region_result;
 
 /* The exact trimmed region of n points of d coordinates (`points`, row-major), with the weights of

@@ -257,31 +257,56 @@ TEST(FlatRegion, SpansOnlyTheDimensionsOfTheData) {
     EXPECT_EQ(std::vector<double>(point->vertices, point->vertices + 3), (std::vector<double>{1, 2, 3}));
 }
 
-TEST(RegionLimits, TooManyVerticesStopAtTheHullFoundSoFar) {
-    // The hull of the vertices found before the limit: each a vertex of the region, so the region
-    // reaches every facet's plane (and may go beyond it), and a closed boundary of its own.
+TEST(RegionLimits, TooManyVerticesStopAtTheHullOfTheFirstOnes) {
+    // The hull of the first max_vertices vertices found: each a vertex of the region, so the region
+    // reaches every facet's plane (and goes beyond some), and a closed boundary of its own.
     const Points points = RandomCloud(3, 200, 31);
-    const Region region(3, points, "zonoid", 0.3, 50);
-    EXPECT_EQ(region.status(), KELVANI_REGION_TOO_LARGE);
-    EXPECT_GT(region->vertex_count, 3);
-    EXPECT_LE(region->vertex_count, 50);
-    const std::string error = region->error;
-    EXPECT_EQ(error.rfind("the region has more than 50 vertices, the limit given; the result holds the hull of the ", 0), 0u) << error;
-    const double tolerance = 4e-9 * Radius(points, 3);
     const std::vector<double> weights = kelvani::testsupport::ReferenceWeights("zonoid", 0.3f, 200);
-    bool beyond_some = false;
-    for (int f = 0; f < region->facet_count; ++f) {
-        const double reach = Farthest(3, points, weights, region->facets[f].normal) + region->facets[f].h;
-        EXPECT_GE(reach, -tolerance) << "facet " << f;
-        beyond_some = beyond_some || reach > tolerance;
+    const double tolerance = 4e-9 * Radius(points, 3);
+    for (const int limit : {5, 50, 3000}) {
+        SCOPED_TRACE("max_vertices = " + std::to_string(limit));
+        const Region region(3, points, "zonoid", 0.3, limit);
+        EXPECT_EQ(region.status(), KELVANI_REGION_TOO_LARGE);
+        EXPECT_EQ(region->complete, 0);
+        EXPECT_EQ(region->vertex_count, limit);
+        EXPECT_EQ(std::string(region->error), "the region has more than " + std::to_string(limit) +
+                                                  " vertices, the limit given; the result holds the hull of the first " +
+                                                  std::to_string(limit) + " found, inside the region");
+        bool beyond_some = false;
+        for (int f = 0; f < region->facet_count; ++f) {
+            const double reach = Farthest(3, points, weights, region->facets[f].normal) + region->facets[f].h;
+            EXPECT_GE(reach, -tolerance) << "facet " << f;
+            beyond_some = beyond_some || reach > tolerance;
+        }
+        EXPECT_TRUE(beyond_some) << "the hull stopped short of the region";
+        ExpectClosedBoundary(region, tolerance);
     }
-    EXPECT_TRUE(beyond_some) << "the hull stopped short of the region";
-    ExpectClosedBoundary(region, tolerance);
 
+    // Too few to span the region: no hull, and the warning says so.
     const Region none(3, points, "zonoid", 0.3, 2);
     EXPECT_EQ(none.status(), KELVANI_REGION_TOO_LARGE);
     EXPECT_EQ(none->vertex_count, 0);
     EXPECT_EQ(none->vertices, nullptr);
+    EXPECT_EQ(std::string(none->error),
+              "the region has more than 2 vertices, the limit given; the result holds no hull: so few vertices do not "
+              "span the region");
+
+    // A whole region says so too.
+    const Region whole(3, RandomCloud(3, 8, 5), "zonoid", 0.5);
+    ASSERT_EQ(whole.status(), KELVANI_REGION_BUILT) << whole->error;
+    EXPECT_EQ(whole->complete, 1);
+    EXPECT_STREQ(whole->error, "");
+}
+
+TEST(RegionLimits, TheDefaultLimitIsNamedAsSuch) {
+    // ECH 0.1 on 1000 points has far more than the default 100000 vertices.
+    const Points points = RandomCloud(3, 1000, 17);
+    const Region region(3, points, "ECH", 0.1);
+    EXPECT_EQ(region.status(), KELVANI_REGION_TOO_LARGE);
+    EXPECT_EQ(region->vertex_count, 100000);
+    EXPECT_EQ(std::string(region->error),
+              "the region has more than 100000 vertices, the default limit (max_vertices = 0); the result holds the hull "
+              "of the first 100000 found, inside the region");
 }
 
 TEST(RegionInput, IsRefusedWithTheReason) {

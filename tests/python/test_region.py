@@ -1,5 +1,6 @@
 """kelvani.region: the exact region as numpy arrays, held to its definition."""
 import itertools
+import warnings
 
 import numpy as np
 import pytest
@@ -39,5 +40,22 @@ def test_a_square_of_four_points_shrinks_to_the_means_of_two():
 def test_refusals_raise_kelvani_error():
     with pytest.raises(kelvani.Error, match="shape"):
         kelvani.region(np.zeros(4))
-    with pytest.raises(kelvani.Error, match="more than 10 vertices, the limit given"):
-        kelvani.region(np.random.default_rng(1).normal(size=(100, 3)), "zonoid", 0.3, max_vertices=10)
+
+
+def test_past_the_vertex_limit_the_partial_hull_comes_back_with_a_warning():
+    points = np.random.default_rng(1).normal(size=(100, 3))
+    with pytest.warns(kelvani.IncompleteRegionWarning, match="more than 10 vertices, the limit given; the result holds "
+                      "the hull of the first 10 found"):
+        region = kelvani.region(points, "zonoid", 0.3, max_vertices=10)
+    assert not region.complete and region.vertices.shape == (10, 3) and len(region.facets) >= 4
+    # Inside the region: every vertex a vertex of it, so no facet's plane cuts the region away from a
+    # vertex found; the full region reaches beyond some facet.
+    full = kelvani.region(points, "zonoid", 0.3)
+    assert full.complete
+    assert (full.vertices @ region.normals.T + region.terms).max() > 1e-9
+    assert all(np.abs(full.vertices - v).max(axis=1).min() <= 1e-12 for v in region.vertices)
+    # A caller that wants it an error gets one.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", kelvani.IncompleteRegionWarning)
+        with pytest.raises(kelvani.IncompleteRegionWarning):
+            kelvani.region(points, "zonoid", 0.3, max_vertices=10)
