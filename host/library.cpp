@@ -50,6 +50,7 @@ Library LoadLibrary(const std::string& path) {
     library.free_result = Find<decltype(library.free_result)>(handle, path, "kelvani_result_free");
     library.region = Find<decltype(library.region)>(handle, path, "kelvani_region");
     library.free_region = Find<decltype(library.free_region)>(handle, path, "kelvani_region_free");
+    library.region_weights = Find<decltype(library.region_weights)>(handle, path, "kelvani_region_weights");
     return library;
 }
 

@@ -24,6 +24,7 @@ struct Library {
     void (*free_result)(kelvani_result*) = nullptr;
     int (*region)(int, int, const double*, const char*, double, const double*, int, kelvani_region_result*) = nullptr;
     void (*free_region)(kelvani_region_result*) = nullptr;
+    int (*region_weights)(const char*, double, int, double*, char*, int) = nullptr;
 };
 
 // The library to load: `given` when not empty, else the environment's KELVANI_LIBRARY when set, else

@@ -1,9 +1,12 @@
-// `kelvani region DATA --kind K --alpha A[,A2,...] [--svg F] [--html F]`: the exact regions of one
-// cloud for several alphas, their vertex and facet counts, and (d = 2 or 3) the nested regions as a
-// picture and a page. DATA is a problem file (whose kind and alpha are the defaults) or a table of
-// points.
+// `kelvani region DATA --kind K --alpha A[,A2,...] [--json] [--off F] [--svg F] [--html F]`: the exact
+// regions of one cloud for several alphas, built once each: their vertex and facet counts, or the
+// regions as JSON, as OFF files, and (d = 2 or 3) the nested regions as a picture and a page. DATA is a
+// problem file (whose kind and alpha are the defaults) or a table of points. A region past the vertex
+// limit is the hull of the first vertices found, with a warning.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,40 +15,42 @@
 #include "host/commands.h"
 #include "host/exit_status.h"
 #include "host/library.h"
+#include "host/region_data.h"
 #include "host/region_scenes.h"
 #include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct RegionOptions {
     std::string data;
     std::string kind;
     std::vector<double> alphas;
+    bool json = false;
+    std::string off;
     std::string svg;
     std::string html;
     std::string library;
     int max_vertices = 100000;
 };
 
-// The counts of one region, as printed.
-std::string Counts(const Library& library, const Cloud& cloud, const std::string& kind, double alpha, int max_vertices) {
-    kelvani_region_result region{};
-    library.region(cloud.dimension, cloud.size(), cloud.points.data(), kind.c_str(), alpha, nullptr, max_vertices, &region);
-    char line[256];
-    if (region.status == KELVANI_REGION_BUILT) {
-        std::snprintf(line, sizeof line, "alpha %-8g %d vertices, %d facets%s (%d oracle calls)", alpha,
-                      region.vertex_count, region.facet_count,
-                      region.affine_dimension < region.dimension
-                          ? (", flat: spans " + std::to_string(region.affine_dimension) + " dimensions").c_str()
-                          : "",
-                      region.oracle_calls);
-    }
-    const std::string error = region.error;
-    const int status = region.status;
-    library.free_region(&region);
-    if (status != KELVANI_REGION_BUILT) throw Error("alpha " + std::to_string(alpha) + ": " + error);
-    return line;
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw Error(path + ": cannot be written");
+}
+
+// The OFF file of one region: `path` itself for a single alpha, else `path` with "-alpha<alpha>"
+// before its extension.
+std::string OffPath(const std::string& path, double alpha, bool several) {
+    if (!several) return path;
+    const fs::path given(path);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", alpha);
+    return (given.parent_path() / (given.stem().string() + "-alpha" + text + given.extension().string())).string();
 }
 
 void RunRegionCommand(RegionOptions options) {
@@ -62,16 +67,35 @@ void RunRegionCommand(RegionOptions options) {
     if (options.alphas.empty()) throw Error("no alpha: give --alpha A[,A2,...]");
     const Library library = LoadLibrary(LibraryPath(options.library));
 
-    std::printf("%d points in %d dimensions, kind %s\n", cloud.size(), cloud.dimension, options.kind.c_str());
+    std::vector<RegionData> regions;
     for (const double alpha : options.alphas) {
-        std::printf("%s\n", Counts(library, cloud, options.kind, alpha, options.max_vertices).c_str());
+        regions.push_back(BuildRegion(library, cloud, options.kind, alpha, options.max_vertices));
+        if (!regions.back().complete) {
+            std::fprintf(stderr, "kelvani region: warning: alpha %g: %s\n", alpha, regions.back().warning.c_str());
+        }
     }
-    if (options.svg.empty() && options.html.empty()) return;
-    WriteScene(NestedRegionsScene(library, cloud, options.kind, options.alphas, options.max_vertices), options.html,
-               options.svg);
-    for (const std::string& file : {options.html, options.svg}) {
-        if (!file.empty()) std::printf("Wrote %s\n", file.c_str());
+    std::vector<std::string> written;
+    if (options.json) {
+        std::fputs(RegionsJson(cloud, options.kind, regions).c_str(), stdout);
+    } else {
+        std::printf("%d points in %d dimensions, kind %s\n", cloud.size(), cloud.dimension, options.kind.c_str());
+        for (const RegionData& region : regions) std::printf("%s\n", RegionCounts(region).c_str());
     }
+    if (!options.off.empty()) {
+        for (const RegionData& region : regions) {
+            const std::string path = OffPath(options.off, region.alpha, regions.size() > 1);
+            WriteFile(path, RegionOff(region));
+            written.push_back(path);
+        }
+    }
+    if (!options.svg.empty() || !options.html.empty()) {
+        WriteScene(NestedRegionsScene(cloud, options.kind, regions), options.html, options.svg);
+        for (const std::string& file : {options.html, options.svg}) {
+            if (!file.empty()) written.push_back(file);
+        }
+    }
+    // With --json, standard output holds the document alone.
+    for (const std::string& file : written) std::fprintf(options.json ? stderr : stdout, "Wrote %s\n", file.c_str());
 }
 
 }  // namespace
@@ -86,9 +110,16 @@ void AddRegionCommand(CLI::App& app, int& exit_status) {
     region->add_option("--kind", options->kind, "zonoid, ECH, ECH*, geometrical or manual (default: the problem file's)");
     region->add_option("--alpha", options->alphas, "One alpha or several, separated by commas (default: the problem file's)")
         ->delimiter(',');
+    region->add_flag("--json", options->json,
+                     "Print the regions as JSON instead of their counts: vertices, facets (vertex indices, unit outward "
+                     "normal, offset h with normal . a + h <= 0), counts, whether each is complete");
+    region->add_option("--off", options->off,
+                       "Write each region (d = 2 or 3) as an OFF file; for several alphas FILE gets -alpha<A> before its "
+                       "extension");
     region->add_option("--svg", options->svg, "Write the nested regions as an SVG picture");
     region->add_option("--html", options->html, "Write the nested regions as an interactive HTML page");
-    region->add_option("--max-vertices", options->max_vertices, "Stop with an error past this many vertices of a region")
+    region->add_option("--max-vertices", options->max_vertices,
+                       "Past this many vertices of a region, stop with the hull of the first ones found (a warning)")
         ->check(CLI::Range(1, 10000000))
         ->capture_default_str();
     region->add_option("--library", options->library,

@@ -1,5 +1,6 @@
-// Scenes from the loaded library: kelvani_region for each alpha's region (polygons in 2-D, facets in
-// 3-D, the hull found so far past the vertex limit) and kelvani_solve for the answer drawn in it.
+// Scenes from the loaded library's exact region (polygons in 2-D, facets in 3-D, the hull found so far
+// past the vertex limit) with a solve's answer drawn in it; the answer either handed in or, on the thin
+// path, from the library's in-memory solve.
 
 #include "host/region_scenes.h"
 
@@ -7,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -16,6 +16,9 @@
 namespace kelvani::host {
 namespace {
 
+// Oracle calls' work, in points visited, that a picture's region may take: n points a call.
+constexpr double kPictureWork = 1e8;
+
 // A value the library holds in single precision, in the fewest digits that give it back exactly.
 std::string Text(double value) {
     char text[32];
@@ -23,37 +26,21 @@ std::string Text(double value) {
     return std::string(text, end);
 }
 
-std::string List(const std::vector<double>& values) {
+// A value of the answer as the report writes it: six significant digits.
+std::string Reported(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value + 0.0);
+    return text;
+}
+
+template <typename Format>
+std::string List(const std::vector<double>& values, Format format) {
     std::string text;
-    for (const double v : values) text += (text.empty() ? "" : ", ") + Text(v);
+    for (const double v : values) text += (text.empty() ? "" : ", ") + format(v);
     return "(" + text + ")";
 }
 
-template <typename T>
-Vec3 At(const T* p, int d) {
-    return {p[0], p[1], d == 3 ? p[2] : 0.0};
-}
-
-// The region of kelvani_region, released when it goes out of scope.
-class BuiltRegion {
-public:
-    BuiltRegion(const Library& library, const Cloud& cloud, const std::string& kind, double alpha, int max_vertices)
-        : library_(library) {
-        library.region(cloud.dimension, cloud.size(), cloud.points.data(), kind.c_str(), alpha, nullptr, max_vertices,
-                       &raw_);
-    }
-    ~BuiltRegion() { library_.free_region(&raw_); }
-    BuiltRegion(const BuiltRegion&) = delete;
-    BuiltRegion& operator=(const BuiltRegion&) = delete;
-
-    const kelvani_region_result& raw() const { return raw_; }
-    bool built() const { return raw_.status == KELVANI_REGION_BUILT; }
-    Vec3 Vertex(int v) const { return At(raw_.vertices + static_cast<std::ptrdiff_t>(v) * raw_.dimension, raw_.dimension); }
-
-private:
-    const Library& library_;
-    kelvani_region_result raw_{};
-};
+Vec3 At(const double* p, int d) { return {p[0], p[1], d == 3 ? p[2] : 0.0}; }
 
 // The corners of a flat region's polygon in order round it: by angle about their centre in the plane
 // they span (`normal` across it).
@@ -77,45 +64,48 @@ void AddPolygon(Scene& scene, Boundary polygon, int layer) {
     scene.facet_layers.push_back(layer);
 }
 
+Boundary CornersOf(const RegionData& region, const RegionFacetData& facet) {
+    Boundary corners;
+    for (const int v : facet.vertices) corners.push_back(At(region.vertex(v), region.dimension));
+    return corners;
+}
+
 // Adds the region as polygons of layer `layer`: each facet in space, the whole polygon of a flat
-// region, the segment of a region on a line. Leaves out the facet `skip` (drawn apart, highlighted).
-void AddRegion(Scene& scene, const BuiltRegion& region, int layer, int skip = -1) {
-    const kelvani_region_result& r = region.raw();
-    if (r.affine_dimension == 3) {
-        for (int f = 0; f < r.facet_count; ++f) {
-            if (f == skip) continue;
-            Boundary corners;
-            for (int k = 0; k < r.facets[f].vertex_count; ++k) corners.push_back(region.Vertex(r.facets[f].vertices[k]));
-            AddPolygon(scene, std::move(corners), layer);
+// region, the segment of a region on a line. Leaves out the facet `skip` (drawn apart, outlined).
+void AddRegion(Scene& scene, const RegionData& region, int layer, int skip = -1) {
+    if (region.affine_dimension == 3) {
+        for (std::size_t f = 0; f < region.facets.size(); ++f) {
+            if (static_cast<int>(f) != skip) AddPolygon(scene, CornersOf(region, region.facets[f]), layer);
         }
-    } else if (r.affine_dimension == 2) {
+    } else if (region.affine_dimension == 2) {
         std::vector<Vec3> corners;
-        for (int v = 0; v < r.vertex_count; ++v) corners.push_back(region.Vertex(v));
+        for (int v = 0; v < region.vertex_count(); ++v) corners.push_back(At(region.vertex(v), region.dimension));
         // Across the plane (z for a region in the plane): the cross product of two chords from the first corner.
         Vec3 normal{0, 0, 1};
-        if (r.dimension == 3) {
+        if (region.dimension == 3) {
             for (std::size_t i = 2; i < corners.size() && Length(normal - Vec3{0, 0, 1}) == 0; ++i) {
                 const Vec3 n = Cross(corners[1] - corners[0], corners[i] - corners[0]);
                 if (Length(n) > 0) normal = n;
             }
         }
         AddPolygon(scene, PolygonOf(std::move(corners), normal), layer);
-    } else if (r.affine_dimension == 1) {
-        scene.facets.push_back({region.Vertex(0), region.Vertex(1)});
+    } else if (region.affine_dimension == 1) {
+        scene.facets.push_back({At(region.vertex(0), region.dimension), At(region.vertex(1), region.dimension)});
         scene.facet_layers.push_back(layer);
     }
 }
 
-std::string RegionSummary(const kelvani_region_result& r) {
-    if (r.affine_dimension == 0) return "the region is a single point";
-    const std::string facets = r.affine_dimension == r.dimension ? " facets" : " edges";
-    return std::to_string(r.vertex_count) + " vertices, " + std::to_string(r.facet_count) +
-           (r.affine_dimension < r.dimension ? " sides (the region is flat)" : facets);
+std::string RegionSummary(const RegionData& region) {
+    if (region.affine_dimension == 0) return "the region is a single point";
+    const std::string facets = region.affine_dimension == region.dimension ? " facets" : " edges";
+    return std::to_string(region.vertex_count()) + " vertices, " + std::to_string(region.facets.size()) +
+           (region.affine_dimension < region.dimension ? " sides (the region is flat)" : facets);
 }
 
 std::vector<Vec3> PointsOf(const Cloud& cloud) {
     std::vector<Vec3> points;
-    for (int j = 0; j < cloud.size(); ++j) points.push_back(At(&cloud.points[static_cast<std::size_t>(j * cloud.dimension)], cloud.dimension));
+    points.reserve(static_cast<std::size_t>(cloud.size()));
+    for (int j = 0; j < cloud.size(); ++j) points.push_back(At(&cloud.points[static_cast<std::size_t>(j) * cloud.dimension], cloud.dimension));
     return points;
 }
 
@@ -152,130 +142,117 @@ private:
     kelvani_result raw_{};
 };
 
-// A direction y with c . y < 0 and v . y > 0 for every vertex v, if the region's vertices allow one:
-// the mean of the closed cone's edges, which in three dimensions lie along the cross products of the
-// region's edges and of the vertices with c, and in two along the vertices' and c's normals.
-std::optional<Vec3> Witness(const BuiltRegion& region, const Vec3& c) {
-    const kelvani_region_result& r = region.raw();
-    std::vector<Vec3> vertices;
-    double radius = Length(c);
-    for (int v = 0; v < r.vertex_count; ++v) {
-        vertices.push_back(region.Vertex(v));
-        radius = std::max(radius, Length(vertices.back()));
+// The region's lowest a . y and the vertex that attains it, by one sort of the projections (the
+// largest weight with the smallest projection); `weights` rise.
+std::pair<double, Vec3> Lowest(const Cloud& cloud, const std::vector<double>& weights, const Vec3& y) {
+    const int d = cloud.dimension;
+    std::vector<std::pair<double, int>> projections;
+    for (int j = 0; j < cloud.size(); ++j) projections.emplace_back(Dot(At(&cloud.points[static_cast<std::size_t>(j) * d], d), y), j);
+    std::sort(projections.begin(), projections.end());
+    double low = 0.0;
+    Vec3 vertex;
+    const std::size_t n = projections.size();
+    for (std::size_t r = 0; r < n; ++r) {
+        const double w = weights[n - 1 - r];
+        if (w == 0.0) continue;
+        low += w * projections[r].first;
+        vertex = vertex + w * At(&cloud.points[static_cast<std::size_t>(projections[r].second) * d], d);
     }
-    std::vector<Vec3> candidates;
-    const auto both = [&candidates](const Vec3& y) {
-        if (Length(y) > 0) {
-            candidates.push_back((1 / Length(y)) * y);
-            candidates.push_back((-1 / Length(y)) * y);
-        }
-    };
-    const Vec3 up{0, 0, 1};
-    if (r.dimension == 2) {
-        for (const Vec3& v : vertices) both(Cross(up, v));
-        both(Cross(up, c));
-    } else {
-        for (int f = 0; f < r.facet_count; ++f) {
-            const kelvani_region_facet& facet = r.facets[f];
-            for (int k = 0; k < facet.vertex_count; ++k) {
-                both(Cross(vertices[static_cast<std::size_t>(facet.vertices[k])],
-                           vertices[static_cast<std::size_t>(facet.vertices[(k + 1) % facet.vertex_count])]));
-            }
-        }
-        for (const Vec3& v : vertices) both(Cross(v, c));
-    }
-    const double tolerance = 1e-12 * radius * radius;
-    const auto lowest = [&vertices](const Vec3& y) {
-        double low = INFINITY;
-        for (const Vec3& v : vertices) low = std::min(low, Dot(v, y));
-        return low;
-    };
-    Vec3 sum;
-    for (const Vec3& y : candidates) {
-        if (Dot(c, y) <= tolerance && lowest(y) >= -tolerance) sum = sum + y;
-    }
-    if (Length(sum) == 0 || !(Dot(c, sum) < 0) || !(lowest(sum) > 0)) return std::nullopt;
-    return (1 / Length(sum)) * sum;
+    return {low, vertex};
 }
 
-const char* StatusWord(int status) {
-    switch (status) {
-        case KELVANI_OPTIMAL: return "optimal";
-        case KELVANI_UNLIMITED: return "unlimited";
-        default: return "no solution";
-    }
-}
-
-}  // namespace
-
-Scene NestedRegionsScene(const Library& library, const Cloud& cloud, const std::string& kind,
-                         const std::vector<double>& alphas, int max_vertices) {
-    if (cloud.dimension != 2 && cloud.dimension != 3) {
-        throw Error("the points have " + std::to_string(cloud.dimension) + " coordinates; pictures show 2 or 3");
-    }
-    Scene scene;
-    scene.dimension = cloud.dimension;
-    scene.points = PointsOf(cloud);
-    scene.last_facet_hit = false;
-    std::vector<double> sorted(alphas);
-    std::sort(sorted.begin(), sorted.end());
-    std::string alpha_text, counts;
-    for (std::size_t layer = 0; layer < sorted.size(); ++layer) {
-        const BuiltRegion region(library, cloud, kind, sorted[layer], max_vertices);
-        if (!region.built()) throw Error("the region for alpha = " + Text(sorted[layer]) + ": " + region.raw().error);
-        AddRegion(scene, region, static_cast<int>(layer));
-        scene.layers.push_back("\u03b1 = " + Text(sorted[layer]));
-        alpha_text += (alpha_text.empty() ? "" : ", ") + Text(sorted[layer]);
-        counts += std::string(counts.empty() ? "" : "; ") + "\u03b1 = " + Text(sorted[layer]) + ": " + RegionSummary(region.raw());
-    }
-    scene.legend = {"Trimmed regions: kind " + kind + ", \u03b1 = " + alpha_text + ", n = " + std::to_string(cloud.size()),
-                    counts};
-    return scene;
-}
-
-Scene SolveScene(const Library& library, const ProblemData& problem, const Report& report) {
+// A direction y with c . y < 0 and a . y > 0 on the region, when one is found: the perceptron's
+// answer on the region's vertices and -c (each step adds the unit direction of the point furthest on
+// the wrong side), then, where those vertices are only some of the region's, held to the region
+// itself by its support function, the vertex it finds on the wrong side taking further steps.
+std::optional<Vec3> Witness(const Library& library, const ProblemData& problem, const RegionData& region) {
     const int d = problem.cloud.dimension;
-    if (d != 2 && d != 3) throw Error("the problem has d = " + std::to_string(d) + "; pictures show d = 2 or 3");
-    const MemorySolve solve(library, problem);
-    const kelvani_result& answer = solve.raw();
-    if (answer.status == KELVANI_ERROR) throw Error(answer.error);
-    const Outcome expected = answer.status == KELVANI_OPTIMAL     ? Outcome::kOptimal
-                             : answer.status == KELVANI_UNLIMITED ? Outcome::kUnlimited
-                                                                  : Outcome::kNoSolution;
-    if (expected != report.outcome) {
-        throw Error(std::string("the problem solves as ") + StatusWord(answer.status) + ", but the report says '" +
-                    DescribeOutcome(report) + "'");
+    const Vec3 c = At(problem.objective.data(), d);
+    std::vector<Vec3> sides = {(-1 / Length(c)) * c};
+    for (int v = 0; v < region.vertex_count(); ++v) {
+        const Vec3 p = At(region.vertex(v), d);
+        if (Length(p) > 0) sides.push_back((1 / Length(p)) * p);
     }
+    Vec3 y = sides.front();
+    const auto step = [&y](const Vec3& p) { y = y + p; };
+    const auto worst = [&sides](const Vec3& at) {
+        std::size_t worst_side = 0;
+        double lowest = INFINITY;
+        for (std::size_t s = 0; s < sides.size(); ++s) {
+            const double along = Dot(sides[s], at);
+            if (along < lowest) lowest = along, worst_side = s;
+        }
+        return std::pair{lowest, worst_side};
+    };
+    bool separated = false;
+    for (int iteration = 0; iteration < 20000; ++iteration) {
+        const auto [lowest, side] = worst((1 / Length(y)) * y);
+        if (lowest > 1e-9) {
+            separated = true;
+            break;
+        }
+        step(sides[side]);
+    }
+    if (!separated) return std::nullopt;
+    if (region.complete) return (1 / Length(y)) * y;
+    std::vector<double> weights(static_cast<std::size_t>(problem.cloud.size()));
+    char error[256];
+    if (library.region_weights(problem.region_kind.c_str(), problem.region_param, problem.cloud.size(), weights.data(),
+                               error, sizeof error) != 0) {
+        return std::nullopt;
+    }
+    for (int iteration = 0; iteration < 50; ++iteration) {
+        const Vec3 unit = (1 / Length(y)) * y;
+        const auto [low, vertex] = Lowest(problem.cloud, weights, unit);
+        if (low > 0 && Dot(c, unit) < 0) return unit;
+        if (!(low > 0)) {
+            step((1 / Length(vertex)) * vertex);
+        } else {
+            step(sides.front());
+        }
+    }
+    return std::nullopt;
+}
 
+std::vector<double> Coordinates(const Vec3& v, int d) {
+    return d == 3 ? std::vector<double>{v.x, v.y, v.z} : std::vector<double>{v.x, v.y};
+}
+
+// The scene of the problem's region with the answer drawn in it.
+Scene SceneOf(const ProblemData& problem, const SolveAnswer& answer, const RegionData& region) {
+    const int d = problem.cloud.dimension;
     Scene scene;
     scene.dimension = d;
-    scene.report = report;
     scene.points = PointsOf(problem.cloud);
     scene.objective = At(problem.objective.data(), d);
-    scene.origin_inside = answer.status == KELVANI_NO_SOLUTION;
+    scene.origin_inside = answer.outcome == Outcome::kNoSolution;
     scene.layers = {"region"};
+    const bool optimal = answer.outcome == Outcome::kOptimal;
+    if (optimal && answer.normal.size() == static_cast<std::size_t>(d)) {
+        const double along = Dot(At(answer.normal.data(), d), scene.objective);
+        if (along < 0) scene.hit = (-answer.h / along) * scene.objective;
+    }
+    if (answer.outcome == Outcome::kUnlimited && answer.witness.size() == static_cast<std::size_t>(d)) {
+        scene.witness = At(answer.witness.data(), d);
+    }
 
-    const BuiltRegion region(library, problem.cloud, problem.region_kind, problem.region_param, PictureVertexLimit(d));
-    const kelvani_region_result& r = region.raw();
     std::string region_line;
-    if (region.built()) {
+    if (region.complete) {
         int entry = -1;
-        if (answer.status == KELVANI_OPTIMAL && r.affine_dimension == d) {
+        if (optimal && region.affine_dimension == d) {
             // The facet the ray enters through: of those facing the ray, the one it crosses last.
             double latest = -INFINITY;
-            for (int f = 0; f < r.facet_count; ++f) {
-                double along = 0;
-                for (int i = 0; i < d; ++i) along += r.facets[f].normal[i] * problem.objective[static_cast<std::size_t>(i)];
+            for (std::size_t f = 0; f < region.facets.size(); ++f) {
+                const double along = Dot(At(region.facets[f].normal.data(), d), scene.objective);
                 if (!(along < 0)) continue;
-                const double t = -r.facets[f].h / along;
-                if (t > latest) latest = t, entry = f;
+                const double t = -region.facets[f].h / along;
+                if (t > latest) latest = t, entry = static_cast<int>(f);
             }
-            if (entry >= 0) scene.hit = latest * scene.objective;
+            if (entry >= 0 && !scene.hit) scene.hit = latest * scene.objective;
         }
         AddRegion(scene, region, 0, entry);
         if (entry >= 0) {
-            Boundary corners;
-            for (int k = 0; k < r.facets[entry].vertex_count; ++k) corners.push_back(region.Vertex(r.facets[entry].vertices[k]));
+            Boundary corners = CornersOf(region, region.facets[static_cast<std::size_t>(entry)]);
             if (d == 3) {
                 AddPolygon(scene, std::move(corners), 0);
             } else {
@@ -284,60 +261,175 @@ Scene SolveScene(const Library& library, const ProblemData& problem, const Repor
             }
         }
         scene.last_facet_hit = entry >= 0;
-        if (answer.status == KELVANI_UNLIMITED) scene.witness = Witness(region, scene.objective);
-        region_line = "region: " + RegionSummary(r) + ", exact";
-    } else if (r.status == KELVANI_REGION_TOO_LARGE) {
-        // Past the limit: the hull of the vertices found so far, and the facets the solve kept round its
-        // answer, the deciding one last.
-        AddRegion(scene, region, 0);
-        region_line = "region: more than " + std::to_string(PictureVertexLimit(d)) + " vertices; drawn: the hull of " +
-                      std::to_string(r.vertex_count) + " of them (inside the region)";
-        for (int f = 0; f < answer.facet_count; ++f) {
-            const kelvani_facet& facet = answer.facets[f];
-            Boundary corners;
-            for (int k = 0; k < facet.corner_count; ++k) corners.push_back(At(facet.corners + k * d, d));
-            if (corners.size() >= 3) AddPolygon(scene, std::move(corners), 0);
-        }
-        if (answer.status == KELVANI_OPTIMAL) {
-            const Vec3 u = At(answer.normal, d);
-            const Vec3 hit = (-answer.h / Dot(u, scene.objective)) * scene.objective;
-            scene.hit = hit;
-            if (d == 2) {
-                // The line of the facet the ray hits, across the hit point.
-                double spread = 0;
-                for (const Vec3& p : scene.points) spread = std::max(spread, Length(p - hit));
-                const Vec3 along = (0.1 * spread) * Vec3{-u.y, u.x, 0};
-                scene.facets.push_back({hit - along, hit + along});
-                scene.facet_layers.push_back(0);
-            }
-            region_line += d == 3 ? " and the exact " + std::string(answer.facet_count == 1 ? "facet" : "facets") +
-                                        " around the answer"
-                                  : " and the line of the facet the ray hits";
-        }
-        scene.last_facet_hit = answer.status == KELVANI_OPTIMAL && !scene.facets.empty();
+        region_line = "region: " + RegionSummary(region) + ", exact";
     } else {
-        throw Error(r.error);
+        // Past the limit: the hull of the vertices found so far, and the facets around the answer,
+        // the deciding one last.
+        AddRegion(scene, region, 0);
+        region_line = "region: more than " + std::to_string(region.vertex_count()) + " vertices; drawn: the hull of " +
+                      std::to_string(region.vertex_count()) + " of them (inside the region)";
+        std::size_t drawn = 0;
+        for (const AnswerFacet& facet : optimal ? answer.facets : std::vector<AnswerFacet>{}) {
+            Boundary corners;
+            for (std::size_t k = 0; k + static_cast<std::size_t>(d) <= facet.corners.size(); k += static_cast<std::size_t>(d)) {
+                corners.push_back(At(&facet.corners[k], d));
+            }
+            if (d == 3 && corners.size() >= 3) {
+                AddPolygon(scene, std::move(corners), 0);
+                ++drawn;
+            } else if (d == 2 && corners.size() == 2) {
+                scene.facets.push_back(std::move(corners));
+                scene.facet_layers.push_back(0);
+                ++drawn;
+            }
+        }
+        if (optimal && drawn == 0 && d == 2 && scene.hit) {
+            // The line of the facet the ray hits, across the hit point.
+            double spread = 0;
+            for (const Vec3& p : scene.points) spread = std::max(spread, Length(p - *scene.hit));
+            const Vec3 u = At(answer.normal.data(), d);
+            const Vec3 along = (0.1 * spread) * Vec3{-u.y, u.x, 0};
+            scene.facets.push_back({*scene.hit - along, *scene.hit + along});
+            scene.facet_layers.push_back(0);
+            region_line += " and the line of the facet the ray hits";
+        } else if (optimal && drawn > 0) {
+            region_line += " and the exact " + std::string(drawn == 1 ? "facet" : "facets") + " around the answer";
+        }
+        scene.last_facet_hit = optimal && (drawn > 0 || (d == 2 && scene.hit));
     }
 
     std::string outcome;
-    switch (answer.status) {
-        case KELVANI_OPTIMAL:
-            outcome = "Optimal: x = " + List(std::vector<double>(answer.x, answer.x + d)) +
-                      ", c.x = " + Text(answer.objective_value);
+    switch (answer.outcome) {
+        case Outcome::kOptimal:
+            outcome = "Optimal: x = " + List(answer.x, Reported) + ", c.x = " + Reported(answer.objective_value);
             break;
-        case KELVANI_UNLIMITED:
+        case Outcome::kUnlimited:
             outcome = "Unlimited: c.x falls without bound";
-            if (scene.witness) {
-                outcome += " along y = " + List({scene.witness->x, scene.witness->y, scene.witness->z});
-                if (d == 2) outcome = outcome.substr(0, outcome.rfind(", ")) + ")";
-            }
+            if (scene.witness) outcome += " along y = " + List(Coordinates(*scene.witness, d), Reported);
             break;
-        default: outcome = "No solution: the origin lies in the region"; break;
+        case Outcome::kNoSolution: outcome = "No solution: the origin lies in the region"; break;
+        case Outcome::kError: throw Error("an error has no picture");
     }
-    scene.legend = {outcome,
-                    "c = " + List(problem.objective) + ", b = " + Text(problem.rhs) + ", kind " + problem.region_kind +
-                        ", \u03b1 = " + Text(problem.region_param) + ", n = " + std::to_string(problem.cloud.size()),
-                    region_line};
+    std::string problem_line = "c = " + List(problem.objective, Text) + ", b = " + Text(problem.rhs) + ", kind " +
+                               problem.region_kind + ", \u03b1 = " + Text(problem.region_param) +
+                               ", n = " + std::to_string(problem.cloud.size());
+    if (!answer.method.empty()) problem_line += ", " + answer.method + " solve";
+    scene.legend = {outcome, problem_line, region_line};
+    return scene;
+}
+
+Outcome OutcomeOf(int status) {
+    switch (status) {
+        case KELVANI_OPTIMAL: return Outcome::kOptimal;
+        case KELVANI_UNLIMITED: return Outcome::kUnlimited;
+        case KELVANI_NO_SOLUTION: return Outcome::kNoSolution;
+        default: return Outcome::kError;
+    }
+}
+
+const char* OutcomeWord(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kOptimal: return "optimal";
+        case Outcome::kUnlimited: return "unlimited";
+        case Outcome::kNoSolution: return "no solution";
+        case Outcome::kError: break;
+    }
+    return "an error";
+}
+
+void RequirePicturedDimension(int d) {
+    if (d != 2 && d != 3) throw Error("the problem has d = " + std::to_string(d) + "; pictures show d = 2 or 3");
+}
+
+RegionData PictureRegion(const Library& library, const ProblemData& problem) {
+    const int d = problem.cloud.dimension;
+    return BuildRegion(library, problem.cloud, problem.region_kind, problem.region_param,
+                       PictureVertexLimit(d, problem.cloud.size()));
+}
+
+// The answer of the in-memory solve.
+SolveAnswer AnswerOf(const Library& library, const ProblemData& problem) {
+    const int d = problem.cloud.dimension;
+    const MemorySolve solve(library, problem);
+    const kelvani_result& raw = solve.raw();
+    SolveAnswer answer;
+    answer.outcome = OutcomeOf(raw.status);
+    if (answer.outcome == Outcome::kError) throw Error(raw.error);
+    if (answer.outcome == Outcome::kOptimal) {
+        answer.x.assign(raw.x, raw.x + d);
+        answer.objective_value = raw.objective_value;
+        answer.normal.assign(raw.normal, raw.normal + d);
+        answer.h = raw.h;
+        for (int f = 0; f < raw.facet_count; ++f) {
+            const kelvani_facet& facet = raw.facets[f];
+            answer.facets.push_back({std::vector<double>(facet.normal, facet.normal + d), facet.h,
+                                     std::vector<double>(facet.corners, facet.corners + facet.corner_count * d)});
+        }
+    }
+    return answer;
+}
+
+// An unlimited answer's witness, worked out from the picture's region.
+void AddWitness(const Library& library, const ProblemData& problem, const RegionData& region, SolveAnswer& answer) {
+    if (answer.outcome != Outcome::kUnlimited || !answer.witness.empty()) return;
+    if (const std::optional<Vec3> y = Witness(library, problem, region)) answer.witness = Coordinates(*y, problem.cloud.dimension);
+}
+
+}  // namespace
+
+int PictureVertexLimit(int d, int n) {
+    const int most = d == 2 ? 50000 : 5000;
+    const double affordable = kPictureWork / (static_cast<double>(std::max(n, 1)) * (d + 1));
+    return static_cast<int>(std::clamp(affordable, 100.0, static_cast<double>(most)));
+}
+
+Scene NestedRegionsScene(const Cloud& cloud, const std::string& kind, std::vector<RegionData> regions) {
+    if (cloud.dimension != 2 && cloud.dimension != 3) {
+        throw Error("the points have " + std::to_string(cloud.dimension) + " coordinates; pictures show 2 or 3");
+    }
+    Scene scene;
+    scene.dimension = cloud.dimension;
+    scene.points = PointsOf(cloud);
+    scene.last_facet_hit = false;
+    std::stable_sort(regions.begin(), regions.end(), [](const RegionData& a, const RegionData& b) { return a.alpha < b.alpha; });
+    std::string alpha_text, counts;
+    for (std::size_t layer = 0; layer < regions.size(); ++layer) {
+        const RegionData& region = regions[layer];
+        AddRegion(scene, region, static_cast<int>(layer));
+        scene.layers.push_back("\u03b1 = " + Text(region.alpha));
+        alpha_text += (alpha_text.empty() ? "" : ", ") + Text(region.alpha);
+        counts += std::string(counts.empty() ? "" : "; ") + "\u03b1 = " + Text(region.alpha) + ": " + RegionSummary(region) +
+                  (region.complete ? "" : " (partial: the hull of the first vertices found)");
+    }
+    scene.legend = {"Trimmed regions: kind " + kind + ", \u03b1 = " + alpha_text + ", n = " + std::to_string(cloud.size()),
+                    counts};
+    return scene;
+}
+
+Scene SolveScene(const Library& library, const ProblemData& problem, const SolveAnswer& answer) {
+    RequirePicturedDimension(problem.cloud.dimension);
+    if (answer.outcome == Outcome::kError) throw Error("the solve ended in an error: there is no answer to draw");
+    return SceneOf(problem, answer, PictureRegion(library, problem));
+}
+
+SolveAnswer SolveInMemory(const Library& library, const ProblemData& problem) {
+    RequirePicturedDimension(problem.cloud.dimension);
+    SolveAnswer answer = AnswerOf(library, problem);
+    if (answer.outcome == Outcome::kUnlimited) AddWitness(library, problem, PictureRegion(library, problem), answer);
+    return answer;
+}
+
+Scene SolveScene(const Library& library, const ProblemData& problem, const Report& report) {
+    RequirePicturedDimension(problem.cloud.dimension);
+    SolveAnswer answer = AnswerOf(library, problem);
+    if (answer.outcome != report.outcome) {
+        throw Error(std::string("the problem solves as ") + OutcomeWord(answer.outcome) + ", but the report says '" +
+                    DescribeOutcome(report) + "'");
+    }
+    const RegionData region = PictureRegion(library, problem);
+    AddWitness(library, problem, region, answer);
+    Scene scene = SceneOf(problem, answer, region);
+    scene.report = report;
     return scene;
 }
 

@@ -1,5 +1,5 @@
-// Scenes drawn from the exact region (kelvani_region) and the in-memory solve of the loaded library:
-// the nested regions of one cloud for several alphas, and a solve's region with its answer.
+// Scenes drawn from the exact region (kelvani_region) of the loaded library: the nested regions of one
+// cloud for several alphas, and a solve's region with the solve's answer drawn in it.
 #pragma once
 
 #include <string>
@@ -7,25 +7,63 @@
 
 #include "host/cloud_data.h"
 #include "host/library.h"
+#include "host/region_data.h"
 #include "host/scene.h"
 
 namespace kelvani::host {
 
-// Vertices past which a solve's picture shows no whole region (the exact region is not built further):
-// a polygon of many vertices draws quickly, a polytope of many facets does not.
-inline int PictureVertexLimit(int d) { return d == 2 ? 50000 : 5000; }
+// At most this many data points are drawn; a larger cloud is thinned to an even sample of them, and
+// the legend says so.
+inline constexpr int kDrawnPointBudget = 2500;
 
-// The regions of `cloud` (d = 2 or 3) for `kind` and each of `alphas`, outermost first. Throws
-// kelvani::Error with the library's message when a region cannot be built.
-Scene NestedRegionsScene(const Library& library, const Cloud& cloud, const std::string& kind,
-                         const std::vector<double>& alphas, int max_vertices);
+// Vertices past which a picture shows no whole region (the exact region is not built further): a
+// polygon of many vertices draws quickly, a polytope of many facets does not, and each vertex costs
+// about d + 1 calls of the oracle, a pass over the n points each; so fewer for large clouds.
+int PictureVertexLimit(int d, int n);
 
-// The region of the problem (d = 2 or 3) with the solve's answer: the facet the ray hits highlighted
-// and the hit point, the witness direction of an unlimited solve, the origin inside for "No
-// solution". Past PictureVertexLimit(d) vertices, the hull of the vertices found until then (inside the
-// region) and the exact facets around the answer (d = 3) or the line of the facet the ray hits
-// (d = 2), and the legend says so. Throws kelvani::Error when the solve fails
-// or its outcome is not the one `report` gives.
+// The regions of `cloud` (d = 2 or 3), outermost first whatever their order, as `kind` and their
+// alphas give them.
+Scene NestedRegionsScene(const Cloud& cloud, const std::string& kind, std::vector<RegionData> regions);
+
+// A facet of the region around a solve's answer, with its corners in boundary order.
+struct AnswerFacet {
+    std::vector<double> normal;  // unit, outward
+    double h = 0.0;              // normal . a + h = 0 on it
+    std::vector<double> corners;  // d entries a corner
+};
+
+// What a solve answered, as its picture needs it: the outcome and, by outcome, the optimal x and c.x,
+// the facet the ray enters through and the facets round it (the deciding one last), or the direction
+// that shows a problem unlimited.
+struct SolveAnswer {
+    Outcome outcome = Outcome::kError;
+    std::vector<double> x;
+    double objective_value = 0.0;
+    // The deciding facet, normal . a + h = 0: the ray meets it at t c with t = -h / (normal . c).
+    std::vector<double> normal;
+    double h = 0.0;
+    std::vector<AnswerFacet> facets;
+    // kUnlimited: a direction y with c . y < 0 and a . y > 0 on the region; empty when none is known.
+    std::vector<double> witness;
+    // "exact" or "walk", when known.
+    std::string method;
+};
+
+// The region of the problem (d = 2 or 3) with `answer` drawn in it: the facet the ray enters through
+// outlined and the entry point, the witness direction of an unlimited solve, the origin inside for "No
+// solution"; the legend's outcome, x and c.x are the answer's own. Past PictureVertexLimit(d, n)
+// vertices the hull of the vertices found until then (inside the region) and the answer's facets,
+// which the legend says. Throws kelvani::Error when the answer is an error or the region cannot be
+// built.
+Scene SolveScene(const Library& library, const ProblemData& problem, const SolveAnswer& answer);
+
+// The answer of the library's in-memory solve of `problem`, with its facets (corners for d = 3) and,
+// for an unlimited solve, a witness worked out from the region's vertices. Throws kelvani::Error when
+// the solve fails.
+SolveAnswer SolveInMemory(const Library& library, const ProblemData& problem);
+
+// The picture of the problem a report was written for: solved again in memory, and refused (a
+// kelvani::Error) when that solve's outcome is not the one `report` gives.
 Scene SolveScene(const Library& library, const ProblemData& problem, const Report& report);
 
 // Writes the scene's page to `html` and its picture to `svg`, each unless its path is empty. Throws

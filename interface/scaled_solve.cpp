@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/region/engine_region.h"
+#include "engine/region/facets_around.h"
 #include "engine/walk/vertices3d.h"
 #include "interface/memory_claims.h"
 #include "kelvani/legacy/error.h"
@@ -52,6 +54,29 @@ std::vector<double> Widened(const std::vector<Point>& data, int d, SolveLimits& 
 
 float EngineAlpha(RegionAlpha alpha) {
     return std::visit([](auto given) { return static_cast<float>(given); }, alpha);
+}
+
+// The exact solve's facets as the writers and the result take them (single precision), with their
+// corners when asked.
+std::list<Facet> FacetsOf(const std::vector<FacetRecord>& records, int d, bool with_corners) {
+    std::list<Facet> facets;
+    for (const FacetRecord& record : records) {
+        Facet facet;
+        facet.dimension = d;
+        facet.k = d - 1;
+        facet.normal = Vector(d);
+        for (int i = 0; i < d; ++i) facet.normal.coordinates[static_cast<std::size_t>(i)] = static_cast<float>(record.normal[static_cast<std::size_t>(i)]);
+        facet.member_h = static_cast<float>(record.h);
+        if (with_corners) {
+            for (std::size_t k = 0; k + static_cast<std::size_t>(d) <= record.corners.size(); k += static_cast<std::size_t>(d)) {
+                facet.vertices.push_back(ExtremePoint{d, std::vector<float>(record.corners.begin() + static_cast<std::ptrdiff_t>(k),
+                                                                             record.corners.begin() + static_cast<std::ptrdiff_t>(k) + d)});
+            }
+            facet.non_triangular = facet.vertices.size() != 3;
+        }
+        facets.push_back(std::move(facet));
+    }
+    return facets;
 }
 
 }  // namespace
@@ -137,13 +162,16 @@ SolveOutcome ScaledSolve::Run(SolveMethod method, bool keep_facets, SolveContext
     // Solved on the data as given with 2^rhs b: x = 2^-rhs times its optimum. The objective only sets
     // the ray's direction; it is handed over as 2^(objective - data) c, so that the region's column
     // scaling meets it in the same numbers as it would on the engine's data.
-    if (keep_facets) Engine();
-    outcome = SolveRecordedOnRegion(d_, points_, n_, kind_, alpha_, weights_,
-                                    TimesPowerOfTwo(objective_, scale_.objective - scale_.data),
-                                    std::ldexp(rhs_, scale_.rhs), context, limits_);
+    const std::vector<double> objective = TimesPowerOfTwo(objective_, scale_.objective - scale_.data);
+    outcome = SolveRecordedOnRegion(d_, points_, n_, kind_, alpha_, weights_, objective, std::ldexp(rhs_, scale_.rhs),
+                                    context, limits_);
     if (outcome.status == kOptimal) {
         outcome.x = UnscaledOptimum(outcome.x, -scale_.rhs);
-        if (keep_facets) RecordOptimumFacets(Engine(), outcome.normal, std::ldexp(outcome.h, scale_.data), Recorder());
+        // The facet the ray enters through and its neighbours, read off the data as given (no engine).
+        if (keep_facets) {
+            EngineRegion region = RegionOf(d_, points_, ExactWeights(kind_, alpha_, n_, weights_), limits_);
+            facet_records_ = FacetsAroundOptimum(region, objective, outcome.normal, outcome.h, limits_);
+        }
     }
     return outcome;
 }
@@ -156,6 +184,7 @@ FacetObserver ScaledSolve::Recorder() {
 }
 
 std::list<Facet> ScaledSolve::Facets(bool with_corners) {
+    if (!facet_records_.empty()) return FacetsOf(facet_records_, d_, with_corners);
     if (!engine_) return {};
     if (with_corners) AddCorners3d(*engine_, recorded_);
     return FacetsOfUnscaledData(recorded_, scale_.data);

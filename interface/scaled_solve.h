@@ -16,6 +16,7 @@
 
 #include "engine/common/solve_limits.h"
 #include "engine/region/exact_weights.h"
+#include "engine/region/facet_record.h"
 #include "engine/solve/solve.h"
 #include "interface/problem_scale.h"
 #include "interface/solve_context.h"
@@ -72,6 +73,8 @@ private:
     ProblemScale scale_;
     std::optional<ProcessAg> engine_;
     std::list<Facet> recorded_;
+    // The exact method's facets around the optimum, in double precision from the data as given.
+    std::vector<FacetRecord> facet_records_;
 };
 
 // The optimal x of a solve in single precision, as the report writes it. Throws kelvani::Error when an

@@ -207,6 +207,8 @@ double Extent(const Vector& corners, std::size_t d) {
 std::optional<RegionFace> EntryFacet(FaceReader& reader, const Vector& start, const Vector& c) {
     const std::size_t d = start.size();
     RegionFace face = reader.Read(start);
+    // A flat region is its own face, and the ray, which meets it, meets it there.
+    if (face.whole()) return face;
     for (int turn = 0; turn < kMostWalkTurns; ++turn) {
         std::optional<RegionFace> next;
         if (face.face_dimension() + 1 < static_cast<int>(d)) {

@@ -41,7 +41,16 @@ constexpr std::size_t kInsertionMovesPerPoint = 8;
 // Corners differ when their offsets differ along a direction by more than this share of the face's
 // extent.
 constexpr double kCornerShare = 1e-10;
-// Bisections of the boundary between two corners, at most (a face has far fewer corners).
+// The share of a tie-breaking direction added to a direction: far above the roundings of projections
+// of tied points (kTieLean), far below chance gaps between the projections of a cloud.
+constexpr double kTieBreak = 1e-12;
+// A block is ordered by selection at its changes of weight, not sorted, when it has at least this
+// many points a run of equal weights.
+constexpr std::size_t kSelectedRunsShare = 8;
+// Bisections of the boundary, at most: each orders every block once, and a block of m points whose
+// weights all differ (a layer of a grid) can give a face of about m^2 corners, so the bisections stop
+// after about kCornerWork points ordered (at most kMostCornerSteps), with the corners found so far.
+constexpr double kCornerWork = 5e5;
 constexpr int kMostCornerSteps = 1 << 14;
 
 Vector Minus(const double* a, const double* b, int d) {
@@ -226,8 +235,9 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
                 block.points.push_back(order_[static_cast<std::size_t>(p)]);
                 block.weights.push_back(WeightAt(p));
                 block_weight += WeightAt(p);
-                block.offsets.push_back(Minus(PointAt(p), first, d_));
-                reach = std::max(reach, Length(block.offsets.back()));
+                const Vector from_first = Minus(PointAt(p), first, d_);
+                block.offsets.insert(block.offsets.end(), from_first.begin(), from_first.end());
+                reach = std::max(reach, Length(from_first));
                 if (p > start) Widen(face.span_, Minus(PointAt(p), PointAt(p - 1), d_));
             }
             for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += block_weight * first[i];
@@ -259,6 +269,7 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     Orthogonalise(v, {u});
     if (!(Length(v) > kNewDirection * Length(towards))) throw Error("a face turns only towards a direction across its normal");
     v = Unit(std::move(v));
+    if (face.whole()) return std::nullopt;
     const double* origin = oracle_.point(0);
     const auto projection = [&](int point, const Vector& w) {
         const double* x = oracle_.point(point);
@@ -360,44 +371,53 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
 
 Vector RegionFace::Offset(const Vector& t, const Vector& then) const {
     const std::size_t d = normal_.size();
+    // Along t tipped by a hair towards `then`: points that tie along t (their difference orthogonal to
+    // it to a few roundings) come in order along `then`, others as along t.
+    Vector direction(t);
+    if (!then.empty()) {
+        for (std::size_t i = 0; i < d; ++i) direction[i] += kTieBreak * then[i];
+    }
     Vector offset(d, 0.0);
-    std::vector<std::pair<double, int>> along;
+    // A point's projection, its index (the tie-break) and its place in the block.
+    struct Along {
+        double projection;
+        int point;
+        std::size_t place;
+        bool operator<(const Along& other) const {
+            return projection < other.projection || (projection == other.projection && point < other.point);
+        }
+    };
+    std::vector<Along> along;
     for (const FaceBlock& block : blocks_) {
         along.clear();
-        for (std::size_t k = 0; k < block.points.size(); ++k) along.emplace_back(Dot(block.offsets[k], t), static_cast<int>(k));
-        // Ascending projections with ascending weights; ties by point index.
-        const auto by_index = [&block](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-            return a.first < b.first || (a.first == b.first && block.points[static_cast<std::size_t>(a.second)] <
-                                                                   block.points[static_cast<std::size_t>(b.second)]);
-        };
-        std::sort(along.begin(), along.end(), by_index);
-        if (!then.empty()) {
-            // Points that tie along t (their difference orthogonal to it to a few roundings) in order
-            // along `then`.
-            for (std::size_t start = 0; start < along.size();) {
-                std::size_t end = start + 1;
-                while (end < along.size()) {
-                    const Vector& x = block.offsets[static_cast<std::size_t>(along[end - 1].second)];
-                    const Vector& y = block.offsets[static_cast<std::size_t>(along[end].second)];
-                    Vector delta(y);
-                    for (std::size_t i = 0; i < d; ++i) delta[i] -= x[i];
-                    if (std::fabs(Dot(delta, t)) > kTieLean * Length(delta)) break;
-                    ++end;
-                }
-                if (end - start > 1) {
-                    for (std::size_t k = start; k < end; ++k) along[k].first = Dot(block.offsets[static_cast<std::size_t>(along[k].second)], then);
-                    std::sort(along.begin() + static_cast<std::ptrdiff_t>(start), along.begin() + static_cast<std::ptrdiff_t>(end), by_index);
-                }
-                start = end;
-            }
+        for (std::size_t k = 0; k < block.points.size(); ++k) {
+            along.push_back({DotN(&block.offsets[k * d], direction.data(), static_cast<int>(d)), block.points[k], k});
         }
-        for (std::size_t k = 0; k < along.size(); ++k) {
-            const Vector& x = block.offsets[static_cast<std::size_t>(along[k].second)];
-            for (std::size_t i = 0; i < d; ++i) offset[i] += block.weights[k] * x[i];
+        // Ascending projections with ascending weights, ties by point index; within a run of equal
+        // weights only which points fall into it counts, so the runs are selected, not sorted, when
+        // there are few.
+        std::vector<std::size_t> run_starts = {0};
+        for (std::size_t q = 1; q < block.weights.size(); ++q) {
+            if (block.weights[q] != block.weights[q - 1]) run_starts.push_back(q);
+        }
+        if (run_starts.size() * kSelectedRunsShare < along.size()) {
+            for (std::size_t r = 1; r < run_starts.size(); ++r) {
+                std::nth_element(along.begin() + static_cast<std::ptrdiff_t>(run_starts[r - 1]),
+                                 along.begin() + static_cast<std::ptrdiff_t>(run_starts[r]), along.end());
+            }
+        } else {
+            std::sort(along.begin(), along.end());
+        }
+        for (std::size_t q = 0; q < along.size(); ++q) {
+            if (block.weights[q] == 0.0) continue;
+            const double* x = &block.offsets[along[q].place * d];
+            for (std::size_t i = 0; i < d; ++i) offset[i] += block.weights[q] * x[i];
         }
     }
     return offset;
 }
+
+bool RegionFace::whole() const { return std::find(tied_.begin(), tied_.end(), 0) == tied_.end(); }
 
 Vector RegionFace::Farthest(const Vector& t) const {
     Vector point = Offset(t);
@@ -406,6 +426,11 @@ Vector RegionFace::Farthest(const Vector& t) const {
 }
 
 std::vector<double> RegionFace::Corners() const {
+    if (!corners_) corners_ = CornersOnce();
+    return *corners_;
+}
+
+std::vector<double> RegionFace::CornersOnce() const {
     const int d = dimension();
     if (d == 3) return PolygonCorners();
     if (d != 2) return {};
@@ -461,8 +486,12 @@ std::vector<double> RegionFace::PolygonCorners() const {
         return std::hypot(b.x - a.x, b.y - a.y) > corner_tolerance_;
     };
     // Walk the ring, inserting between each corner and the next until the chord to it is an edge.
+    std::size_t block_points = 1;
+    for (const FaceBlock& block : blocks_) block_points += block.points.size();
+    const int most_steps = static_cast<int>(std::clamp(kCornerWork / static_cast<double>(block_points), 16.0,
+                                                       static_cast<double>(kMostCornerSteps)));
     int steps = 0;
-    for (std::size_t k = 0; k < ring.size() && steps < kMostCornerSteps;) {
+    for (std::size_t k = 0; k < ring.size() && steps < most_steps;) {
         const Corner& a = ring[k];
         const Corner& b = ring[(k + 1) % ring.size()];
         if (!distinct(a, b)) {

@@ -30,11 +30,11 @@
 namespace kelvani {
 
 // One block of a face: its points (data indices), the weights of its positions, ascending, and each
-// point's coordinates less those of the first (d entries each).
+// point's coordinates less those of the first (d entries a point, point after point).
 struct FaceBlock {
     std::vector<int> points;
     std::vector<double> weights;
-    std::vector<std::vector<double>> offsets;
+    std::vector<double> offsets;
 };
 
 // Two points (data indices) whose projections on a face's normal tie.
@@ -52,6 +52,9 @@ public:
     const std::vector<FaceBlock>& blocks() const { return blocks_; }
     // Unit vectors spanning the directions of the face (as many as its dimension).
     const std::vector<std::vector<double>>& span() const { return span_; }
+    // Whether every point ties along the normal: then the region lies in the hyperplane, and the face
+    // is all of it.
+    bool whole() const;
 
     // The face's point farthest along `t` (d entries): each block ordered by the projections on t,
     // ties by point index.
@@ -59,7 +62,9 @@ public:
 
     // The corners of the face, d entries each, row-major: for d = 3 in order round its boundary,
     // counter-clockwise seen from outside (from the side the normal points to); for d = 2 the edge's
-    // two ends, counter-clockwise round the region; otherwise none.
+    // two ends, counter-clockwise round the region; otherwise none. A face of very many corners (a block
+    // of thousands of tied points of different weights) gives as many as a bounded work finds, each a
+    // corner, in order.
     std::vector<double> Corners() const;
 
 private:
@@ -67,6 +72,7 @@ private:
     // The offset of the farthest point along t from base_, summed block by block; points that tie
     // along t ordered along `then` when it is given, else by index.
     std::vector<double> Offset(const std::vector<double>& t, const std::vector<double>& then = {}) const;
+    std::vector<double> CornersOnce() const;
     std::vector<double> PolygonCorners() const;
 
     std::vector<double> normal_;
@@ -83,6 +89,8 @@ private:
     // Two of the face's points farther apart than this along a direction are distinct corners: far
     // above the rounding of the offsets, far below the face's extent.
     double corner_tolerance_ = 0.0;
+    // The corners, once worked out.
+    mutable std::optional<std::vector<double>> corners_;
 };
 
 // Reads faces off the data of one oracle's region, in the units its points are given in (before the

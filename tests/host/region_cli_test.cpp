@@ -5,17 +5,22 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "host/exit_status.h"
+#include "host/vec3.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using kelvani::testing::TempFolder;
+using kelvani::host::Vec3;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
@@ -73,14 +78,99 @@ TEST(RegionCommand, TakesKindAndAlphaFromAProblemFileAndCountsAnyDimension) {
     EXPECT_EQ(picture.err, "kelvani region: the points have 4 coordinates; pictures show 2 or 3\n");
 }
 
-TEST(RegionCommand, StopsPastTheVertexLimit) {
+TEST(RegionCommand, PastTheVertexLimitWarnsAndGivesTheHullOfTheFirstVertices) {
     TempFolder folder;
     std::string table;
     for (int i = 0; i < 60; ++i) table += std::to_string(std::cos(i * 1.7) * (1 + i % 7)) + " " + std::to_string(std::sin(i * 2.3) * (1 + i % 5)) + "\n";
     folder.Write("cloud.txt", table);
-    const CliRun run = Kelvani("region cloud.txt --kind ECH --alpha 0.2 --max-vertices 10");
-    EXPECT_EQ(run.exit_code, kelvani::host::kExitCommandFailed);
-    EXPECT_THAT(run.err, HasSubstr("the region has more than 10 vertices, the limit given"));
+    const CliRun run = Kelvani("region cloud.txt --kind ECH --alpha 0.2 --max-vertices 10 --json");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "kelvani region: warning: alpha 0.2: the region has more than 10 vertices, the limit given; the "
+                       "result holds the hull of the first 10 found, inside the region\n");
+    const nlohmann::json region = nlohmann::json::parse(run.out)["regions"][0];
+    EXPECT_EQ(region["complete"], false);
+    EXPECT_EQ(region["vertex_count"], 10);
+    EXPECT_EQ(region["vertices"].size(), 10u);
+    EXPECT_EQ(region["warning"], "the region has more than 10 vertices, the limit given; the result holds the hull of "
+                                 "the first 10 found, inside the region");
+    const CliRun counts = Kelvani("region cloud.txt --kind ECH --alpha 0.2 --max-vertices 10");
+    EXPECT_THAT(counts.out, HasSubstr("alpha 0.2      10 vertices, 10 facets ("));
+    EXPECT_THAT(counts.out, HasSubstr("), partial: the hull of the first vertices found\n"));
+}
+
+TEST(RegionCommand, WritesTheRegionAsJson) {
+    TempFolder folder;
+    // The zonoid 0.5 region of the corners of a square: the diamond of the means of two corners.
+    folder.Write("square.csv", "0, 0\n2, 0\n2, 2\n0, 2\n");
+    const CliRun run = Kelvani("region square.csv --kind zonoid --alpha 0.5 --json");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["dimension"], 2);
+    EXPECT_EQ(document["points"], 4);
+    EXPECT_EQ(document["kind"], "zonoid");
+    const nlohmann::json& region = document["regions"][0];
+    EXPECT_EQ(region["alpha"], 0.5);
+    EXPECT_EQ(region["complete"], true);
+    EXPECT_FALSE(region.contains("warning"));
+    EXPECT_EQ(region["vertices"], nlohmann::json::parse("[[0, 1], [1, 0], [1, 2], [2, 1]]"));
+    ASSERT_EQ(region["facets"].size(), 4u);
+    EXPECT_EQ(region["facet_count"], 4);
+    for (const nlohmann::json& facet : region["facets"]) {
+        const double nx = facet["normal"][0], ny = facet["normal"][1], h = facet["offset"];
+        EXPECT_NEAR(nx * nx + ny * ny, 1.0, 1e-12);
+        ASSERT_EQ(facet["vertices"].size(), 2u);
+        for (const int v : facet["vertices"]) {
+            EXPECT_NEAR(nx * region["vertices"][v][0].get<double>() + ny * region["vertices"][v][1].get<double>() + h, 0.0, 1e-12);
+        }
+        // Outward: the centre of the diamond, (1, 1), lies inside.
+        EXPECT_LT(nx + ny + h, 0.0);
+    }
+}
+
+TEST(RegionCommand, WritesOneOffFilePerAlpha) {
+    TempFolder folder;
+    const CliRun run = Kelvani("region " + kExamples + "simplex-3d.txt --alpha 0.3,0.6 --off region.off");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\nWrote region-alpha0.3.off\nWrote region-alpha0.6.off\n"));
+    std::istringstream off(TempFolder::Read("region-alpha0.3.off"));
+    std::string magic;
+    int vertices = 0, faces = 0, edges = -1;
+    off >> magic >> vertices >> faces >> edges;
+    EXPECT_EQ(magic, "OFF");
+    // The zonoid 0.3 region of a simplex's corners, as `kelvani region` counts it: 12 vertices, 8 facets.
+    ASSERT_EQ(vertices, 12);
+    ASSERT_EQ(faces, 8);
+    EXPECT_EQ(edges, 0);
+    std::vector<Vec3> points(static_cast<std::size_t>(vertices));
+    Vec3 centre;
+    for (Vec3& p : points) {
+        off >> p.x >> p.y >> p.z;
+        centre = centre + (1.0 / vertices) * p;
+    }
+    for (int f = 0; f < faces; ++f) {
+        int count = 0;
+        off >> count;
+        std::vector<Vec3> corners(static_cast<std::size_t>(count));
+        for (Vec3& c : corners) {
+            int v = -1;
+            off >> v;
+            ASSERT_GE(v, 0);
+            ASSERT_LT(v, vertices);
+            c = points[static_cast<std::size_t>(v)];
+        }
+        // Counter-clockwise seen from outside: the face's normal (Newell's sum) points away from the
+        // centre, and every corner lies on the face's plane.
+        Vec3 normal;
+        for (std::size_t k = 0; k < corners.size(); ++k) normal = normal + Cross(corners[k], corners[(k + 1) % corners.size()]);
+        EXPECT_GT(Dot(normal, corners[0] - centre), 0.0) << "face " << f;
+        for (const Vec3& c : corners) EXPECT_NEAR(Dot(normal, c - corners[0]), 0.0, 1e-9 * Length(normal)) << "face " << f;
+    }
+    EXPECT_THAT(TempFolder::Read("region-alpha0.6.off"), ::testing::StartsWith("OFF\n"));
+    // Four dimensions have no OFF file.
+    folder.Write("p4.txt", "4\n1 1 1 1\n1\nmanual 0.5\n5\n0 0 0 0\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n");
+    const CliRun four = Kelvani("region p4.txt --off p4.off");
+    EXPECT_EQ(four.exit_code, kelvani::host::kExitCommandFailed);
+    EXPECT_EQ(four.err, "kelvani region: an OFF file holds a region in two or three dimensions; this one has 4\n");
 }
 
 TEST(SolveView, DrawsTwoDimensionalSolvesToo) {

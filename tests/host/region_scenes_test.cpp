@@ -11,6 +11,7 @@
 
 #include "host/cloud_data.h"
 #include "host/library.h"
+#include "host/region_data.h"
 #include "host/region_html.h"
 #include "host/region_scenes.h"
 #include "host/scene_layout.h"
@@ -52,6 +53,13 @@ ProblemData Problem(Cloud cloud, std::vector<double> c, const char* kind, double
     problem.region_param = alpha;
     problem.cloud = std::move(cloud);
     return problem;
+}
+
+// The nested regions of `cloud` for each alpha, built as `kelvani region` builds them.
+Scene Nested(const Cloud& cloud, const char* kind, const std::vector<double>& alphas, int max_vertices = 100000) {
+    std::vector<kelvani::host::RegionData> regions;
+    for (const double alpha : alphas) regions.push_back(kelvani::host::BuildRegion(BuiltLibrary(), cloud, kind, alpha, max_vertices));
+    return kelvani::host::NestedRegionsScene(cloud, kind, std::move(regions));
 }
 
 Report ReportOf(Outcome outcome) {
@@ -111,8 +119,7 @@ TEST(SolveScene, RefusesAReportOfAnotherOutcome) {
 }
 
 TEST(NestedRegionsScene, DrawsOneRegionPerAlphaOutermostFirst) {
-    const Scene scene = kelvani::host::NestedRegionsScene(BuiltLibrary(), GaussianCloud(2, 100, 0, 3), "zonoid",
-                                                          {0.4, 0.1, 0.2}, 100000);
+    const Scene scene = Nested(GaussianCloud(2, 100, 0, 3), "zonoid", {0.4, 0.1, 0.2});
     ASSERT_EQ(scene.layers, (std::vector<std::string>{"\u03b1 = 0.1", "\u03b1 = 0.2", "\u03b1 = 0.4"}));
     // In two dimensions each region is one polygon, a facet of its own layer.
     ASSERT_EQ(scene.facets.size(), 3u);
@@ -129,7 +136,7 @@ TEST(NestedRegionsScene, DrawsOneRegionPerAlphaOutermostFirst) {
     EXPECT_GT(area(scene.facets[0]), area(scene.facets[1]));
     EXPECT_GT(area(scene.facets[1]), area(scene.facets[2]));
     EXPECT_FALSE(scene.last_facet_hit);
-    EXPECT_THROW(kelvani::host::NestedRegionsScene(BuiltLibrary(), GaussianCloud(4, 10, 0, 3), "zonoid", {0.5}, 1000),
+    EXPECT_THROW(Nested(GaussianCloud(4, 10, 0, 3), "zonoid", {0.5}, 1000),
                  kelvani::Error);
 }
 
@@ -143,8 +150,8 @@ TEST(RegionPagePictures, DrawEveryKindOfPictureWithoutScriptErrors) {
         const char* name;
         Scene scene;
     } pictures[] = {
-        {"nested-2d", kelvani::host::NestedRegionsScene(BuiltLibrary(), GaussianCloud(2, 100, 0, 3), "ECH", {0.2, 0.4}, 100000)},
-        {"nested-3d", kelvani::host::NestedRegionsScene(BuiltLibrary(), GaussianCloud(3, 30, 0, 3), "zonoid", {0.2, 0.5}, 100000)},
+        {"nested-2d", Nested(GaussianCloud(2, 100, 0, 3), "ECH", {0.2, 0.4})},
+        {"nested-3d", Nested(GaussianCloud(3, 30, 0, 3), "zonoid", {0.2, 0.5})},
         {"optimal-3d", kelvani::host::SolveScene(BuiltLibrary(), Problem(GaussianCloud(3, 30, 3, 1), {1, 1, 1}, "zonoid", 0.3),
                                                  ReportOf(Outcome::kOptimal))},
         {"unlimited-3d", kelvani::host::SolveScene(BuiltLibrary(), Problem(GaussianCloud(3, 40, 3, 6), {-1, 0.2, 0.1}, "zonoid", 0.3),
