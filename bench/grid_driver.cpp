@@ -47,7 +47,7 @@
 #include "bench/allocation_meter.h"
 #include "bench/bench_problem.h"
 #include "bench/budgeted_run.h"
-#include "interface/thread_limit.h"
+#include "engine/solve/thread_limit.h"
 #include "support/lp_oracle.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/region/construction.h"
+#include "engine/region/kind_weights.h"
 #include "engine/region/exact_weights.h"
 #include "engine/common/number_text.h"
 #include "engine/region/engine_region.h"
 #include "engine/region/exact_region.h"
-#include "interface/failure_text.h"
-#include "interface/solve_parameters.h"
+#include "engine/common/failure_text.h"
+#include "engine/solve/solve_parameters.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 

@@ -2,14 +2,17 @@
 // wrapper over the engine's free functions; the checks of the arguments' layouts come first, so a
 // host's malformed face is an error, never a read out of bounds. FindIntersectedFacet keeps its
 // process-wide effects (the static direction, the timing list) and records into `facets`; the solve
-// itself uses neither.
+// itself uses neither. The engine's own failures (kelvani::SolveError) reach the host as the exported
+// kelvani::Error that the members document.
 
 #include <list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/region/construction.h"
+#include "engine/common/solve_error.h"
+#include "engine/region/kind_weights.h"
+#include "engine/walk/engine_construction.h"
 #include "engine/walk/critical_vectors.h"
 #include "engine/walk/face_layout.h"
 #include "engine/walk/face_operations.h"
@@ -17,13 +20,27 @@
 #include "engine/walk/rotation_step.h"
 #include "engine/walk/vertices3d.h"
 #include "engine/walk/walk_cloud.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/legacy/permutation.h"
 #include "kelvani/legacy/process_ag.h"
 #include "kelvani/legacy/timing.h"
 
+namespace {
+
+template <typename Member>
+auto Exported(Member&& member) {
+    try {
+        return member();
+    } catch (const kelvani::SolveError& failure) {
+        throw kelvani::Error(failure.what());
+    }
+}
+
+}  // namespace
+
 ProcessAg::ProcessAg(std::string kind, float alpha, int d, int n, std::vector<Point> data,
                      std::vector<float> weights) {
-    kelvani::ConstructEngine(*this, std::move(kind), alpha, d, n, std::move(data), std::move(weights));
+    Exported([&] { kelvani::ConstructEngine(*this, std::move(kind), alpha, d, n, std::move(data), std::move(weights)); });
 }
 
 void ProcessAg::WeightsGenerator() {
@@ -60,9 +77,11 @@ Facet ProcessAg::FindIntersectedFacet(Point p1, Point p2, int& status) {
     settings.progress.sorted = [](const Vector& direction) { stat_direction = direction; };
     settings.progress.start_facet_reached = RecordTime;
     settings.record = [this](const Facet& facet) { facets.push_back(facet); };
-    kelvani::WalkResult result = kelvani::RunFacetSearch(*this, p1, p2, settings, nullptr);
+    kelvani::WalkResult result = Exported([&] { return kelvani::RunFacetSearch(*this, p1, p2, settings, nullptr); });
     if (result.status != kelvani::kOptimal) status = result.status;
     return std::move(result.facet);
 }
 
-void ProcessAg::CalculateAllVertices3d() { kelvani::AddCorners3d(*this, facets); }
+void ProcessAg::CalculateAllVertices3d() {
+    Exported([this] { kelvani::AddCorners3d(*this, facets); });
+}

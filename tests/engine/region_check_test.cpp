@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region/construction.h"
+#include "engine/region/kind_weights.h"
 #include "engine/region/region_check.h"
 #include "kelvani/legacy/error.h"
 
