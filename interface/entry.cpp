@@ -79,6 +79,8 @@ int Run(char** file_name, char** folder, const kelvani_options* options) {
     if (!parameters_fault.empty()) return Refuse(KELVANI_SOLVE_FAILED, parameters_fault.c_str());
 
     std::vector<double> points;
+    limits.Claim(kelvani::BytesOf(record.data.size(), static_cast<std::size_t>(record.dimension) * sizeof(double)),
+                 "a flat copy of the data points");
     const kelvani::Problem problem = kelvani::ProblemOfRecord(record, points);
     kelvani::SolveRequest request = parameters.request;
     request.keep_facets = problem.dimension == 3;

@@ -27,7 +27,10 @@ int MemoryStatus(const Outcome& outcome) {
 int FileReturnCode(const Outcome& outcome) {
     switch (outcome.ending) {
         case Ending::kSolved: return KELVANI_SOLVED;
+        // The objective is the problem file's own fault, as its other fields' are; the region's
+        // parameters are the solve's refusal.
         case Ending::kRefused:
+            return outcome.refused_part == ProblemPart::kObjective ? KELVANI_PROBLEM_REJECTED : KELVANI_SOLVE_FAILED;
         case Ending::kFailed: return KELVANI_SOLVE_FAILED;
         case Ending::kTimeLimit: return KELVANI_RUN_TIMED_OUT;
         case Ending::kCancelled: return KELVANI_RUN_CANCELLED;

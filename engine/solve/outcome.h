@@ -64,6 +64,8 @@ struct Outcome {
     int oracle_calls = 0;
     int sample_calls = 0;
     int passes = 0;
+    // Steps the solve reported to its limits: oracle calls of the column generation, passes of the walk.
+    int iterations = 0;
     // The best bounds on the optimal c . x known when the solve stopped short (time limit, cancel);
     // NaN when none is known.
     double lower_bound = std::numeric_limits<double>::quiet_NaN();

@@ -43,9 +43,9 @@ private:
     double start_ = 0.0;
 };
 
-// The facets around an optimum, the deciding one last. They are read off the walk's engine, in single
-// precision, as the pictures of the region have been drawn so far.
-std::vector<FacetRecord> FacetsAround(const CheckedProblem& problem, const ExactMethod& exact,
+// The facet of an optimum (with its neighbours when kept), the deciding one last. They are read off the
+// walk's engine, in single precision, as the pictures of the region have been drawn so far.
+std::vector<FacetRecord> FacetsAround(const CheckedProblem& problem, const ExactMethod& exact, Neighbours neighbours,
                                       const SolveRequest& request, SolveLimits& limits) {
     WalkProblem walk = problem.walk;
     if (walk.points == nullptr) {
@@ -58,7 +58,7 @@ std::vector<FacetRecord> FacetsAround(const CheckedProblem& problem, const Exact
         walk.alpha = std::visit([](auto alpha) { return static_cast<float>(alpha); }, given.alpha);
         walk.weights.assign(problem.weights.begin(), problem.weights.end());
     }
-    return FacetsAroundOnEngine(walk, exact.normal(), exact.h(), request.keep_corners, limits);
+    return FacetsAroundOnEngine(walk, exact.normal(), exact.h(), neighbours, request.keep_corners, limits);
 }
 
 void SolveExact(const CheckedProblem& problem, const SolveRequest& request, SolveLimits& limits, SolveClock& clock,
@@ -71,7 +71,7 @@ void SolveExact(const CheckedProblem& problem, const SolveRequest& request, Solv
     clock.Mark();
     clock.Mark();
     exact.Into(outcome);
-    if (exact.status() == kOptimal && request.keep_facets) outcome.facets = FacetsAround(problem, exact, request, limits);
+    if (exact.status() == kOptimal && request.keep_facets) outcome.facets = FacetsAround(problem, exact, Neighbours::kKept, request, limits);
 }
 
 // The walk, then the exact solve on the same single-precision numbers; the walk's answer stands where
@@ -92,8 +92,12 @@ void SolveByWalk(const CheckedProblem& problem, const SolveRequest& request, Sol
         walk_failure = failure.what();
     }
 
+    // Judged on the data as the walk left them (a face of ties is decided by the order of the points),
+    // or as given when the walk failed.
     const std::vector<double> c(walk.objective.begin(), walk.objective.end());
-    ExactMethod exact(walk.dimension, walk.point_count, walk.points, walk.region_kind, walk.alpha, problem.weights, limits);
+    const double* judged = answer ? answer->walked_points.data() : walk.points;
+    const std::vector<double>& weights = answer ? answer->engine_weights : problem.weights;
+    ExactMethod exact(walk.dimension, walk.point_count, judged, walk.region_kind, walk.alpha, weights, limits);
     exact.Solve(c, walk.rhs, limits);
     clock.Mark();
     exact.Into(outcome);
@@ -119,7 +123,8 @@ void SolveByWalk(const CheckedProblem& problem, const SolveRequest& request, Sol
     }
     outcome.certificate += " (the exact solve's answer: the walk's did not certify, " + walk_failure + ")";
     if (exact.status() == kOptimal && request.keep_facets) {
-        std::vector<FacetRecord> around = FacetsAround(problem, exact, request, limits);
+        // The walk's facets, then the face the exact optimum lies on.
+        std::vector<FacetRecord> around = FacetsAround(problem, exact, Neighbours::kLeft, request, limits);
         outcome.facets.insert(outcome.facets.end(), around.begin(), around.end());
     }
 }
@@ -181,6 +186,7 @@ Outcome Solve(const Problem& problem, const SolveRequest& request, SolveLimits& 
         outcome.normal.clear();
         outcome.facets.clear();
     }
+    outcome.iterations = limits.iterations();
     return outcome;
 }
 

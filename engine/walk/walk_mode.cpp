@@ -148,11 +148,17 @@ WalkAnswer RunWalk(const WalkProblem& problem, const WalkOptions& options, Solve
         answer.h = std::ldexp(static_cast<double>(walk.facet.member_h), -scale.data);
     }
     if (options.keep_facets) answer.facets = Records(engine, kept, options.keep_corners, scale.data);
+    limits.Claim(BytesOf(engine.data.size(), static_cast<std::size_t>(d) * sizeof(double)), "the walked copy of the data points");
+    answer.walked_points.reserve(engine.data.size() * static_cast<std::size_t>(d));
+    for (const Point& p : engine.data) {
+        for (const float v : p.coordinates) answer.walked_points.push_back(std::ldexp(static_cast<double>(v), -scale.data));
+    }
+    if (!problem.weights.empty()) answer.engine_weights.assign(engine.weights.begin(), engine.weights.end());
     return answer;
 }
 
 std::vector<FacetRecord> FacetsAroundOnEngine(const WalkProblem& problem, const std::vector<double>& normal, double h,
-                                              bool with_corners, SolveLimits& limits) {
+                                              Neighbours neighbours, bool with_corners, SolveLimits& limits) {
     const int data_exponent = ScaleOf(problem).data;
     const ProcessAg engine = BuildEngine(problem, data_exponent, limits);
     std::vector<float> u(normal.begin(), normal.end());
@@ -162,10 +168,12 @@ std::vector<FacetRecord> FacetsAroundOnEngine(const WalkProblem& problem, const 
 
     std::list<Facet> kept;
     const FacetObserver record = Recorder(kept, limits);
-    try {
-        ForEachCandidate(engine, face, SplitBlockVectors::kIncluded, record);
-    } catch (const Error&) {
-        // A face whose blocks are too long to split has no neighbours to show; the face itself stays.
+    if (neighbours == Neighbours::kKept) {
+        try {
+            ForEachCandidate(engine, face, SplitBlockVectors::kIncluded, record);
+        } catch (const Error&) {
+            // A face whose blocks are too long to split has no neighbours to show; the face itself stays.
+        }
     }
     record(face);
     return Records(engine, kept, with_corners, data_exponent);

@@ -46,6 +46,10 @@ struct WalkAnswer {
     int passes = 0;
     // The facets the walk stood on, in order, when kept.
     std::vector<FacetRecord> facets;
+    // The data in the order the walk left them (sorted along the ray; its facets' orderings refer to
+    // it), and for "general" the engine's cleaned weights: the region the walk's answer is judged on.
+    std::vector<double> walked_points;
+    std::vector<double> engine_weights;
 };
 
 // Walks the region of `problem` from the origin along the objective ray. The walk's engine works on the
@@ -56,10 +60,13 @@ struct WalkAnswer {
 // step of `limits`, and the engine is claimed from them before it is built.
 WalkAnswer RunWalk(const WalkProblem& problem, const WalkOptions& options, SolveLimits& limits);
 
+// Whether the neighbours of a face are kept with it.
+enum class Neighbours { kKept, kLeft };
+
 // The face of the walk's engine that the unit `normal` supports with term `h` (an optimum found by
-// the exact solve), after the neighbours one pass of the walk builds from it, with their corners when
-// asked and d = 3.
+// the exact solve), after the neighbours one pass of the walk builds from it when they are kept, with
+// their corners when asked and d = 3.
 std::vector<FacetRecord> FacetsAroundOnEngine(const WalkProblem& problem, const std::vector<double>& normal, double h,
-                                              bool with_corners, SolveLimits& limits);
+                                              Neighbours neighbours, bool with_corners, SolveLimits& limits);
 
 }  // namespace kelvani
