@@ -53,6 +53,8 @@ kelvani_result EmptyResult(int status) {
     result.status = status;
     result.objective_value = kNotANumber;
     result.h = kNotANumber;
+    result.lower_bound = kNotANumber;
+    result.upper_bound = kNotANumber;
     return result;
 }
 
@@ -61,11 +63,21 @@ void FillResult(const Outcome& outcome, int dimension, kelvani_result& result) {
     result.dimension = dimension;
     result.passes = outcome.passes;
     result.oracle_calls = outcome.oracle_calls;
+    result.sample_calls = outcome.sample_calls;
+    result.iterations = outcome.iterations;
+    result.solve_seconds = outcome.times.elapsed_seconds;
     if (outcome.ending != Ending::kSolved) {
         CopyText(outcome.message, result.error);
+        result.lower_bound = outcome.lower_bound;
+        result.upper_bound = outcome.upper_bound;
         return;
     }
     CopyText(outcome.certificate, result.certificate);
+    result.ray_point = CopyOut(outcome.ray_point);
+    result.vertices = CopyOut(outcome.vertices);
+    result.vertex_weights = CopyOut(outcome.vertex_weights);
+    result.vertex_count = static_cast<int>(outcome.vertex_weights.size());
+    result.direction = CopyOut(outcome.direction);
     if (outcome.status != kOptimal) return;
     result.x = CopyOut(outcome.x);
     result.objective_value = outcome.objective_value;
@@ -88,6 +100,10 @@ void ReleaseResult(kelvani_result& result) {
     std::free(result.facets);
     std::free(result.x);
     std::free(result.normal);
+    std::free(result.ray_point);
+    std::free(result.vertices);
+    std::free(result.vertex_weights);
+    std::free(result.direction);
     result = EmptyResult(result.status);
 }
 

@@ -25,12 +25,18 @@ int MemoryStatus(const Outcome& outcome) {
 }
 
 int FileReturnCode(const Outcome& outcome) {
-    switch (outcome.ending) {
+    // The objective is the problem file's own fault, as its other fields' are; the region's parameters
+    // are the solve's refusal.
+    if (outcome.ending == Ending::kRefused && outcome.refused_part == ProblemPart::kObjective) {
+        return KELVANI_PROBLEM_REJECTED;
+    }
+    return FileReturnCode(outcome.ending);
+}
+
+int FileReturnCode(Ending ending) {
+    switch (ending) {
         case Ending::kSolved: return KELVANI_SOLVED;
-        // The objective is the problem file's own fault, as its other fields' are; the region's
-        // parameters are the solve's refusal.
         case Ending::kRefused:
-            return outcome.refused_part == ProblemPart::kObjective ? KELVANI_PROBLEM_REJECTED : KELVANI_SOLVE_FAILED;
         case Ending::kFailed: return KELVANI_SOLVE_FAILED;
         case Ending::kTimeLimit: return KELVANI_RUN_TIMED_OUT;
         case Ending::kCancelled: return KELVANI_RUN_CANCELLED;

@@ -13,4 +13,7 @@ int MemoryStatus(const Outcome& outcome);
 // kelvani_solve_file): KELVANI_SOLVED for a certified outcome, else the ending's code.
 int FileReturnCode(const Outcome& outcome);
 
+// The KelvaniReturnCode of a file entry's run that `ending` ended before its solve (reading the file).
+int FileReturnCode(Ending ending);
+
 }  // namespace kelvani

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
 #include "engine/common/solve_status.h"
 #include "engine/region/facet_record.h"
 #include "engine/solve/problem.h"
@@ -23,6 +24,16 @@ enum class Ending {
     kMemoryLimit,  // the solve would have passed its memory limit (it stopped before allocating)
     kOutOfMemory,  // memory ran out
 };
+
+// The ending of a solve that `reason` stopped.
+inline Ending EndingOf(StopReason reason) {
+    switch (reason) {
+        case StopReason::kTimeLimit: return Ending::kTimeLimit;
+        case StopReason::kCancelled: return Ending::kCancelled;
+        case StopReason::kMemoryLimit: break;
+    }
+    return Ending::kMemoryLimit;
+}
 
 // The solve's clock readings, which the file entry publishes in the exported timing variables.
 struct SolveTimes {

@@ -134,11 +134,7 @@ void RecordFailure(Outcome& outcome, const SolveLimits& limits) noexcept {
     try {
         throw;
     } catch (const SolveStopped& stop) {
-        switch (stop.reason()) {
-            case StopReason::kTimeLimit: outcome.ending = Ending::kTimeLimit; break;
-            case StopReason::kCancelled: outcome.ending = Ending::kCancelled; break;
-            case StopReason::kMemoryLimit: outcome.ending = Ending::kMemoryLimit; break;
-        }
+        outcome.ending = EndingOf(stop.reason());
     } catch (const ProblemRefused& refusal) {
         outcome.ending = Ending::kRefused;
         outcome.refused_part = refusal.part();
