@@ -142,78 +142,6 @@ private:
     kelvani_result raw_{};
 };
 
-// The region's lowest a . y and the vertex that attains it, by one sort of the projections (the
-// largest weight with the smallest projection); `weights` rise.
-std::pair<double, Vec3> Lowest(const Cloud& cloud, const std::vector<double>& weights, const Vec3& y) {
-    const int d = cloud.dimension;
-    std::vector<std::pair<double, int>> projections;
-    for (int j = 0; j < cloud.size(); ++j) projections.emplace_back(Dot(At(&cloud.points[static_cast<std::size_t>(j) * d], d), y), j);
-    std::sort(projections.begin(), projections.end());
-    double low = 0.0;
-    Vec3 vertex;
-    const std::size_t n = projections.size();
-    for (std::size_t r = 0; r < n; ++r) {
-        const double w = weights[n - 1 - r];
-        if (w == 0.0) continue;
-        low += w * projections[r].first;
-        vertex = vertex + w * At(&cloud.points[static_cast<std::size_t>(projections[r].second) * d], d);
-    }
-    return {low, vertex};
-}
-
-// A direction y with c . y < 0 and a . y > 0 on the region, when one is found: the perceptron's
-// answer on the region's vertices and -c (each step adds the unit direction of the point furthest on
-// the wrong side), then, where those vertices are only some of the region's, held to the region
-// itself by its support function, the vertex it finds on the wrong side taking further steps.
-std::optional<Vec3> Witness(const Library& library, const ProblemData& problem, const RegionData& region) {
-    const int d = problem.cloud.dimension;
-    const Vec3 c = At(problem.objective.data(), d);
-    std::vector<Vec3> sides = {(-1 / Length(c)) * c};
-    for (int v = 0; v < region.vertex_count(); ++v) {
-        const Vec3 p = At(region.vertex(v), d);
-        if (Length(p) > 0) sides.push_back((1 / Length(p)) * p);
-    }
-    Vec3 y = sides.front();
-    const auto step = [&y](const Vec3& p) { y = y + p; };
-    const auto worst = [&sides](const Vec3& at) {
-        std::size_t worst_side = 0;
-        double lowest = INFINITY;
-        for (std::size_t s = 0; s < sides.size(); ++s) {
-            const double along = Dot(sides[s], at);
-            if (along < lowest) lowest = along, worst_side = s;
-        }
-        return std::pair{lowest, worst_side};
-    };
-    bool separated = false;
-    for (int iteration = 0; iteration < 20000; ++iteration) {
-        const auto [lowest, side] = worst((1 / Length(y)) * y);
-        if (lowest > 1e-9) {
-            separated = true;
-            break;
-        }
-        step(sides[side]);
-    }
-    if (!separated) return std::nullopt;
-    if (region.complete) return (1 / Length(y)) * y;
-    std::vector<double> weights(static_cast<std::size_t>(problem.cloud.size()));
-    char error[256];
-    if (library.region_weights(problem.region_kind.c_str(), problem.region_param, problem.cloud.size(), weights.data(),
-                               error, sizeof error) != 0) {
-        return std::nullopt;
-    }
-    for (int iteration = 0; iteration < 50; ++iteration) {
-        const Vec3 unit = (1 / Length(y)) * y;
-        const auto [low, vertex] = Lowest(problem.cloud, weights, unit);
-        if (low > 0 && Dot(c, unit) < 0) return unit;
-        if (!(low > 0)) {
-            step((1 / Length(vertex)) * vertex);
-        } else {
-            step(sides.front());
-        }
-    }
-    return std::nullopt;
-}
-
 std::vector<double> Coordinates(const Vec3& v, int d) {
     return d == 3 ? std::vector<double>{v.x, v.y, v.z} : std::vector<double>{v.x, v.y};
 }
@@ -355,6 +283,7 @@ SolveAnswer AnswerOf(const Library& library, const ProblemData& problem) {
     SolveAnswer answer;
     answer.outcome = OutcomeOf(raw.status);
     if (answer.outcome == Outcome::kError) throw Error(raw.error);
+    if (answer.outcome == Outcome::kUnlimited && raw.direction != nullptr) answer.witness.assign(raw.direction, raw.direction + d);
     if (answer.outcome == Outcome::kOptimal) {
         answer.x.assign(raw.x, raw.x + d);
         answer.objective_value = raw.objective_value;
@@ -367,12 +296,6 @@ SolveAnswer AnswerOf(const Library& library, const ProblemData& problem) {
         }
     }
     return answer;
-}
-
-// An unlimited answer's witness, worked out from the picture's region.
-void AddWitness(const Library& library, const ProblemData& problem, const RegionData& region, SolveAnswer& answer) {
-    if (answer.outcome != Outcome::kUnlimited || !answer.witness.empty()) return;
-    if (const std::optional<Vec3> y = Witness(library, problem, region)) answer.witness = Coordinates(*y, problem.cloud.dimension);
 }
 
 }  // namespace
@@ -414,9 +337,7 @@ Scene SolveScene(const Library& library, const ProblemData& problem, const Solve
 
 SolveAnswer SolveInMemory(const Library& library, const ProblemData& problem) {
     RequirePicturedDimension(problem.cloud.dimension);
-    SolveAnswer answer = AnswerOf(library, problem);
-    if (answer.outcome == Outcome::kUnlimited) AddWitness(library, problem, PictureRegion(library, problem), answer);
-    return answer;
+    return AnswerOf(library, problem);
 }
 
 Scene SolveScene(const Library& library, const ProblemData& problem, const Report& report) {
@@ -426,9 +347,7 @@ Scene SolveScene(const Library& library, const ProblemData& problem, const Repor
         throw Error(std::string("the problem solves as ") + OutcomeWord(answer.outcome) + ", but the report says '" +
                     DescribeOutcome(report) + "'");
     }
-    const RegionData region = PictureRegion(library, problem);
-    AddWitness(library, problem, region, answer);
-    Scene scene = SceneOf(problem, answer, region);
+    Scene scene = SceneOf(problem, answer, PictureRegion(library, problem));
     scene.report = report;
     return scene;
 }

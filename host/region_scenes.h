@@ -58,8 +58,7 @@ struct SolveAnswer {
 Scene SolveScene(const Library& library, const ProblemData& problem, const SolveAnswer& answer);
 
 // The answer of the library's in-memory solve of `problem`, with its facets (corners for d = 3) and,
-// for an unlimited solve, a witness worked out from the region's vertices. Throws kelvani::Error when
-// the solve fails.
+// for an unlimited solve, its direction. Throws kelvani::Error when the solve fails.
 SolveAnswer SolveInMemory(const Library& library, const ProblemData& problem);
 
 // The picture of the problem a report was written for: solved again in memory, and refused (a

@@ -15,7 +15,7 @@
 
 #include <libqhull_r/qhull_ra.h>
 
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 
 namespace kelvani {
 namespace {
@@ -72,7 +72,7 @@ void BuildInto(qhT* qh, MessageStream& messages, int k, int m, double* points) {
     const int code = qh_new_qhull(qh, k, m, points, False, options, nullptr, messages.file());
     if (code != 0) {
         const std::string message = messages.FirstLine();
-        throw Error("the convex hull of " + std::to_string(m) + " points in " + std::to_string(k) +
+        throw SolveError("the convex hull of " + std::to_string(m) + " points in " + std::to_string(k) +
                     " dimensions failed" + (message.empty() ? "" : ": " + message));
     }
 }
@@ -163,7 +163,7 @@ bool GrowingHull::Add(const double* point) {
     const int joined = JoinUnderErrorExit(qh, points_.data() + points_.size() - static_cast<std::size_t>(k_));
     if (joined < 0) {
         const std::string message = run_->messages.FirstLine();
-        throw Error("adding a point to the convex hull in " + std::to_string(k_) + " dimensions failed" +
+        throw SolveError("adding a point to the convex hull in " + std::to_string(k_) + " dimensions failed" +
                     (message.empty() ? "" : ": " + message));
     }
     return joined == 1;

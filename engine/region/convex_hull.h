@@ -36,7 +36,7 @@ class GrowingHull {
 public:
     // The hull of the first points, m of k coordinates (point after point), which must span k
     // dimensions; they are points 0 ... m - 1. Room is made for `room` points more before the first
-    // rebuild. Throws kelvani::Error with qhull's own message when qhull fails (a flat input, a
+    // rebuild. Throws SolveError with qhull's own message when qhull fails (a flat input, a
     // precision error it cannot repair).
     GrowingHull(int k, const std::vector<double>& points, std::size_t room);
     ~GrowingHull();
@@ -45,7 +45,7 @@ public:
 
     // Adds the next point (k coordinates), which gets the next index whether or not it changes the
     // hull: a point inside the hull or on it, to qhull's precision, leaves it as it is. Returns
-    // whether the hull grew. Throws kelvani::Error with qhull's message when qhull fails.
+    // whether the hull grew. Throws SolveError with qhull's message when qhull fails.
     bool Add(const double* point);
 
     // The hull as it stands, and the number of its vertices.

@@ -49,7 +49,7 @@ struct ExactRegionShape {
 };
 
 // D of `region`, in the data's units. When D has more than `max_vertices` vertices the build stops with
-// the hull of the first `max_vertices` it found (`complete` false). Throws kelvani::Error when the hull
+// the hull of the first `max_vertices` it found (`complete` false). Throws SolveError when the hull
 // cannot be built.
 ExactRegionShape BuildExactRegion(EngineRegion& region, std::size_t max_vertices);
 

@@ -1,5 +1,5 @@
-// A facet of the region as a plain value in double precision: its hyperplane and, where they are known,
-// its corners.
+// A facet of the region as a plain value, for pictures and the 3-D files: its hyperplane and, where
+// they were asked for, its corners.
 #pragma once
 
 #include <vector>

@@ -12,7 +12,6 @@
 
 #include "engine/region/region_face.h"
 #include "geometry/dot.h"
-#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "engine/region/side_by_side.h"
 #include "geometry/dot.h"
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 
 namespace kelvani {
 namespace {
@@ -177,7 +177,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     limits_.Poll();
 
     if (static_cast<int>(normal.size()) != d_ || !(Length(normal) > 0.0)) {
-        throw Error("a face needs a normal of " + std::to_string(d_) + " entries, not all zero");
+        throw SolveError("a face needs a normal of " + std::to_string(d_) + " entries, not all zero");
     }
     // The normal orthogonal to the differences of the points known to tie.
     std::vector<Vector> tie_span;
@@ -185,7 +185,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     Vector u(normal);
     Orthogonalise(u, tie_span);
     if (!(Length(u) > kNewDirection * Length(normal))) {
-        throw Error("the points said to tie along a face's normal span every direction");
+        throw SolveError("the points said to tie along a face's normal span every direction");
     }
     u = Unit(std::move(u));
     Order(u);
@@ -267,7 +267,7 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     const Vector& u = face.normal_;
     Vector v(towards);
     Orthogonalise(v, {u});
-    if (!(Length(v) > kNewDirection * Length(towards))) throw Error("a face turns only towards a direction across its normal");
+    if (!(Length(v) > kNewDirection * Length(towards))) throw SolveError("a face turns only towards a direction across its normal");
     v = Unit(std::move(v));
     if (face.whole()) return std::nullopt;
     const double* origin = oracle_.point(0);

@@ -17,7 +17,8 @@
 
 #include "engine/region/exact_weights.h"
 #include "engine/region/region_face.h"
-#include "engine/solve/solve.h"
+#include "engine/solve/exact_method.h"
+#include "engine/solve/outcome.h"
 #include "support/reference_weights.h"
 
 namespace {
@@ -145,15 +146,16 @@ TEST_P(FacetsAround, FacetsOfTheRegionRoundTheRayPoint) {
     std::vector<double> reference = kelvani::testsupport::ReferenceWeights(c.kind, c.alpha, n);
     std::sort(reference.begin(), reference.end());
     kelvani::SolveLimits limits;
-    kelvani::EngineRegion region =
-        kelvani::RegionOf(c.d, cloud.points.data(), kelvani::ExactWeights(c.kind, c.alpha, n, {}), limits);
+    kelvani::ExactMethod exact(c.d, n, cloud.points.data(), c.kind, c.alpha, {}, limits);
     // Through the middle of the cloud, a little off the axes' diagonal (the grid's: well off it).
     const Vector objective = c.grid_side > 0 ? (c.d == 3 ? Vector{1.0, 1.5, 2.0} : Vector{1.0, 1.5})
                                              : (c.d == 3 ? Vector{1.0, 0.97, 1.03} : Vector{1.0, 0.98});
-    const kelvani::SolveOutcome outcome = kelvani::SolveOnRegion(region, objective, 1.0, limits);
+    exact.Solve(objective, 1.0, limits);
+    kelvani::Outcome outcome;
+    exact.Into(outcome);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
 
-    const std::vector<kelvani::FacetRecord> facets = kelvani::FacetsAroundOptimum(region, objective, outcome.normal, outcome.h, limits);
+    const std::vector<kelvani::FacetRecord> facets = exact.FacetsAround(objective, true, limits);
     const int d = c.d;
     const double radius = Radius(cloud);
     const double tolerance = 1e-9 * radius;
@@ -249,12 +251,13 @@ INSTANTIATE_TEST_SUITE_P(Clouds, FacetsAround,
 TEST(FacetsAroundOptimum, BeyondThreeDimensionsTheSolvesFacetAlone) {
     const Cloud cloud = GaussianCloud(4, 200, 3u);
     kelvani::SolveLimits limits;
-    kelvani::EngineRegion region =
-        kelvani::RegionOf(4, cloud.points.data(), kelvani::ExactWeights("zonoid", 0.3f, 200, {}), limits);
+    kelvani::ExactMethod exact(4, 200, cloud.points.data(), "zonoid", 0.3f, {}, limits);
     const Vector objective = {1.0, 1.0, 1.0, 1.0};
-    const kelvani::SolveOutcome outcome = kelvani::SolveOnRegion(region, objective, 1.0, limits);
+    exact.Solve(objective, 1.0, limits);
+    kelvani::Outcome outcome;
+    exact.Into(outcome);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
-    const std::vector<kelvani::FacetRecord> facets = kelvani::FacetsAroundOptimum(region, objective, outcome.normal, outcome.h, limits);
+    const std::vector<kelvani::FacetRecord> facets = exact.FacetsAround(objective, true, limits);
     ASSERT_EQ(facets.size(), 1u);
     EXPECT_EQ(facets[0].normal, outcome.normal);
     EXPECT_EQ(facets[0].h, outcome.h);

@@ -172,7 +172,7 @@ TEST(MemoryEntry, KeepsTheWalkedFacetsWithTheFileDriversCornersWhenAsked) {
         SCOPED_TRACE("facet " + std::to_string(i));
         const kelvani_facet& kept = cornered->facets[i];
         EXPECT_TRUE(SameBits(Rounded(kept.normal, 3), facet.normal.coordinates));
-        EXPECT_EQ(kept.h, facet.member_h);
+        EXPECT_EQ(static_cast<float>(kept.h), facet.member_h);
         EXPECT_EQ(bare->facets[i].corner_count, 0);
         EXPECT_EQ(bare->facets[i].corners, nullptr);
         ASSERT_EQ(kept.corner_count, static_cast<int>(facet.vertices.size()));

@@ -47,8 +47,9 @@ def test_every_example_has_the_outcome_the_command_line_reports(example, tmp_pat
     assert result.status == reported["outcome"]
     assert result.passes == reported["passes"]
     if result.status == "optimal":
-        # The report gives each entry with 6 significant digits.
-        assert [float(f"{x:g}") for x in result.x] == reported["x"]
+        # The command line solves the file's single-precision numbers, Python the decimals as doubles.
+        scale = max(1.0, float(np.max(np.abs(result.x))))
+        assert np.allclose(result.x, reported["x"], rtol=1e-6, atol=1e-6 * scale)
     else:
         assert result.x is None and reported["x"] is None
 
@@ -80,11 +81,13 @@ def test_an_optimum_comes_with_its_deciding_facet():
 
     assert result.facets, "the facet of the optimum and its neighbours"
     last = result.facets[-1]
-    # The kept facets are the engine's, in single precision.
-    assert np.array_equal(last.normal, result.normal.astype(np.float32)) and last.h == np.float32(result.h)
+    # The kept facets are the region's, in double precision: the deciding one the facet the ray enters
+    # through (the solve's to its tolerance), each corner on its facet's plane.
+    np.testing.assert_allclose(last.normal, result.normal, atol=1e-9)
+    np.testing.assert_allclose(last.h, result.h, rtol=1e-9)
     for facet in result.facets:
         assert facet.corners.shape[0] >= 3 and facet.corners.shape[1] == 3
-        np.testing.assert_allclose(facet.corners @ facet.normal + facet.h, 0, atol=1e-6)
+        np.testing.assert_allclose(facet.corners @ facet.normal + facet.h, 0, atol=1e-12)
     assert all(f.corners.shape == (0, 3) for f in kelvani.solve(points, c, b, kind, alpha, keep_facets=True).facets)
     assert kelvani.solve(points, c, b, kind, alpha).facets == []
 
