@@ -4,6 +4,7 @@
 #include "host/legend.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kelvani::host {
 
@@ -28,9 +29,14 @@ std::vector<LegendKey> LegendKeys(const Scene& scene, const SceneLayout& layout)
                         scene.legend.empty() ? "facets the walk stood on" : layers == 1 ? scene.layers[0] : "region"});
     }
     if (std::find(layout.final_facets.begin(), layout.final_facets.end(), true) != layout.final_facets.end()) {
-        keys.push_back({Swatch::kBox, st::kFinalFacet, 0.8, st::kFinalEdge, "facet the ray hits"});
+        keys.push_back({Swatch::kBox, st::kFinalFacet, 0.8, st::kFinalEdge,
+                        "facet the ray enters through (ringed when too small to see)"});
     }
-    keys.push_back({Swatch::kDot, st::kPoint, 1.0, st::kPoint, "data points"});
+    const std::string sample = layout.drawn_points.size() < scene.points.size()
+                                   ? " (an even sample of " + std::to_string(layout.drawn_points.size()) + " of " +
+                                         std::to_string(scene.points.size()) + ")"
+                                   : "";
+    keys.push_back({Swatch::kDot, st::kPoint, 1.0, st::kPoint, "data points" + sample});
     if (layout.ray_end) keys.push_back({Swatch::kLine, st::kRay, 1.0, st::kRay, "objective ray"});
     if (layout.witness_end) {
         keys.push_back({Swatch::kDashedLine, st::kWitness, 1.0, st::kWitness, "witness y: c.y < 0, a.y > 0 on the region"});

@@ -24,7 +24,10 @@ using nlohmann::json;
 // The text of the viewer page that the scene's JSON replaces.
 constexpr const char* kSceneMarker = "__KELVANI_SCENE_JSON__";
 
-json Coordinates(const Vec3& p) { return json::array({p.x, p.y, p.z}); }
+// Coordinates go to the page in single precision: the picture needs no more, and the page stays small.
+json Coordinates(const Vec3& p) {
+    return json::array({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+}
 
 json Optional(const std::optional<Vec3>& p) { return p ? Coordinates(*p) : json(nullptr); }
 
@@ -34,9 +37,9 @@ json Colour(st::Rgb c) { return json::array({c.r, c.g, c.b}); }
 template <typename Points>
 void AppendFlat(json& list, const Points& points) {
     for (const Vec3& p : points) {
-        list.push_back(p.x);
-        list.push_back(p.y);
-        list.push_back(p.z);
+        list.push_back(static_cast<float>(p.x));
+        list.push_back(static_cast<float>(p.y));
+        list.push_back(static_cast<float>(p.z));
     }
 }
 
@@ -44,9 +47,11 @@ json StyleJson(int layers, bool flat, std::size_t facets) {
     return {
         {"witness", Colour(st::kWitness)},
         {"axis", Colour(st::kAxis)},
-        {"nestedOpacity", layers > 1 ? (flat ? 1.0 : st::kNestedOpacity3d) : st::kFacetOpacity},
+        {"nestedOpacity", layers > 1 ? (flat ? st::kNestedOpacity2d : st::kNestedOpacity3d) : st::kFacetOpacity},
         {"edgeOpacity", st::EdgeOpacity(facets)},
         {"insideOriginRadius", st::kInsideOriginRadius},
+        {"smallFacetPixels", st::kSmallFacetPixels},
+        {"entryRingRadius", st::kEntryRingRadius},
         {"tickLength", st::kTickLength},
         {"background", Colour(st::kBackground)},
         {"facet", Colour(st::kFacet)},
@@ -84,7 +89,7 @@ json KeysJson(const Scene& scene, const SceneLayout& layout) {
 
 json SceneJson(const Scene& scene, const SceneLayout& layout) {
     json points = json::array();
-    AppendFlat(points, scene.points);
+    AppendFlat(points, layout.drawn_points);
     json boundaries = json::array();
     for (const Boundary& b : scene.facets) {
         json corners = json::array();
@@ -106,6 +111,7 @@ json SceneJson(const Scene& scene, const SceneLayout& layout) {
         {"points", std::move(points)},
         {"boundaries", std::move(boundaries)},
         {"finalFacets", layout.final_facets},
+        {"entryFacet", scene.last_facet_hit && !scene.facets.empty() ? json(scene.facets.size() - 1) : json(nullptr)},
         {"facetLayers", facet_layers},
         {"layerColours", layer_colours},
         {"flat", flat},

@@ -12,10 +12,6 @@
 
 namespace kelvani::host {
 
-// At most this many data points are drawn; a larger cloud is thinned to an even sample of them, and
-// the legend says so.
-inline constexpr int kDrawnPointBudget = 2500;
-
 // Vertices past which a picture shows no whole region (the exact region is not built further): a
 // polygon of many vertices draws quickly, a polytope of many facets does not, and each vertex costs
 // about d + 1 calls of the oracle, a pass over the n points each; so fewer for large clouds.

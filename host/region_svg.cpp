@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,13 @@ namespace st = style;
 // The objective ray is drawn in pieces so that each piece takes its own place in the depth order.
 constexpr int kRayPieces = 32;
 constexpr int kLegendLine = 18;
+// The depth of what is drawn over every other shape.
+constexpr double kOnTop = std::numeric_limits<double>::infinity();
+// The widest a character of the legend's 13-pixel text comes (bold in the first line), for wrapping.
+constexpr double kLegendCharWidth = 7.8;
+constexpr double kBoldCharWidth = 8.4;
+constexpr double kKeyCharWidth = 7.8;
+constexpr int kLegendMargin = 20;
 
 // Something to draw and its depth; deeper (smaller) things are drawn first.
 struct Shape {
@@ -64,6 +73,13 @@ std::string TickText(double value) {
     return text;
 }
 
+// The characters of a UTF-8 text (its bytes that begin one).
+std::size_t Characters(const std::string& text) {
+    std::size_t count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return count;
+}
+
 class Painter {
 public:
     Painter(const Scene& scene, const SceneLayout& layout)
@@ -78,20 +94,24 @@ public:
     std::string Paint() {
         AddTriangles();
         AddEdges();
-        AddPoints();
         AddRayAndMarkers();
         std::stable_sort(shapes_.begin(), shapes_.end(),
                          [](const Shape& a, const Shape& b) { return a.depth < b.depth; });
 
-        const std::vector<std::string> lines = LegendLines(scene_);
+        const std::vector<std::string> lines = WrappedLegendLines();
         const int legend_height = 20 + kLegendLine * static_cast<int>(lines.size()) + 24 * KeyRows();
         const int height = kSvgSceneHeight + legend_height;
         std::ostringstream svg;
         svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kSvgWidth << "\" height=\"" << height
             << "\" viewBox=\"0 0 " << kSvgWidth << ' ' << height << "\" font-family=\"sans-serif\" font-size=\"13\">\n"
             << "<rect width=\"100%\" height=\"100%\" fill=\"" << st::Css(st::kBackground) << "\"/>\n"
+            << "<g class=\"plot\">\n"
             << Axes();
+        // The cloud under everything else, so that it never hides the region; then the region, the ray
+        // and the marks far to near; then, over all of it, the entry facet's outline and the marks.
+        svg << Points();
         for (const Shape& shape : shapes_) svg << shape.element << '\n';
+        svg << EntryOutline() << Marks() << "</g>\n";
         svg << Legend(lines) << "</svg>\n";
         return svg.str();
     }
@@ -113,7 +133,7 @@ private:
 
     double FacetOpacity(bool final) const {
         if (final) return st::kFinalFacetOpacity;
-        if (layer_count_ > 1) return flat_ ? 1.0 : st::kNestedOpacity3d;
+        if (layer_count_ > 1) return flat_ ? st::kNestedOpacity2d : st::kNestedOpacity3d;
         return st::kFacetOpacity;
     }
 
@@ -163,37 +183,71 @@ private:
         }
     }
 
-    void AddPoints() {
-        const std::string tail = "\" r=\"" + Number(st::kPointSize / 2) + "\" fill=\"" + st::Css(st::kPoint) + "\"/>";
-        for (const Vec3& point : scene_.points) {
+    std::string Points() const {
+        std::string points;
+        const std::string tail = "\" r=\"" + Number(st::kPointSize / 2) + "\"/>\n";
+        for (const Vec3& point : layout_.drawn_points) {
             const ScreenPoint p = view_.Project(point);
-            shapes_.push_back({Depth(p.depth, TopRank() - 1),
-                               "<circle class=\"point\" cx=\"" + Number(p.x) + "\" cy=\"" + Number(p.y) + tail});
+            points += "<circle cx=\"" + Number(p.x) + "\" cy=\"" + Number(p.y) + tail;
         }
+        return "<g class=\"points\" fill=\"" + st::Css(st::kPoint) + "\">\n" + points + "</g>\n";
     }
 
-    void AddMarker(const Vec3& at, const std::string& name, double radius, st::Rgb fill, st::Rgb stroke) {
+    std::string Marker(const Vec3& at, const std::string& name, double radius, st::Rgb fill, st::Rgb stroke) const {
         const ScreenPoint p = view_.Project(at);
-        shapes_.push_back({Depth(p.depth + 3 * lift_, TopRank() + 1),
-                           "<circle class=\"" + name + "\"" + At(p, "cx", "cy") + " r=\"" + Number(radius) +
-                               "\" fill=\"" + st::Css(fill) + "\" stroke=\"" + st::Css(stroke) +
-                               "\" stroke-width=\"2\"/>"});
+        return "<circle class=\"" + name + "\"" + At(p, "cx", "cy") + " r=\"" + Number(radius) + "\" fill=\"" +
+               st::Css(fill) + "\" stroke=\"" + st::Css(stroke) + "\" stroke-width=\"2\"/>\n";
+    }
+
+    // The origin and the entry point, over everything.
+    std::string Marks() const {
+        std::string marks;
+        if (scene_.origin_inside) {
+            marks += Marker({0, 0, 0}, "origin inside", st::kInsideOriginRadius, st::kBackground, st::kOrigin);
+        }
+        marks += Marker({0, 0, 0}, "origin", st::kOriginRadius, st::kOrigin, st::kOrigin);
+        if (layout_.hit) marks += Marker(*layout_.hit, "hit", st::kHitRadius, st::kBackground, st::kFinalEdge);
+        return marks;
+    }
+
+    // The boundary of the facet the ray enters through, over everything, and a ring round it where it
+    // is too small on the picture to be seen.
+    std::string EntryOutline() const {
+        if (!scene_.last_facet_hit || scene_.facets.empty()) return "";
+        const Boundary& facet = scene_.facets.back();
+        std::string points;
+        std::vector<ScreenPoint> corners;
+        for (const Vec3& corner : facet) {
+            corners.push_back(view_.Project(corner));
+            points += (points.empty() ? "" : " ") + Number(corners.back().x) + "," + Number(corners.back().y);
+        }
+        const char* shape = facet.size() == 2 ? "polyline" : "polygon";
+        std::string outline = std::string("<") + shape + " class=\"entry-outline\" points=\"" + points +
+                              "\" fill=\"none\" stroke=\"" + st::Css(st::kFinalEdge) + "\" stroke-width=\"" +
+                              Number(st::kFinalEdgeWidth) + "\" stroke-linejoin=\"round\"/>\n";
+        double extent = 0, cx = 0, cy = 0;
+        for (const ScreenPoint& a : corners) {
+            cx += a.x / static_cast<double>(corners.size());
+            cy += a.y / static_cast<double>(corners.size());
+            for (const ScreenPoint& b : corners) extent = std::max(extent, std::hypot(a.x - b.x, a.y - b.y));
+        }
+        if (extent < st::kSmallFacetPixels) {
+            outline += "<circle class=\"entry-ring\" cx=\"" + Number(cx) + "\" cy=\"" + Number(cy) + "\" r=\"" +
+                       Number(st::kEntryRingRadius) + "\" fill=\"none\" stroke=\"" + st::Css(st::kFinalEdge) +
+                       "\" stroke-width=\"" + Number(st::kFinalEdgeWidth) + "\"/>\n";
+        }
+        return outline;
     }
 
     void AddRayAndMarkers() {
-        if (scene_.origin_inside) {
-            AddMarker({0, 0, 0}, "origin inside", st::kInsideOriginRadius, st::kBackground, st::kOrigin);
-        }
-        AddMarker({0, 0, 0}, "origin", st::kOriginRadius, st::kOrigin, st::kOrigin);
-        if (layout_.hit) AddMarker(*layout_.hit, "hit", st::kHitRadius, st::kBackground, st::kFinalEdge);
         if (layout_.witness_end) {
             const ScreenPoint a = view_.Project({0, 0, 0});
             const ScreenPoint b = view_.Project(*layout_.witness_end);
-            shapes_.push_back({Depth((a.depth + b.depth) / 2 + lift_, TopRank()),
-                               "<line class=\"witness\"" + At(a, "x1", "y1") + At(b, "x2", "y2") + " stroke=\"" +
-                                   st::Css(st::kWitness) + "\" stroke-width=\"" + Number(st::kRayWidth) +
-                                   "\" stroke-dasharray=\"6 4\"/>"});
-            AddArrowHead(a, b, st::kWitness, "witness-head");
+            // Over the region: the direction is the answer.
+            shapes_.push_back({kOnTop, "<line class=\"witness\"" + At(a, "x1", "y1") + At(b, "x2", "y2") + " stroke=\"" +
+                                           st::Css(st::kWitness) + "\" stroke-width=\"" + Number(st::kRayWidth) +
+                                           "\" stroke-dasharray=\"6 4\"/>"});
+            AddArrowHead(a, b, st::kWitness, "witness-head", kOnTop);
         }
         if (!layout_.ray_end) return;
 
@@ -211,7 +265,8 @@ private:
 
     // A filled head at `tip`, pointing away from `from` on the screen; none when the arrow points
     // almost straight at the viewer and has no screen direction.
-    void AddArrowHead(const ScreenPoint& from, const ScreenPoint& tip, st::Rgb colour, const char* name) {
+    void AddArrowHead(const ScreenPoint& from, const ScreenPoint& tip, st::Rgb colour, const char* name,
+                      std::optional<double> depth = std::nullopt) {
         const double dx = tip.x - from.x;
         const double dy = tip.y - from.y;
         const double length = std::hypot(dx, dy);
@@ -222,7 +277,7 @@ private:
         const double half = st::kArrowLength * 0.4;
         const ScreenPoint left{tip.x - back * ux + half * uy, tip.y - back * uy - half * ux, 0};
         const ScreenPoint right{tip.x - back * ux - half * uy, tip.y - back * uy + half * ux, 0};
-        shapes_.push_back({Depth(tip.depth + lift_, TopRank()),
+        shapes_.push_back({depth.value_or(Depth(tip.depth + lift_, TopRank())),
                            std::string("<path class=\"") + name + "\" d=\"M" + Number(tip.x) + "," + Number(tip.y) +
                                " L" + Number(left.x) + "," + Number(left.y) + " L" + Number(right.x) + "," +
                                Number(right.y) + " Z\" fill=\"" + st::Css(colour) + "\"/>"});
@@ -309,7 +364,7 @@ private:
         int row = 0;
         for (const Key& key : Keys()) {
             // About 7 pixels a character, then a gap before the next key.
-            const double width = 20 + 7 * static_cast<double>(key.label.size()) + 24;
+            const double width = 20 + kKeyCharWidth * static_cast<double>(Characters(key.label)) + 24;
             if (x + width > kSvgWidth && x > 20) x = 20, ++row;
             places.push_back({x, row});
             x += width;
@@ -321,6 +376,33 @@ private:
         return places.empty() ? 1 : places.back().second + 1;
     }
 
+    // The legend's lines, each broken at blanks into pieces that fit the picture's width.
+    std::vector<std::string> WrappedLegendLines() const {
+        std::vector<std::string> wrapped;
+        const std::vector<std::string> lines = LegendLines(scene_);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const double width = i == 0 ? kBoldCharWidth : kLegendCharWidth;
+            const auto fits = static_cast<std::size_t>((kSvgWidth - 2 * kLegendMargin) / width);
+            std::string rest = lines[i];
+            while (Characters(rest) > fits) {
+                // The last blank that keeps the piece inside the width, else the first one after it.
+                std::size_t cut = std::string::npos;
+                for (std::size_t at = rest.find(' '); at != std::string::npos && Characters(rest.substr(0, at)) <= fits;
+                     at = rest.find(' ', at + 1)) {
+                    cut = at;
+                }
+                if (cut == std::string::npos) cut = rest.find(' ');
+                if (cut == std::string::npos) break;
+                wrapped.push_back(rest.substr(0, cut));
+                rest = rest.substr(cut + 1);
+                bold_lines_ += i == 0 ? 1 : 0;
+            }
+            wrapped.push_back(rest);
+            bold_lines_ += i == 0 ? 1 : 0;
+        }
+        return wrapped;
+    }
+
     // The legend's lines, the first in bold, then the key.
     std::string Legend(const std::vector<std::string>& lines) const {
         const int top = kSvgSceneHeight;
@@ -328,8 +410,8 @@ private:
         g << "<g class=\"legend\">\n"
           << "<line x1=\"0\" y1=\"" << top << "\" x2=\"" << kSvgWidth << "\" y2=\"" << top << "\" stroke=\"#cccccc\"/>\n";
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            g << "<text x=\"20\" y=\"" << top + 20 + kLegendLine * static_cast<int>(i) << "\""
-              << (i == 0 ? " font-weight=\"bold\"" : "") << ">" << Xml(lines[i]) << "</text>\n";
+            g << "<text x=\"" << kLegendMargin << "\" y=\"" << top + 20 + kLegendLine * static_cast<int>(i) << "\""
+              << (static_cast<int>(i) < bold_lines_ ? " font-weight=\"bold\"" : "") << ">" << Xml(lines[i]) << "</text>\n";
         }
         const int first_row = top + 20 + kLegendLine * static_cast<int>(lines.size());
         const std::vector<Key> keys = Keys();
@@ -350,6 +432,8 @@ private:
     double lift_;  // a small depth offset that draws a mark after the facet it lies on
     double edge_opacity_;
     std::vector<Shape> shapes_;
+    // How many of the wrapped legend lines the first, bold, line became.
+    mutable int bold_lines_ = 0;
 };
 
 }  // namespace

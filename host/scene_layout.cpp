@@ -102,6 +102,10 @@ SceneLayout LayOutScene(const Scene& scene) {
     for (const Boundary& b : scene.facets) layout.final_facets.push_back(AllCornersOf(b, hit_facets));
     layout.low = box.low();
     layout.high = box.high();
+    const std::size_t n = scene.points.size();
+    const std::size_t drawn = std::min(n, kDrawnPointBudget);
+    layout.drawn_points.reserve(drawn);
+    for (std::size_t k = 0; k < drawn; ++k) layout.drawn_points.push_back(scene.points[k * n / drawn]);
     for (int axis = 0; axis < 3; ++axis) {
         const auto along = [axis](const Vec3& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
         if (axis < scene.dimension) layout.ticks[static_cast<std::size_t>(axis)] = AxisTicks(along(box.low()), along(box.high()));

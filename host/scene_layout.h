@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -11,10 +12,16 @@
 
 namespace kelvani::host {
 
+// At most this many data points are drawn; a larger cloud is drawn as an even sample of them (every
+// k-th point of the scene's order), and the legend says so.
+inline constexpr std::size_t kDrawnPointBudget = 2500;
+
 struct SceneLayout {
     // The middle of the box round everything drawn, and half its diagonal (always positive).
     Vec3 centre;
     double radius = 1;
+    // The data points drawn: all of them, or an even sample of kDrawnPointBudget.
+    std::vector<Vec3> drawn_points;
     // One flag per triangle and one per facet of the scene: all its corners are corners of the final
     // facet (the last one recorded, which the walk may have stood on before as well).
     std::vector<bool> on_final_facet;

@@ -30,6 +30,8 @@ inline constexpr Rgb kAxis{110, 110, 110};
 inline constexpr Rgb kOuterLayer{190, 215, 242};
 inline constexpr Rgb kInnerLayer{18, 62, 130};
 inline constexpr double kNestedOpacity3d = 0.3;
+// Nested regions in the plane are nearly opaque, so that the cloud drawn under them still shows.
+inline constexpr double kNestedOpacity2d = 0.85;
 
 inline constexpr double kFacetOpacity = 0.4;
 inline constexpr double kFinalFacetOpacity = 0.6;
@@ -44,6 +46,9 @@ inline constexpr double kOriginRadius = 3.5;
 inline constexpr double kHitRadius = 4.5;
 inline constexpr double kInsideOriginRadius = 6.0;
 inline constexpr double kTickLength = 5.0;
+// An entry facet smaller than this on the picture (its widest span) is ringed, the ring this wide.
+inline constexpr double kSmallFacetPixels = 16.0;
+inline constexpr double kEntryRingRadius = 12.0;
 
 // The light comes from over the viewer's left shoulder, in view coordinates (right, up, toward the
 // viewer), unit length. A facet facing it has its full colour, one seen edge-on kDimmest of it.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,19 @@ bool InsideTriangle(const ScreenPoint& p, const ScreenPoint& a, const ScreenPoin
     return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 
+// The picture's projection on the page: the canvas's own, moved to where the canvas lies.
+struct CanvasView {
+    ViewProjection projection;
+    double left;
+    double top;
+    ScreenPoint Project(const Vec3& p) const {
+        ScreenPoint q = projection.Project(p);
+        q.x += left;
+        q.y += top;
+        return q;
+    }
+};
+
 class RegionPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,19 +122,29 @@ protected:
             "(() => { const r = document.getElementById('legend').getBoundingClientRect();"
             " return [r.left, r.top, r.right, r.bottom]; })()");
         legend_ = {box[0], box[1], box[2], box[3]};
+        const nlohmann::json canvas = browser_->Evaluate(
+            "(() => { const r = document.getElementById('view').getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height]; })()");
+        canvas_ = {canvas[0], canvas[1], canvas[2], canvas[3]};
     }
 
     // The page's view once it has drawn everything asked of it so far.
-    ViewProjection PageView() {
+    CanvasView PageView() {
         const nlohmann::json state = browser_->Evaluate(
             "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame("
             "() => done(regionView.state()))))");
-        EXPECT_EQ(state["width"], kWidth);
-        EXPECT_EQ(state["height"], kHeight);
+        EXPECT_EQ(state["width"], canvas_[2]);
+        EXPECT_EQ(state["height"], canvas_[3]);
         yaw_ = state["yaw"];
         pitch_ = state["pitch"];
         zoom_ = state["zoom"];
-        return ViewProjection({yaw_, pitch_}, zoom_, layout_.centre, layout_.radius, kWidth, kHeight);
+        return {ViewProjection({yaw_, pitch_}, zoom_, layout_.centre, layout_.radius, canvas_[2], canvas_[3]), canvas_[0],
+                canvas_[1]};
+    }
+
+    // A point of the canvas, as shares of its width and height.
+    std::pair<double, double> OnCanvas(double across, double down) const {
+        return {canvas_[0] + across * canvas_[2], canvas_[1] + down * canvas_[3]};
     }
 
     bool UnderLegend(const ScreenPoint& p) const {
@@ -129,7 +153,7 @@ protected:
 
     // True when nothing but the facet `facet` is drawn near the pixel: no other triangle covers it, no
     // point, ray or mark is close, and the legend is elsewhere. Keeps the colour checks honest.
-    bool ShowsOnlyFacet(const ViewProjection& view, const ScreenPoint& p, std::size_t facet) const {
+    bool ShowsOnlyFacet(const CanvasView& view, const ScreenPoint& p, std::size_t facet) const {
         if (UnderLegend(p)) return false;
         for (const Vec3& point : scene_.points) {
             const ScreenPoint q = view.Project(point);
@@ -166,7 +190,7 @@ protected:
         return darkest;
     }
 
-    void ExpectFinalFacetAt(const ViewProjection& view, const Image& shot) const {
+    void ExpectFinalFacetAt(const CanvasView& view, const Image& shot) const {
         const std::size_t final = scene_.facets.size() - 1;
         const ScreenPoint centre = view.Project(Centroid(scene_.facets[final]));
         ASSERT_TRUE(ShowsOnlyFacet(view, centre, final)) << "the test scene hides its final facet's centre";
@@ -176,7 +200,7 @@ protected:
     }
 
     // Every facet, point and the background as the scene and the view place them.
-    void ExpectSceneAsSeenFrom(const ViewProjection& view, const Image& shot) const {
+    void ExpectSceneAsSeenFrom(const CanvasView& view, const Image& shot) const {
         ASSERT_EQ(shot.width, kWidth);
         ASSERT_EQ(shot.height, kHeight);
         ExpectFinalFacetAt(view, shot);
@@ -196,7 +220,9 @@ protected:
             EXPECT_TRUE(LooksLikePoint(c)) << "no point drawn at (" << p.x << ", " << p.y << ")";
         }
         EXPECT_GE(points_seen, scene_.points.size() / 2) << "most points should be in view";
-        EXPECT_EQ(shot.At(kWidth - 2, kHeight - 2), (Rgb{255, 255, 255})) << "the background is white";
+        const auto [right, bottom] = OnCanvas(1, 1);
+        EXPECT_EQ(shot.At(static_cast<int>(right) - 2, static_cast<int>(bottom) - 2), (Rgb{255, 255, 255}))
+            << "the background is white";
     }
 
     // Pixels that differ outside the legend (whose button shows where the mouse is).
@@ -212,13 +238,14 @@ protected:
     SceneLayout layout_;
     std::optional<HeadlessChromium> browser_;
     std::array<double, 4> legend_{};
+    std::array<double, 4> canvas_{};  // left, top, width, height
     double yaw_ = 0, pitch_ = 0, zoom_ = 0;
 };
 
 }  // namespace
 
 TEST_F(RegionPage, DrawsFacetsAndPointsWhereTheSceneSaysTheyAre) {
-    const ViewProjection view = PageView();
+    const CanvasView view = PageView();
     EXPECT_DOUBLE_EQ(yaw_, kObliqueView.yaw);
     EXPECT_DOUBLE_EQ(pitch_, kObliqueView.pitch);
     EXPECT_DOUBLE_EQ(zoom_, 1);
@@ -234,16 +261,18 @@ TEST_F(RegionPage, DragRotatesTheWheelZoomsAndResetRestores) {
     const Image first = browser_->Screenshot();
 
     // 80 pixels to the right and 20 down, in small moves as a hand would.
-    browser_->Drag(600, 520, 680, 540, 8);
-    const ViewProjection turned = PageView();
+    const auto [from_x, from_y] = OnCanvas(0.7, 0.85);
+    browser_->Drag(from_x, from_y, from_x + 80, from_y + 20, 8);
+    const CanvasView turned = PageView();
     EXPECT_NEAR(yaw_, kObliqueView.yaw + 0.8, 1e-9);
     EXPECT_NEAR(pitch_, kObliqueView.pitch + 0.2, 1e-9);
     const Image after_drag = browser_->Screenshot();
     EXPECT_GT(SceneChanges(first, after_drag), 2000u);
     ExpectFinalFacetAt(turned, after_drag);
 
-    browser_->Wheel(400, 300, -200);
-    const ViewProjection zoomed = PageView();
+    const auto [middle_x, middle_y] = OnCanvas(0.5, 0.5);
+    browser_->Wheel(middle_x, middle_y, -200);
+    const CanvasView zoomed = PageView();
     EXPECT_GT(zoom_, 1.2);
     const Image after_wheel = browser_->Screenshot();
     EXPECT_GT(SceneChanges(after_drag, after_wheel), 2000u);

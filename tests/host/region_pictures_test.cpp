@@ -55,6 +55,13 @@ ResultAg ThreeFacetResult() {
     return result;
 }
 
+// The data points of the picture: the circles of its group of points.
+std::size_t DrawnPoints(const std::string& svg) {
+    const std::size_t begin = svg.find("<g class=\"points\"");
+    if (begin == std::string::npos) return 0;
+    return Count(svg.substr(begin, svg.find("</g>", begin) - begin), "<circle cx=");
+}
+
 }  // namespace
 
 TEST(RegionSvg, DrawsOnePolygonPerTriangleOfTheFacetFile) {
@@ -63,9 +70,10 @@ TEST(RegionSvg, DrawsOnePolygonPerTriangleOfTheFacetFile) {
 
     const std::string svg = SvgOf(scene);
 
-    EXPECT_EQ(Count(svg, "<polygon"), 7u);
+    EXPECT_EQ(Count(svg, "<polygon class=\"facet"), 7u);
     EXPECT_EQ(Count(svg, "<polygon class=\"facet final\""), 4u) << "the hexagon is the facet the ray hits";
-    EXPECT_EQ(Count(svg, "<circle class=\"point\""), 5u);
+    EXPECT_EQ(Count(svg, "<polygon class=\"entry-outline\""), 1u);
+    EXPECT_EQ(DrawnPoints(svg), 5u);
     EXPECT_EQ(Count(svg, "<line class=\"edge final\""), 6u);
     EXPECT_EQ(Count(svg, "<line class=\"edge\""), 3u + 4u);
     EXPECT_EQ(Count(svg, "<circle class=\"hit\""), 1u);
@@ -89,11 +97,10 @@ TEST(RegionSvg, PaintsFarThingsFirst) {
     ASSERT_NE(far_facet, std::string::npos);
     ASSERT_NE(near_facet, std::string::npos);
     EXPECT_LT(far_facet, near_facet);
-    // The point below everything comes before both facets, the one above after both.
-    const std::size_t first_point = svg.find("<circle class=\"point\"");
-    const std::size_t last_point = svg.rfind("<circle class=\"point\"");
-    EXPECT_LT(first_point, far_facet);
-    EXPECT_GT(last_point, near_facet);
+    // The cloud lies under the region, wherever its points are; the entry facet's outline over it all.
+    EXPECT_LT(svg.find("<g class=\"points\""), far_facet);
+    EXPECT_LT(svg.find("</g>", svg.find("<g class=\"points\"")), far_facet);
+    EXPECT_GT(svg.find("<polygon class=\"entry-outline\""), near_facet);
 }
 
 TEST(RegionSvg, RunWithoutFacetsShowsTheCloudTheRayAndTheOutcome) {
@@ -103,10 +110,49 @@ TEST(RegionSvg, RunWithoutFacetsShowsTheCloudTheRayAndTheOutcome) {
     const std::string svg = SvgOf(SceneOf(unlimited, "No solution"));
 
     EXPECT_EQ(Count(svg, "<polygon"), 0u);
-    EXPECT_EQ(Count(svg, "<circle class=\"point\""), 5u);
+    EXPECT_EQ(DrawnPoints(svg), 5u);
     EXPECT_GT(Count(svg, "<line class=\"ray\""), 0u);
     EXPECT_EQ(Count(svg, "<circle class=\"hit\""), 0u);
     EXPECT_THAT(svg, HasSubstr(">No solution</text>"));
+}
+
+TEST(RegionSvg, ThinsALargeCloudAndSaysSo) {
+    ResultAg result = ThreeFacetResult();
+    result.data.clear();
+    for (int j = 0; j < 10000; ++j) result.data.push_back(PointAt({static_cast<float>(j % 7), static_cast<float>(j % 11), -3}));
+    const Scene scene = SceneOf(result, kOptimalReport);
+    const std::string svg = SvgOf(scene);
+    EXPECT_EQ(DrawnPoints(svg), kelvani::host::kDrawnPointBudget);
+    EXPECT_THAT(svg, HasSubstr(">data points (an even sample of 2500 of 10000)</text>"));
+    // Every k-th point: the first and the evenly spread ones.
+    const kelvani::host::SceneLayout layout = kelvani::host::LayOutScene(scene);
+    ASSERT_EQ(layout.drawn_points.size(), kelvani::host::kDrawnPointBudget);
+    EXPECT_EQ(layout.drawn_points[1], scene.points[4]);
+}
+
+TEST(RegionSvg, RingsAnEntryFacetTooSmallToSee) {
+    // A facet a millionth of the scene's size: outlined, and ringed where it lies.
+    ResultAg result = ThreeFacetResult();
+    result.facets.push_back(FacetThrough(false, {{1, 1, 2}, {1.000001f, 1, 2}, {1, 1.000001f, 2}}));
+    const std::string tiny = SvgOf(SceneOf(result, kOptimalReport));
+    EXPECT_EQ(Count(tiny, "<polygon class=\"entry-outline\""), 1u);
+    EXPECT_EQ(Count(tiny, "<circle class=\"entry-ring\""), 1u);
+    EXPECT_THAT(tiny, HasSubstr("facet the ray enters through (ringed when too small to see)"));
+    // The hexagon of the three-facet scene is large enough to see without one.
+    EXPECT_EQ(Count(SvgOf(SceneOf(ThreeFacetResult(), kOptimalReport)), "<circle class=\"entry-ring\""), 0u);
+}
+
+TEST(RegionSvg, BreaksLongLegendLinesToFitTheWidth) {
+    const std::string words = "Error: " + [] {
+        std::string text;
+        for (int i = 0; i < 60; ++i) text += "word" + std::to_string(i) + " ";
+        return text;
+    }();
+    const std::string svg = SvgOf(SceneOf(ThreeFacetResult(), words + "\n"));
+    // The 60 words come back in order over several lines, none of them past the picture's width.
+    EXPECT_GT(Count(svg, "font-weight=\"bold\""), 2u);
+    EXPECT_THAT(svg, HasSubstr(">Error: word0 word1 "));
+    EXPECT_THAT(svg, HasSubstr(" word59</text>"));
 }
 
 TEST(RegionSvg, EscapesTheReportText) {
