@@ -87,6 +87,22 @@ json KeysJson(const Scene& scene, const SceneLayout& layout) {
     return keys;
 }
 
+// The close-up's facets in double precision: the rounding of single precision would show at its scale.
+json CloseUpJson(const Scene& scene, const SceneLayout& layout) {
+    if (!layout.close_up) return nullptr;
+    json boundaries = json::array();
+    for (const std::size_t f : layout.close_up->facets) {
+        json corners = json::array();
+        for (const Vec3& p : scene.facets[f]) corners.push_back(json::array({p.x, p.y, p.z}));
+        boundaries.push_back(std::move(corners));
+    }
+    const Vec3& c = layout.close_up->centre;
+    return {{"facets", layout.close_up->facets},
+            {"boundaries", std::move(boundaries)},
+            {"centre", json::array({c.x, c.y, c.z})},
+            {"extent", layout.close_up->extent}};
+}
+
 json SceneJson(const Scene& scene, const SceneLayout& layout) {
     json points = json::array();
     AppendFlat(points, layout.drawn_points);
@@ -112,6 +128,7 @@ json SceneJson(const Scene& scene, const SceneLayout& layout) {
         {"boundaries", std::move(boundaries)},
         {"finalFacets", layout.final_facets},
         {"entryFacet", scene.last_facet_hit && !scene.facets.empty() ? json(scene.facets.size() - 1) : json(nullptr)},
+        {"closeUp", CloseUpJson(scene, layout)},
         {"facetLayers", facet_layers},
         {"layerColours", layer_colours},
         {"flat", flat},

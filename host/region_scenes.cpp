@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/library_values.h"
 #include "kelvani/legacy/error.h"
 
 namespace kelvani::host {
@@ -109,38 +110,13 @@ std::vector<Vec3> PointsOf(const Cloud& cloud) {
     return points;
 }
 
-// The in-memory solve, released when it goes out of scope.
-class MemorySolve {
-public:
-    MemorySolve(const Library& library, const ProblemData& problem) : library_(library) {
-        const int d = problem.cloud.dimension;
-        // The problem file's numbers as the file entry reads them: floats, widened.
-        for (const double c : problem.objective) objective_.push_back(static_cast<float>(c));
-        for (const double x : problem.cloud.points) points_.push_back(static_cast<float>(x));
-        kelvani_problem p{};
-        p.dimension = d;
-        p.objective = objective_.data();
-        p.rhs = static_cast<float>(problem.rhs);
-        p.region_kind = problem.region_kind.c_str();
-        p.region_param = static_cast<float>(problem.region_param);
-        p.point_count = problem.cloud.size();
-        p.points = points_.data();
-        kelvani_options options{};
-        options.keep_facets = 1;
-        options.keep_corners = d == 3;
-        library.solve_in_memory(&p, &options, &raw_);
-    }
-    ~MemorySolve() { library_.free_result(&raw_); }
-    MemorySolve(const MemorySolve&) = delete;
-    MemorySolve& operator=(const MemorySolve&) = delete;
-    const kelvani_result& raw() const { return raw_; }
-
-private:
-    const Library& library_;
-    std::vector<double> objective_;
-    std::vector<double> points_;
-    kelvani_result raw_{};
-};
+// The options that keep the facets round an optimum with their corners.
+kelvani_options FacetsKept() {
+    kelvani_options options{};
+    options.keep_facets = 1;
+    options.keep_corners = 1;
+    return options;
+}
 
 std::vector<double> Coordinates(const Vec3& v, int d) {
     return d == 3 ? std::vector<double>{v.x, v.y, v.z} : std::vector<double>{v.x, v.y};
@@ -275,11 +251,8 @@ RegionData PictureRegion(const Library& library, const ProblemData& problem) {
                        PictureVertexLimit(d, problem.cloud.size()));
 }
 
-// The answer of the in-memory solve.
-SolveAnswer AnswerOf(const Library& library, const ProblemData& problem) {
-    const int d = problem.cloud.dimension;
-    const MemorySolve solve(library, problem);
-    const kelvani_result& raw = solve.raw();
+// The answer in a result the library filled.
+SolveAnswer AnswerOf(const kelvani_result& raw, int d) {
     SolveAnswer answer;
     answer.outcome = OutcomeOf(raw.status);
     if (answer.outcome == Outcome::kError) throw Error(raw.error);
@@ -296,6 +269,14 @@ SolveAnswer AnswerOf(const Library& library, const ProblemData& problem) {
         }
     }
     return answer;
+}
+
+// The report's outcome against the solve's: a picture of another solve is refused.
+void RequireReported(const SolveAnswer& answer, const Report& report) {
+    if (answer.outcome != report.outcome) {
+        throw Error(std::string("the problem solves as ") + OutcomeWord(answer.outcome) + ", but the report says '" +
+                    DescribeOutcome(report) + "'");
+    }
 }
 
 }  // namespace
@@ -337,16 +318,46 @@ Scene SolveScene(const Library& library, const ProblemData& problem, const Solve
 
 SolveAnswer SolveInMemory(const Library& library, const ProblemData& problem) {
     RequirePicturedDimension(problem.cloud.dimension);
-    return AnswerOf(library, problem);
+    kelvani_problem p{};
+    p.dimension = problem.cloud.dimension;
+    p.objective = problem.objective.data();
+    p.rhs = problem.rhs;
+    p.region_kind = problem.region_kind.c_str();
+    p.region_param = problem.region_param;
+    p.point_count = problem.cloud.size();
+    p.points = problem.cloud.points.data();
+    const kelvani_options options = FacetsKept();
+    Result solved(library);
+    library.solve_in_memory(&p, &options, &solved.raw());
+    return AnswerOf(solved.raw(), problem.cloud.dimension);
+}
+
+Scene SolveScene(const Library& library, const std::string& problem_file, const Report& report) {
+    const kelvani_options options = FacetsKept();
+    const ReadProblem read(library, problem_file, options);
+    if (read.code() != KELVANI_SOLVED) throw Error(read.error());
+    const kelvani_problem& p = read.raw().problem;
+    RequirePicturedDimension(p.dimension);
+    // Solved as the file entry solved it (alpha in single precision), drawn from the same numbers.
+    Result solved(library);
+    library.solve_problem_file(&read.raw(), &options, 0, &solved.raw());
+    const SolveAnswer answer = AnswerOf(solved.raw(), p.dimension);
+    RequireReported(answer, report);
+    ProblemData problem;
+    problem.objective.assign(p.objective, p.objective + p.dimension);
+    problem.rhs = p.rhs;
+    problem.region_kind = p.region_kind;
+    problem.region_param = p.region_param;
+    problem.cloud.dimension = p.dimension;
+    problem.cloud.points.assign(p.points, p.points + static_cast<std::ptrdiff_t>(p.point_count) * p.dimension);
+    Scene scene = SceneOf(problem, answer, PictureRegion(library, problem));
+    scene.report = report;
+    return scene;
 }
 
 Scene SolveScene(const Library& library, const ProblemData& problem, const Report& report) {
-    RequirePicturedDimension(problem.cloud.dimension);
-    SolveAnswer answer = AnswerOf(library, problem);
-    if (answer.outcome != report.outcome) {
-        throw Error(std::string("the problem solves as ") + OutcomeWord(answer.outcome) + ", but the report says '" +
-                    DescribeOutcome(report) + "'");
-    }
+    const SolveAnswer answer = SolveInMemory(library, problem);
+    RequireReported(answer, report);
     Scene scene = SceneOf(problem, answer, PictureRegion(library, problem));
     scene.report = report;
     return scene;

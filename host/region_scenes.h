@@ -53,12 +53,17 @@ struct SolveAnswer {
 // built.
 Scene SolveScene(const Library& library, const ProblemData& problem, const SolveAnswer& answer);
 
-// The answer of the library's in-memory solve of `problem`, with its facets (corners for d = 3) and,
-// for an unlimited solve, its direction. Throws kelvani::Error when the solve fails.
+// The answer of the library's in-memory solve of `problem` (alpha and every number taken as doubles),
+// with its facets and corners and, for an unlimited solve, its direction. Throws kelvani::Error when the
+// solve fails.
 SolveAnswer SolveInMemory(const Library& library, const ProblemData& problem);
 
-// The picture of the problem a report was written for: solved again in memory, and refused (a
-// kelvani::Error) when that solve's outcome is not the one `report` gives.
+// The picture of the problem file a report was written for: read by the library's reader and solved
+// again as the file entry solves it (alpha in single precision), and refused (a kelvani::Error) when
+// that solve's outcome is not the one `report` gives. Until the command hands over the solve it ran.
+Scene SolveScene(const Library& library, const std::string& problem_file, const Report& report);
+
+// The same for a problem held in memory, solved by the in-memory entry.
 Scene SolveScene(const Library& library, const ProblemData& problem, const Report& report);
 
 // Writes the scene's page to `html` and its picture to `svg`, each unless its path is empty. Throws

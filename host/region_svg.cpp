@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -33,6 +34,8 @@ constexpr double kLegendCharWidth = 7.8;
 constexpr double kBoldCharWidth = 8.4;
 constexpr double kKeyCharWidth = 7.8;
 constexpr int kLegendMargin = 20;
+// The close-up's box, in pixels.
+constexpr int kCloseUpSize = 180;
 
 // Something to draw and its depth; deeper (smaller) things are drawn first.
 struct Shape {
@@ -73,6 +76,59 @@ std::string TickText(double value) {
     return text;
 }
 
+// The polygon cut to the square [0, size]^2, one side of the square at a time.
+std::vector<ScreenPoint> ClippedPolygon(std::vector<ScreenPoint> polygon, double size) {
+    // Each side: the points p with along(p) >= 0 are kept.
+    const std::function<double(const ScreenPoint&)> sides[] = {
+        [](const ScreenPoint& p) { return p.x; }, [size](const ScreenPoint& p) { return size - p.x; },
+        [](const ScreenPoint& p) { return p.y; }, [size](const ScreenPoint& p) { return size - p.y; }};
+    for (const auto& along : sides) {
+        std::vector<ScreenPoint> kept;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const ScreenPoint& a = polygon[i];
+            const ScreenPoint& b = polygon[(i + 1) % polygon.size()];
+            const double da = along(a), db = along(b);
+            if (da >= 0) kept.push_back(a);
+            if ((da >= 0) != (db >= 0)) {
+                const double t = da / (da - db);
+                kept.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.depth + t * (b.depth - a.depth)});
+            }
+        }
+        polygon = std::move(kept);
+    }
+    return polygon;
+}
+
+// The segment from a to b cut to the square [0, size]^2; none when it misses it.
+std::optional<std::pair<ScreenPoint, ScreenPoint>> ClippedSegment(ScreenPoint a, ScreenPoint b, double size) {
+    double enter = 0, leave = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    // For each side, the share of the segment along which it lies inside: p t <= q.
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x, size - a.x, a.y, size - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return std::nullopt;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0) enter = std::max(enter, t);
+        else leave = std::min(leave, t);
+    }
+    if (enter > leave) return std::nullopt;
+    return std::pair{ScreenPoint{a.x + enter * dx, a.y + enter * dy, 0}, ScreenPoint{a.x + leave * dx, a.y + leave * dy, 0}};
+}
+
+// "x 1200": a magnification in two significant digits.
+std::string Magnification(double times) {
+    char text[32];
+    std::snprintf(text, sizeof text, "\u00d7%.2g", times);
+    std::string written = text;
+    // %g writes large values with an exponent; a magnification reads better whole.
+    if (written.find('e') != std::string::npos) written = "\u00d7" + std::to_string(static_cast<long long>(std::llround(times)));
+    return written;
+}
+
 // The characters of a UTF-8 text (its bytes that begin one).
 std::size_t Characters(const std::string& text) {
     std::size_t count = 0;
@@ -99,7 +155,8 @@ public:
                          [](const Shape& a, const Shape& b) { return a.depth < b.depth; });
 
         const std::vector<std::string> lines = WrappedLegendLines();
-        const int legend_height = 20 + kLegendLine * static_cast<int>(lines.size()) + 24 * KeyRows();
+        const int legend_height = 20 + kLegendLine * static_cast<int>(lines.size()) + 24 * KeyRows() +
+                                  (layout_.close_up ? kCloseUpSize + 16 : 0);
         const int height = kSvgSceneHeight + legend_height;
         std::ostringstream svg;
         svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kSvgWidth << "\" height=\"" << height
@@ -420,7 +477,69 @@ private:
             g << "<g transform=\"translate(" << Number(places[k].first) << ' ' << first_row + 24 * places[k].second
               << ")\">" << keys[k].mark << "<text x=\"20\" y=\"4\">" << Xml(keys[k].label) << "</text></g>\n";
         }
-        g << "</g>\n";
+        g << CloseUpBox(first_row + 24 * KeyRows() - 8) << "</g>\n";
+        return g.str();
+    }
+
+    // The close-up below the key: the entry facet and the facets round it, seen from the picture's
+    // view, enlarged so that the facet spans about half the box, with the ray and the entry point.
+    std::string CloseUpBox(int top) const {
+        if (!layout_.close_up) return "";
+        const CloseUp& close = *layout_.close_up;
+        const ViewProjection view(flat_ ? kTopView : kObliqueView, 1, close.centre, close.extent, kCloseUpSize, kCloseUpSize);
+        std::vector<Shape> shapes;
+        for (const std::size_t f : close.facets) {
+            const Boundary& facet = scene_.facets[f];
+            const bool final = f + 1 == scene_.facets.size();
+            std::vector<ScreenPoint> corners;
+            double depth = 0;
+            for (const Vec3& corner : facet) {
+                corners.push_back(view.Project(corner));
+                depth += corners.back().depth / static_cast<double>(facet.size());
+            }
+            // Cut to the box, so that nothing reaches out of it (an edge of two corners as a segment).
+            if (facet.size() == 2) {
+                const auto cut = ClippedSegment(corners[0], corners[1], kCloseUpSize);
+                if (!cut) continue;
+                corners = {cut->first, cut->second};
+            } else {
+                corners = ClippedPolygon(std::move(corners), kCloseUpSize);
+                if (corners.size() < 3) continue;
+            }
+            std::string points;
+            for (const ScreenPoint& p : corners) points += (points.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
+            const st::Rgb fill = final ? st::kFinalFacet : st::LayerColour(LayerOfFacet(f), layer_count_);
+            const st::Rgb edge = final ? st::kFinalEdge : st::kFacetEdge;
+            shapes.push_back({final ? kOnTop : depth,
+                              std::string("<") + (facet.size() == 2 ? "polyline" : "polygon") + " points=\"" + points +
+                                  "\" fill=\"" + (facet.size() == 2 ? std::string("none") : st::Css(fill)) +
+                                  "\" fill-opacity=\"" + Number(final ? st::kFinalFacetOpacity : st::kFacetOpacity) +
+                                  "\" stroke=\"" + st::Css(edge) + "\" stroke-width=\"" +
+                                  Number(final ? st::kFinalEdgeWidth : st::kEdgeWidth) + "\"/>"});
+        }
+        std::stable_sort(shapes.begin(), shapes.end(), [](const Shape& a, const Shape& b) { return a.depth < b.depth; });
+        std::ostringstream g;
+        g << "<g class=\"close-up\" transform=\"translate(" << kLegendMargin << ' ' << top << ")\">\n"
+          << "<clipPath id=\"close-up-frame\"><rect width=\"" << kCloseUpSize << "\" height=\"" << kCloseUpSize
+          << "\"/></clipPath>\n<g clip-path=\"url(#close-up-frame)\">\n";  // the hit's ring may reach over the edge
+        for (const Shape& shape : shapes) g << shape.element << '\n';
+        if (layout_.hit && Length(scene_.objective) > 0) {
+            const Vec3 along = (3 * close.extent / Length(scene_.objective)) * scene_.objective;
+            if (const auto ray = ClippedSegment(view.Project(*layout_.hit - along), view.Project(*layout_.hit + along), kCloseUpSize)) {
+                g << "<line" << At(ray->first, "x1", "y1") << At(ray->second, "x2", "y2") << " stroke=\""
+                  << st::Css(st::kRay) << "\" stroke-width=\"" << Number(st::kRayWidth) << "\"/>\n";
+            }
+            const ScreenPoint hit = view.Project(*layout_.hit);
+            g << "<circle" << At(hit, "cx", "cy") << " r=\"" << Number(st::kHitRadius) << "\" fill=\""
+              << st::Css(st::kBackground) << "\" stroke=\"" << st::Css(st::kFinalEdge) << "\" stroke-width=\"2\"/>\n";
+        }
+        g << "</g>\n<rect width=\"" << kCloseUpSize << "\" height=\"" << kCloseUpSize
+          << "\" fill=\"none\" stroke=\"#999999\"/>\n";
+        // The close-up's scale beside the picture's: the bounding sphere's at zoom 1 over the facet's.
+        const double times = (kCloseUpSize / close.extent) / (std::min(kSvgWidth, kSvgSceneHeight) / layout_.radius);
+        g << "<text x=\"" << kCloseUpSize + 14 << "\" y=\"16\">Close-up of the facet the ray enters through</text>\n"
+          << "<text x=\"" << kCloseUpSize + 14 << "\" y=\"34\">and the facets round it, " << Magnification(times)
+          << " the picture's scale</text>\n</g>\n";
         return g.str();
     }
 

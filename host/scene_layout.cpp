@@ -70,6 +70,28 @@ std::optional<Vec3> RayMeetsPlane(const Boundary& polygon, const Vec3& direction
     return t * direction;
 }
 
+// The close-up of a small entry facet: it and every facet with a corner on one of its corners (to a
+// share of its size, as corners worked out apart agree to their roundings).
+std::optional<CloseUp> CloseUpOf(const Scene& scene, const SceneLayout& layout) {
+    if (!scene.last_facet_hit || scene.facets.empty()) return std::nullopt;
+    const Boundary& entry = scene.facets.back();
+    CloseUp close_up;
+    for (const Vec3& c : entry) close_up.centre = close_up.centre + (1.0 / static_cast<double>(entry.size())) * c;
+    for (const Vec3& a : entry)
+        for (const Vec3& b : entry) close_up.extent = std::max(close_up.extent, Length(a - b));
+    if (!(close_up.extent > 0) || close_up.extent >= kCloseUpShare * layout.radius) return std::nullopt;
+    const double near = 1e-6 * close_up.extent;
+    for (std::size_t f = 0; f + 1 < scene.facets.size(); ++f) {
+        const Boundary& facet = scene.facets[f];
+        const bool touches = std::any_of(facet.begin(), facet.end(), [&](const Vec3& c) {
+            return std::any_of(entry.begin(), entry.end(), [&](const Vec3& e) { return Length(c - e) <= near; });
+        });
+        if (touches) close_up.facets.push_back(f);
+    }
+    close_up.facets.push_back(scene.facets.size() - 1);
+    return close_up;
+}
+
 }  // namespace
 
 std::vector<double> AxisTicks(double low, double high) {
@@ -131,6 +153,7 @@ SceneLayout LayOutScene(const Scene& scene) {
 
     layout.centre = box.Centre();
     layout.radius = box.Radius();
+    layout.close_up = CloseUpOf(scene, layout);
     return layout;
 }
 

@@ -16,6 +16,17 @@ namespace kelvani::host {
 // k-th point of the scene's order), and the legend says so.
 inline constexpr std::size_t kDrawnPointBudget = 2500;
 
+// A facet the ray enters through smaller than this share of the scene's radius gets a close-up.
+inline constexpr double kCloseUpShare = 0.05;
+
+// The entry facet seen close up: the facets of the scene that touch it (it last), the point the close-up
+// is centred on and the facet's size.
+struct CloseUp {
+    std::vector<std::size_t> facets;
+    Vec3 centre;
+    double extent = 0;
+};
+
 struct SceneLayout {
     // The middle of the box round everything drawn, and half its diagonal (always positive).
     Vec3 centre;
@@ -33,6 +44,9 @@ struct SceneLayout {
     std::optional<Vec3> ray_end;
     // The end of the drawn witness direction (unlimited solves), from the origin.
     std::optional<Vec3> witness_end;
+    // A close-up of the entry facet and the facets round it, when the entry facet is small beside the
+    // scene (kCloseUpShare).
+    std::optional<CloseUp> close_up;
     // The box round the data and the region (with the origin), and the values marked on each axis.
     Vec3 low;
     Vec3 high;

@@ -57,7 +57,7 @@ Scene SceneOfFolder(const fs::path& dir, const std::string& library_path) {
     if (!record) return SceneFromVisualisationFiles(dir);
     CheckViewRecord(dir, *record);
     const Library library = LoadLibrary(LibraryPath(library_path));
-    return SolveScene(library, ReadProblemData(record->problem), ParseReport(record->report, (dir / "slp-WMTR.dat").string()));
+    return SolveScene(library, record->problem, ParseReport(record->report, (dir / "slp-WMTR.dat").string()));
 }
 
 // Draws the solve in `dir`: the page to `html` and, unless `svg` is empty, the picture to `svg`.

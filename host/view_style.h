@@ -71,7 +71,7 @@ inline Rgb LayerColour(int layer, int layers) {
 }
 
 // The opacity of the facets' edges: full for a few facets; faint for many, whose edges would hide them.
-inline double EdgeOpacity(std::size_t facets) { return facets > 200 ? 0.25 : 1.0; }
+inline double EdgeOpacity(std::size_t facets) { return facets > 2000 ? 0.1 : facets > 200 ? 0.25 : 1.0; }
 
 inline std::string Css(Rgb c) {
     char text[8];
