@@ -85,9 +85,9 @@ std::vector<Vector> Across(const Vector& u) {
 // to the solve's tolerance): Newton's method on the map from a normal to its farthest vertex, whose
 // distance from the ray, in the plane across c, vanishes where the normal is the entry facet's. D is
 // a polytope, so the map is constant inside each vertex's cone of normals; seen over tilts far wider
-// than those cones it is smooth, and its derivative is taken over such tilts, narrowed as the steps
-// shrink. The steps stop once they no longer bring the vertex nearer; the walk then finishes on the
-// facets.
+// than those cones it is smooth, and its derivative is taken over such tilts (and kept up to date by
+// Broyden's update), taken afresh over narrower ones when a step fails. The steps stop once they no
+// longer bring the vertex nearer; the walk then finishes on the facets.
 Vector NormalNearRay(GivenSupport& support, const Vector& c, const Vector& u0) {
     const std::size_t d = u0.size();
     const std::vector<Vector> tilts = Across(u0);         // d - 1 directions across u0
@@ -107,11 +107,11 @@ Vector NormalNearRay(GivenSupport& support, const Vector& c, const Vector& u0) {
     Vector at(d - 1, 0.0);
     double step = kFirstTilt;
     Vector r = miss(at);
-    // Steps in a row that brought the vertex no nearer; two end the search.
-    int misses = 0;
-    for (int iteration = 0; iteration < kMostNewtonSteps && misses < 2; ++iteration) {
-        // The derivative over tilts of `step`, column by column.
-        std::vector<Vector> columns;
+    // The derivative, as columns over the tilts, taken over tilts of `step` (d - 1 calls), then kept
+    // up to date by Broyden's update from each step's own change (no more calls).
+    std::vector<Vector> columns;
+    const auto derivative = [&] {
+        columns.clear();
         for (std::size_t k = 0; k + 1 < d; ++k) {
             Vector moved(at);
             moved[k] += step;
@@ -120,12 +120,18 @@ Vector NormalNearRay(GivenSupport& support, const Vector& c, const Vector& u0) {
             for (std::size_t i = 0; i + 1 < d; ++i) column[i] = (rk[i] - r[i]) / step;
             columns.push_back(std::move(column));
         }
+    };
+    derivative();
+    // Steps in a row that brought the vertex no nearer; two end the search.
+    int misses = 0;
+    for (int iteration = 0; iteration < kMostNewtonSteps && misses < 2; ++iteration) {
         // J delta = -r, for d - 1 = 1 or 2 unknowns.
         const double det = d == 2 ? columns[0][0] : columns[0][0] * columns[1][1] - columns[1][0] * columns[0][1];
         if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) {
             // The tilts stayed inside the vertex's cone of normals: wider ones, once.
             ++misses;
             step *= 10.0;
+            derivative();
             continue;
         }
         Vector delta(d - 1, 0.0);
@@ -141,16 +147,23 @@ Vector NormalNearRay(GivenSupport& support, const Vector& c, const Vector& u0) {
         for (std::size_t k = 0; k + 1 < d; ++k) next[k] += delta[k];
         const Vector r_next = miss(next);
         if (!(Length(r_next) < Length(r))) {
-            // No nearer: the step is below what the vertices' cones resolve, or the derivative was
-            // taken over tilts too wide for it.
+            // No nearer: the step is below what the vertices' cones resolve, or the derivative is
+            // stale; a fresh one over tilts a tenth of the step.
             ++misses;
             step = std::max(length / 10.0, kLastTilt);
+            derivative();
             continue;
+        }
+        // Broyden: J += (change - J delta) delta^T / |delta|^2.
+        for (std::size_t i = 0; i + 1 < d; ++i) {
+            double predicted = 0.0;
+            for (std::size_t k = 0; k + 1 < d; ++k) predicted += columns[k][i] * delta[k];
+            const double surprise = (r_next[i] - r[i]) - predicted;
+            for (std::size_t k = 0; k + 1 < d; ++k) columns[k][i] += surprise * delta[k] / (length * length);
         }
         misses = 0;
         at = std::move(next);
         r = r_next;
-        step = std::min(step, std::max(length / 4.0, kLastTilt));
     }
     return normal_at(at);
 }
