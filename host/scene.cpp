@@ -4,6 +4,7 @@
 
 #include "host/scene.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -111,25 +112,34 @@ void ReadBoundariesAndObjective(const fs::path& path, Scene& scene) {
     RequireOrigin(lines[objective_at], path, "the objective segment's first point");
     scene.objective = lines[objective_at + 1].point;
 
+    // A facet far smaller than the six digits of the files can show has corners that read back equal:
+    // a boundary closes whenever it is back at its first corner, and one of a single point (left open
+    // at the end too) is drawn as nothing.
+    const auto distinct = [](const Boundary& b) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < b.size(); ++i) count += std::find(b.begin(), b.begin() + i, b[i]) == b.begin() + i;
+        return count;
+    };
     Boundary open;
     int open_line = 0;
     for (std::size_t i = 0; i < objective_at; i += 2) {
         const Vec3& from = lines[i].point;
         const Vec3& to = lines[i + 1].point;
         if (open.empty()) {
-            open = {from, to};
+            open = {from};
+            if (to != from) open.push_back(to);
             open_line = lines[i].line;
         } else if (from != open.back()) {
             throw Error(Where(path, lines[i].line) + ": the segment does not continue the facet boundary begun at line " +
                         std::to_string(open_line));
-        } else if (to == open.front() && open.size() >= 3) {
-            scene.facets.push_back(std::move(open));
+        } else if (to == open.front()) {
+            if (distinct(open) > 1) scene.facets.push_back(std::move(open));
             open.clear();
         } else {
             open.push_back(to);
         }
     }
-    if (!open.empty()) {
+    if (distinct(open) > 1) {
         throw Error(Where(path, open_line) + ": the facet boundary begun here does not return to its first corner");
     }
 }

@@ -29,6 +29,11 @@ constexpr double kTieLean = 64 * std::numeric_limits<double>::epsilon();
 // A difference adds a direction to a face when the part of it outside the directions found so far is
 // at least this share of it (the differences of tied points are exact, their directions distinct).
 constexpr double kNewDirection = 1e-9;
+// Points of a face's block still tie through a turn towards v when their difference leans out of the
+// plane orthogonal to v by at most this: v comes from corners, whose roundings over a small face's size
+// leave it far less accurate than a normal made orthogonal to exact differences, while the block's
+// other pairs lean out of that plane by about the angle they make with the edge.
+constexpr double kStillTiedLean = 1e-8;
 // Pairs whose turning angles agree to this share meet together (ties of a grid meet exactly
 // together; chance ones of a cloud in general position lie about 1/n^2 apart).
 constexpr double kSameAngle = 1e-12;
@@ -278,12 +283,13 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         return p;
     };
 
-    // The order at the start of the turn: the face's, each run of tied points ordered along v; the
-    // pairs still tied along v stay tied through the turn.
+    // The order at the start of the turn: the face's, each run of tied points ordered along v. The
+    // pairs still tied along v (the part of the face the turn is about) stay tied through the turn;
+    // `still_tied` marks them by position, and `run_of` numbers the runs they make.
     std::vector<int> order = face.order_;
-    std::vector<int> run_of(static_cast<std::size_t>(n_));
+    std::vector<char> still_tied(static_cast<std::size_t>(std::max(n_ - 1, 0)), 0);
     std::vector<TiedPair> ties;
-    for (int start = 0, run = 0; start < n_; ++run) {
+    for (int start = 0; start < n_;) {
         int end = start;
         while (end + 1 < n_ && face.tied_[static_cast<std::size_t>(end)]) ++end;
         if (end > start) {
@@ -294,11 +300,18 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
             for (int p = start; p < end; ++p) {
                 const int a = order[static_cast<std::size_t>(p)];
                 const int b = order[static_cast<std::size_t>(p + 1)];
-                if (Lean(a, b, v) <= kTieLean) ties.emplace_back(a, b);
+                if (Lean(a, b, v) <= kStillTiedLean) {
+                    ties.emplace_back(a, b);
+                    still_tied[static_cast<std::size_t>(p)] = 1;
+                }
             }
         }
-        for (int p = start; p <= end; ++p) run_of[static_cast<std::size_t>(p)] = run;
         start = end + 1;
+    }
+    std::vector<int> run_of(static_cast<std::size_t>(n_));
+    for (int p = 0, run = 0; p < n_; ++p) {
+        run_of[static_cast<std::size_t>(p)] = run;
+        if (p + 1 < n_ && !still_tied[static_cast<std::size_t>(p)]) ++run;
     }
 
     // Turning by the angle theta, the points x_a before x_b meet where cos(theta) du + sin(theta) dv = 0
@@ -320,11 +333,13 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     };
     const auto along_u = [&](int position) { return projection(order[static_cast<std::size_t>(position)], u); };
 
-    // Points of equal weight may pass each other without changing any weighted mean, so only the first
-    // meeting of two consecutive runs of equal weights counts: of the top points of the lower run and
-    // the bottom points of the upper, in windows that double until no pair outside them could meet
-    // sooner (a pair apart by g along u, and at most the cloud's spread along v, has a pace of at most
-    // spread / g). Below the weighted positions all weights are 0: one run.
+    // Points of equal weight may pass each other without changing any weighted mean, and so may the
+    // points of a block of the face; so the positions fall into units (a block, or a run of equal
+    // weights between blocks) and only the first meeting of two consecutive units counts: of the top
+    // points of the lower unit and the bottom points of the upper, in windows that double until no pair
+    // outside them could meet sooner (a pair apart by g along u, and at most the cloud's spread along
+    // v, has a pace of at most spread / g). Below the weighted positions all weights are 0: one unit,
+    // unless a block reaches down into it.
     double fastest = kNever;
     std::vector<std::pair<double, std::pair<int, int>>> meetings;
     const auto consider = [&](int pa, int pb) {
@@ -333,29 +348,40 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         fastest = std::max(fastest, a);
         meetings.push_back({a, {pa, pb}});
     };
-    const int weighted = FirstWeighted();
-    for (int low = weighted > 0 ? 0 : -1, low_end = weighted - 1; low_end + 1 < n_;) {
-        const int high = low_end + 1;
-        int high_end = high;
-        while (high_end + 1 < n_ && WeightAt(high_end + 1) == WeightAt(high)) ++high_end;
-        if (low >= 0) {
-            for (int k = 1;; k *= 2) {
-                const int from = std::max(low, low_end - k + 1);
-                const int to = std::min(high_end, high + k - 1);
-                for (int pa = from; pa <= low_end; ++pa) {
-                    for (int pb = high; pb <= to; ++pb) {
-                        if (k == 1 || pa < low_end - k / 2 + 1 || pb > high + k / 2 - 1) consider(pa, pb);
-                    }
-                }
-                if (from == low && to == high_end) break;
-                double gap = std::numeric_limits<double>::infinity();
-                if (from > low) gap = std::min(gap, along_u(high) - along_u(from - 1));
-                if (to < high_end) gap = std::min(gap, along_u(to + 1) - along_u(low_end));
-                if (gap > 0.0 && spread_ / gap < fastest) break;
-            }
+    // The units, from the runs of points still tied (a run of a single position where nothing ties): a
+    // block is a unit of its own, and consecutive other runs of one weight make one unit.
+    std::vector<std::pair<int, int>> units;
+    std::vector<bool> units_are_blocks;
+    for (int start = 0; start < n_;) {
+        int end = start;
+        while (end + 1 < n_ && still_tied[static_cast<std::size_t>(end)]) ++end;
+        const bool block = WeightAt(start) != WeightAt(end);
+        const bool joins = !block && !units.empty() && !units_are_blocks.back() && WeightAt(units.back().first) == WeightAt(start);
+        if (joins) {
+            units.back().second = end;
+        } else {
+            units.emplace_back(start, end);
+            units_are_blocks.push_back(block);
         }
-        low = high;
-        low_end = high_end;
+        start = end + 1;
+    }
+    for (std::size_t u = 0; u + 1 < units.size(); ++u) {
+        const auto [low, low_end] = units[u];
+        const auto [high, high_end] = units[u + 1];
+        for (int k = 1;; k *= 2) {
+            const int from = std::max(low, low_end - k + 1);
+            const int to = std::min(high_end, high + k - 1);
+            for (int pa = from; pa <= low_end; ++pa) {
+                for (int pb = high; pb <= to; ++pb) {
+                    if (k == 1 || pa < low_end - k / 2 + 1 || pb > high + k / 2 - 1) consider(pa, pb);
+                }
+            }
+            if (from == low && to == high_end) break;
+            double gap = std::numeric_limits<double>::infinity();
+            if (from > low) gap = std::min(gap, along_u(high) - along_u(from - 1));
+            if (to < high_end) gap = std::min(gap, along_u(to + 1) - along_u(low_end));
+            if (gap > 0.0 && spread_ / gap < fastest) break;
+        }
     }
     if (!(fastest > kNever)) return std::nullopt;
     const double first = std::atan2(1.0, fastest);

@@ -148,10 +148,11 @@ typedef struct kelvani_options {
      * above the cores the process may use is cut to them. The result is the same for every count.
      * Negative counts are refused. */
     int threads;
-    /* Non-zero: for an optimum, list facets: the walk's the facets it stood on; the exact solve's the
-     * neighbours of the facet the optimum lies on; the deciding facet last. The listed facets are the
-     * walk's engine's, worked out in single precision (for pictures of the region); the result's
-     * normal and h are the solve's own. */
+    /* Non-zero: for an optimum, list facets, the deciding facet last: the walk's the facets it stood
+     * on, in its single precision; the exact solve's the facet of the region its ray enters through
+     * and the neighbours across each of its edges (for d = 2 its two ends; for d > 3 the solve's facet
+     * alone), read off the data in double precision. The result's normal and h are the solve's own,
+     * which for the exact solve match the deciding facet's to the solve's tolerance. */
     int keep_facets;
     /* Non-zero, with keep_facets and d = 3: give every listed facet its corners. */
     int keep_corners;

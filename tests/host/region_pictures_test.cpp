@@ -131,9 +131,9 @@ TEST(RegionSvg, ThinsALargeCloudAndSaysSo) {
 }
 
 TEST(RegionSvg, RingsAnEntryFacetTooSmallToSee) {
-    // A facet a millionth of the scene's size: outlined, and ringed where it lies.
+    // A facet a thousandth of the scene's size: outlined, and ringed where it lies.
     ResultAg result = ThreeFacetResult();
-    result.facets.push_back(FacetThrough(false, {{1, 1, 2}, {1.000001f, 1, 2}, {1, 1.000001f, 2}}));
+    result.facets.push_back(FacetThrough(false, {{1, 1, 2}, {1.001f, 1, 2}, {1, 1.001f, 2}}));
     const std::string tiny = SvgOf(SceneOf(result, kOptimalReport));
     EXPECT_EQ(Count(tiny, "<polygon class=\"entry-outline\""), 1u);
     EXPECT_EQ(Count(tiny, "<circle class=\"entry-ring\""), 1u);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,22 @@ TEST_F(SceneFolder, ReadsBackWhatTheExportWrote) {
     EXPECT_EQ(scene.objective, (Vec3{1, 1, 4}));
     EXPECT_EQ(scene.report.outcome, Outcome::kOptimal);
     EXPECT_EQ(scene.report.x, (std::vector<std::string>{"0.5", "-1", "2e-07"}));
+}
+
+TEST_F(SceneFolder, ReadsFacetsTooSmallForTheFilesDigitsAsNothing) {
+    // Facets whose corners six digits write alike (a cloud of 10^5 points has such facets), between
+    // and after facets that can be seen, one of them starting where the small one lies.
+    ResultAg result = TwoFacetResult();
+    result.facets.insert(std::next(result.facets.begin()),
+                         FacetThrough(true, {{2, 0, 2}, {2.0000001f, 0, 2}, {2.0000002f, 0, 2.0000001f}, {2, 0, 2.0000001f}}));
+    result.facets.push_back(FacetThrough(false, {{5, 5, 5}, {5.0000001f, 5, 5}, {5, 5.0000001f, 5}}));
+    ExportScene(folder_, result, kOptimalReport);
+
+    const Scene scene = kelvani::host::ReadScene(folder_.path());
+
+    ASSERT_EQ(scene.facets.size(), 2u);
+    EXPECT_EQ(scene.facets[0].size(), 3u);
+    EXPECT_EQ(scene.facets[1], kHexagon);
 }
 
 TEST_F(SceneFolder, ReadsARunWithoutFacets) {
