@@ -73,7 +73,14 @@ void ExactMethod::Solve(const std::vector<double>& c, double b, SolveLimits& lim
 }
 
 std::vector<FacetRecord> ExactMethod::FacetsAround(const std::vector<double>& c, bool with_corners, SolveLimits& limits) {
-    std::vector<FacetRecord> facets = FacetsAroundOptimum(region_, c, normal_, h_, limits);
+    std::vector<FacetRecord> facets;
+    try {
+        facets = FacetsAroundOptimum(region_, c, normal_, h_, limits);
+    } catch (const SolveError&) {
+        // A face the search cannot read (its ties span every direction): the certified answer stands,
+        // with its own facet alone.
+        facets = {FacetRecord{normal_, h_, {}}};
+    }
     if (!with_corners) {
         for (FacetRecord& facet : facets) facet.corners.clear();
     }

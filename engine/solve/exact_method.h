@@ -38,7 +38,8 @@ public:
     Certificate Judge(const std::vector<double>& x);
 
     // An optimum's facets (facets_around.h): the neighbours of the facet of the region the ray along c
-    // (given units) enters through, read off the data, then that facet; corners only when asked.
+    // (given units) enters through, read off the data, then that facet; corners only when asked. Where
+    // the search fails on a face it cannot read, the solve's facet alone.
     std::vector<FacetRecord> FacetsAround(const std::vector<double>& c, bool with_corners, SolveLimits& limits);
 
     SolveStatus status() const { return answer_.status; }

@@ -19,6 +19,9 @@
 #include "engine/region/region_face.h"
 #include "engine/solve/exact_method.h"
 #include "engine/solve/outcome.h"
+#include "engine/common/solve_error.h"
+#include "kelvani/legacy/point.h"
+#include "support/random_problems.h"
 #include "support/reference_weights.h"
 
 namespace {
@@ -246,6 +249,47 @@ INSTANTIATE_TEST_SUITE_P(Clouds, FacetsAround,
                                            Case{"zonoid", 0.3f, 3, 0, 5}, Case{"ECH", 0.2f, 3, 0, 4},
                                            Case{"zonoid", 0.25f, 2, 0, 6}),
                          Name);
+
+// The generator's clouds in two and three dimensions (spread, grids with repeated and aligned points,
+// flat ones, every kind): every facet found has a plane that supports the region and corners on it.
+TEST(FacetsAroundOptimum, EveryFacetOfRandomCloudsSupportsTheRegion) {
+    kelvani::testsupport::GeneratorOptions options;
+    options.max_dimension = 3;
+    options.hit_share = 1.0;
+    kelvani::testsupport::ProblemGenerator generator(20260104, options);
+    int checked = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const kelvani::testsupport::RandomProblem problem = generator.Next();
+        SCOPED_TRACE(problem.Describe());
+        const int d = problem.dimension;
+        Cloud cloud{d, {}};
+        for (const Point& p : problem.points) cloud.points.insert(cloud.points.end(), p.coordinates.begin(), p.coordinates.begin() + d);
+        // The region's own weights (a judge's may round a weight at the clean-up's threshold the other
+        // way): what is checked here is the facets' geometry.
+        const std::vector<double> weights = kelvani::ExactWeights(problem.kind, problem.alpha, cloud.size(), {});
+        kelvani::SolveLimits limits;
+        kelvani::ExactMethod exact(d, cloud.size(), cloud.points.data(), problem.kind, problem.alpha, {}, limits);
+        const Vector objective(problem.objective.begin(), problem.objective.end());
+        try {
+            exact.Solve(objective, problem.rhs, limits);
+        } catch (const kelvani::SolveError&) {
+            continue;  // no certified outcome: nothing to draw
+        }
+        if (exact.status() != kelvani::kOptimal) continue;
+        const std::vector<kelvani::FacetRecord> facets = exact.FacetsAround(objective, true, limits);
+        ASSERT_FALSE(facets.empty());
+        double radius = Radius(cloud);
+        if (!(radius > 0)) radius = 1;
+        for (const kelvani::FacetRecord& facet : facets) {
+            EXPECT_NEAR(FarthestAlong(cloud, weights, facet.normal).value + facet.h, 0.0, 1e-8 * radius);
+            for (std::size_t k = 0; k + static_cast<std::size_t>(d) <= facet.corners.size(); k += static_cast<std::size_t>(d)) {
+                EXPECT_NEAR(Dot(facet.normal.data(), &facet.corners[k], d) + facet.h, 0.0, 1e-8 * radius);
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 300);
+}
 
 // Past three dimensions the facet has no corners to give: the solve's facet alone.
 TEST(FacetsAroundOptimum, BeyondThreeDimensionsTheSolvesFacetAlone) {
