@@ -18,6 +18,9 @@ namespace {
 
 using Vector = std::vector<double>;
 
+// Neighbours are found for a facet of at most this many edges (a facet's block of thousands of tied
+// points, or a flat region that is its own facet, can have thousands; a picture needs none of them).
+constexpr std::size_t kMostNeighbours = 64;
 // Turns of the walk from the start to the facet the ray enters, at most.
 constexpr int kMostWalkTurns = 4096;
 // The ray point lies on a facet when it is outside none of its edges by more than this share of the
@@ -281,7 +284,7 @@ std::vector<FacetRecord> FacetsAroundOptimum(EngineRegion& region, const std::ve
         const Vector left = {-u[1], u[0]};
         add_neighbour({-left[0], -left[1]});
         add_neighbour(left);
-    } else {
+    } else if (count <= kMostNeighbours) {
         // Across each edge, outward in the facet's plane: the edge's direction times the normal, as the
         // corners run counter-clockwise seen from outside.
         for (std::size_t k = 0; k < count; ++k) {

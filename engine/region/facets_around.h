@@ -22,7 +22,7 @@ namespace kelvani {
 // The facets around the optimum of the ray along `objective` whose deciding facet the solve gives as
 // `normal` and `h` (unit normal, normal . a + h = 0 on it and <= 0 on D, to the solve's tolerance), in
 // the units of the points the region was built from: for d = 3 the neighbours across each edge of the
-// facet the ray enters D through, in the order of its edges, then that facet itself; for d = 2 the
+// facet the ray enters D through, in the order of its edges (none past 64 edges), then that facet itself; for d = 2 the
 // edges at its two ends, then the edge itself; for any other d the solve's facet alone. The facets of
 // d = 2 and 3 are D's own, with the normal and term of the data (the normal orthogonal to the
 // differences of the points that tie along it, the term minus the region's largest normal . a) and
