@@ -137,6 +137,16 @@ TEST(CliOptions, TheMemoryLimitsMessageSaysWhatTheSolveNeeds) {
               "limit of 1024 bytes allows\n");
 }
 
+TEST(CliOptions, TheTimeLineLeavesOutAProcessorTimeBelowItsTicks) {
+    TempFolder folder;
+    // Processor time is counted in milliseconds: for a solve of well under one the text gives the
+    // elapsed time alone, with three significant digits and a unit; the JSON keeps both.
+    const CliRun run = Kelvani("solve " + kSimplex);
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\ntime:     [0-9.]+ (ns|\xc2\xb5s|ms) elapsed\n"))) << run.out;
+    const nlohmann::json answer = nlohmann::json::parse(Kelvani("solve " + kSimplex + " --json").out);
+    EXPECT_TRUE(answer["cpu_seconds"].is_number() && answer["solve_seconds"].is_number());
+}
+
 TEST(CliOptions, EachSubcommandsHelpListsItsOwnExitStatuses) {
     TempFolder folder;
     struct Help {
