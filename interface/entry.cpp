@@ -1,28 +1,32 @@
-// The file entry SolveSLP_WMTR with kelvani_last_passes and kelvani_version. The environment's options
-// and the record are checked before the solve, and every failure, running out of memory and output
-// that cannot be written completely among them, ends in an error report and a status code: nothing is
-// thrown to the host.
+// The file entry SolveSLP_WMTR with kelvani_last_passes and kelvani_version. The problem file is read
+// straight into the problem's numbers (interface/files/problem_reader.h), the options and the problem
+// are checked before the solve, the points are solved in place, and the report and the 3-D files are
+// written from the outcome and the points as read (interface/files/). Every failure, running out of
+// memory and output that cannot be written completely among them, ends in an error report and a
+// status code: nothing is thrown to the host.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/common/solve_limits.h"
 #include "interface/failure_text.h"
-#include "interface/input_reader.h"
-#include "interface/record_check.h"
+#include "interface/files/coordinate_sum_order.h"
+#include "interface/files/problem_fault.h"
+#include "interface/files/problem_reader.h"
+#include "interface/files/report_file.h"
+#include "interface/files/scene_files.h"
 #include "interface/run_driver.h"
-#include "interface/solution_report.h"
 #include "interface/solve_parameters.h"
+#include "interface/thread_limit.h"
 #include "kelvani/legacy/error.h"
-#include "kelvani/legacy/input_ag.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/legacy/point.h"
-#include "kelvani/legacy/result_ag.h"
 
 namespace {
 
@@ -68,33 +72,36 @@ int Run(char** file_name, char** folder, const kelvani_options* options) {
     }
     kelvani::SolveLimits limits(parameters.limits);
 
-    ResultAg result;
-    InputAg input;
-    kelvani::ReceiveRecord(input, *file_name, *folder, limits);
-    if (const std::string fault = kelvani::FindRecordFault(input); !fault.empty()) {
+    kelvani::ProblemRead problem;
+    problem.stop.path = std::string(std::strcat(*folder, *file_name));
+    kelvani::WithThreadLimit(parameters.threads,
+                             [&] { kelvani::ReadProblemFile(problem, limits, kelvani::AfterFault::kStop); });
+    if (const std::string fault = kelvani::ProblemFault(problem); !fault.empty()) {
         return Refuse(KELVANI_PROBLEM_REJECTED, fault.c_str());
     }
     if (!parameters_fault.empty()) return Refuse(KELVANI_SOLVE_FAILED, parameters_fault.c_str());
 
-    std::vector<float> solution;
+    kelvani::FileOutcome outcome;
     try {
-        solution = kelvani::ProcessRecord(input, &result, parameters, limits);
+        outcome = kelvani::SolveFileProblem(problem, parameters, limits);
     } catch (const kelvani::Error& error) {
         return Refuse(KELVANI_SOLVE_FAILED, error.what());
     }
-    last_passes = input.passes;
+    last_passes = outcome.passes;
 
-    result.data = input.data;
-    result.direction = Point(input.dimension);
-    result.direction.coordinates = input.objective;
     // An output that cannot be written completely is a failure, never a solve: the report then says
     // which file (where that line can still be written).
-    try {
-        result.PrintSolution(solution);
-        result.GLSceneToExport();
-    } catch (const kelvani::Error& error) {
-        return Refuse(KELVANI_REPORT_UNWRITABLE, error.what());
+    if (const auto failure = kelvani::WriteSolutionReport(outcome.status, outcome.x)) {
+        return Refuse(KELVANI_REPORT_UNWRITABLE, failure->c_str());
     }
+    const auto failure = kelvani::WithThreadLimit(parameters.threads, [&] {
+        const std::vector<int> order = problem.d == 3 ? kelvani::CoordinateSumOrder(problem.points.data(),
+                                                                                   static_cast<std::size_t>(problem.n), 3)
+                                                      : std::vector<int>{};
+        return kelvani::WriteSceneFiles(problem.points.data(), static_cast<std::size_t>(problem.n), problem.d, order,
+                                        kelvani::DrawnFacets(outcome.facets), problem.objective);
+    });
+    if (failure) return Refuse(KELVANI_REPORT_UNWRITABLE, failure->c_str());
     return KELVANI_SOLVED;
 }
 

@@ -1,10 +1,13 @@
-// InputAg::ProcessData, the file entry's solve: the method and the thread limit taken from the
-// environment and the region checked (solve_parameters.cpp), the record checked, the scaled solve run,
-// its context published to the exported variables (after a failure too), and the outcome turned into x
-// or the report's markers.
+// The file entry's solve on the problem as read, and InputAg::ProcessData on the exported record: the
+// region checked (solve_parameters.cpp), the scaled solve run, its context published to the exported
+// variables (after a failure too), and the outcome turned into x in single precision (or, for the
+// record, the report's markers). The file entry's solve keeps facets only where they are drawn
+// (d = 3), so that the exact method builds no walk's engine for any other d.
 
 #include <cstddef>
+#include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/solve/solve.h"
@@ -40,9 +43,57 @@ void RequireListsOfRecordSize(const InputAg& record) {
     }
 }
 
+// The facets of the engine's region, in single precision, as plain numbers.
+std::vector<kelvani::FacetRecord> FacetRecordsOf(const std::list<Facet>& facets) {
+    std::vector<kelvani::FacetRecord> records;
+    records.reserve(facets.size());
+    for (const Facet& facet : facets) {
+        kelvani::FacetRecord record;
+        record.normal.assign(facet.normal.coordinates.begin(), facet.normal.coordinates.end());
+        record.h = facet.member_h;
+        for (const ExtremePoint& corner : facet.vertices) {
+            record.corners.insert(record.corners.end(), corner.coordinates.begin(), corner.coordinates.end());
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// Runs the solve under the thread limit, publishing its context however it ends.
+kelvani::SolveOutcome RunPublished(kelvani::ScaledSolve& solve, const kelvani::SolveParameters& parameters,
+                                   bool keep_facets) {
+    kelvani::SolveContext context;
+    kelvani::SolveOutcome outcome;
+    try {
+        outcome = kelvani::WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, keep_facets, context); });
+    } catch (...) {
+        kelvani::PublishContext(context);
+        throw;
+    }
+    kelvani::PublishContext(context);
+    return outcome;
+}
+
 }  // namespace
 
 namespace kelvani {
+
+FileOutcome SolveFileProblem(const ProblemRead& problem, const SolveParameters& parameters, SolveLimits& limits) {
+    const std::vector<double> weights =
+        CheckedRegionWeights(problem.kind, problem.alpha, problem.d, problem.n, std::vector<double>{}, KindWords::kLenient);
+    const bool drawn = problem.d == 3;
+    ScaledSolve solve(problem.kind, problem.alpha, problem.d, problem.n, problem.points.data(), weights,
+                      problem.objective, problem.rhs, limits);
+    const SolveOutcome outcome = RunPublished(solve, parameters, drawn);
+    FileOutcome file_outcome;
+    file_outcome.status = outcome.status;
+    file_outcome.passes = outcome.passes;
+    if (outcome.status == kOptimal) {
+        file_outcome.x = SinglePrecisionOptimum(outcome.x);
+        if (drawn) file_outcome.facets = FacetRecordsOf(solve.Facets(true));
+    }
+    return file_outcome;
+}
 
 std::vector<float> ProcessRecord(InputAg& record, ResultAg* result, const SolveParameters& parameters, SolveLimits& limits) {
     if (result == nullptr) throw Error("ProcessData needs a result record to fill");
@@ -55,17 +106,9 @@ std::vector<float> ProcessRecord(InputAg& record, ResultAg* result, const SolveP
     record.data = solve.Data();
     record.centre = solve.Centre();
 
-    // The solve itself shares nothing with other threads; this driver of the file entry then leaves
-    // the static direction and the timings in the exported variables, also after a failed solve.
-    SolveContext context;
-    SolveOutcome outcome;
-    try {
-        outcome = WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, true, context); });
-    } catch (...) {
-        PublishContext(context);
-        throw;
-    }
-    PublishContext(context);
+    // The solve itself shares nothing with other threads; this driver then leaves the static direction
+    // and the timings in the exported variables, also after a failed solve.
+    const SolveOutcome outcome = RunPublished(solve, parameters, true);
     record.passes = outcome.passes;
 
     const auto d = static_cast<std::size_t>(record.dimension);

@@ -1,121 +1,36 @@
-// The three visualisation files of a three-dimensional run, one point per line:
-//   "tmp_vis_dt.dat"  the origin, then the data cloud;
-//   "tmp_vis_fc.dat"  the facets cut into triangles (three lines per triangle), the facets drawn as
-//                     triangles first, then those drawn with all their corners;
-//   "tmp_vis_rg.dat"  every facet's boundary as segments (two lines per segment), then the segment
-//                     from the origin to the objective point.
+// ResultAg::GLSceneToExport: the record's points and facets as plain numbers for the 3-D files
+// (interface/files/scene_files.h). Only the first three coordinates of a point or corner are drawn; a
+// point with fewer is left out, and so is a facet with fewer corners than its flag needs (three for a
+// triangle, four otherwise) or with a corner that lacks a coordinate.
 
-#include <cerrno>
 #include <cstddef>
-#include <cstring>
-#include <fstream>
 #include <list>
-#include <locale>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "interface/files/scene_files.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/legacy/result_ag.h"
 
 namespace {
 
-using Corners = std::vector<const std::vector<float>*>;
-
 constexpr std::size_t kDrawnCoordinates = 3;
 
-// Corner indices of the triangles a facet is cut into, three per triangle, in writing order. A
-// hexagon gives its three corner triangles and the middle one; any other facet drawn with all its
-// corners is taken as a parallelogram and cut along the diagonal from the first to the third corner.
-const std::vector<int> kTriangle = {0, 1, 2};
-const std::vector<int> kHexagonTriangles = {0, 1, 2, 2, 3, 4, 0, 5, 4, 2, 0, 4};
-const std::vector<int> kParallelogramTriangles = {0, 1, 2, 2, 3, 0};
+bool HasDrawnCoordinates(const std::vector<float>& coordinates) { return coordinates.size() >= kDrawnCoordinates; }
 
-// A text file in the classic locale, so the numbers read the same whatever locale the host set.
-std::ofstream OpenForWriting(const char* name) {
-    errno = 0;
-    std::ofstream out(name, std::ios::out | std::ios::trunc);
-    out.imbue(std::locale::classic());
-    return out;
+void AppendDrawn(std::vector<double>& flat, const std::vector<float>& coordinates) {
+    flat.insert(flat.end(), coordinates.begin(), coordinates.begin() + kDrawnCoordinates);
 }
 
-// Closes `out`; why `name` could not be written completely (opened, every byte written, flushed),
-// or nothing when it was.
-std::optional<std::string> Closed(std::ofstream& out, const char* name) {
-    out.close();
-    if (!out.fail()) return std::nullopt;
-    const int error = errno;
-    return std::string("cannot write the visualisation file '") + name + "' completely into the current folder" +
-           (error != 0 ? std::string(": ") + std::strerror(error) : "");
-}
-
-// x, y and z of the point, each widened to double in the stream's default formatting.
-void WritePoint(std::ostream& out, const std::vector<float>& coordinates) {
-    out << static_cast<double>(coordinates[0]) << ' ' << static_cast<double>(coordinates[1]) << ' '
-        << static_cast<double>(coordinates[2]) << '\n';
-}
-
-void WriteOrigin(std::ostream& out) { out << "0 0 0\n"; }
-
-bool HasDrawnCoordinates(const std::vector<float>& coordinates) {
-    return coordinates.size() >= kDrawnCoordinates;
-}
-
-// The corners of a facet as they are drawn, in boundary order; empty when the facet has fewer
-// corners than its flag needs (three for a triangle, four otherwise) or a corner that lacks a
-// coordinate, so that such a facet is left out of both facet files.
-Corners DrawnCorners(const Facet& facet) {
+// Whether the facet is drawn: corners enough for its flag, each with three coordinates.
+bool IsDrawn(const Facet& facet) {
     const std::size_t needed = facet.non_triangular ? 4 : 3;
-    if (facet.vertices.size() < needed) return {};
-    Corners corners;
+    if (facet.vertices.size() < needed) return false;
     for (const ExtremePoint& vertex : facet.vertices) {
-        if (!HasDrawnCoordinates(vertex.coordinates)) return {};
-        corners.push_back(&vertex.coordinates);
+        if (!HasDrawnCoordinates(vertex.coordinates)) return false;
     }
-    return corners;
-}
-
-const std::vector<int>& TrianglesOf(const Facet& facet, const Corners& corners) {
-    if (!facet.non_triangular) return kTriangle;
-    return corners.size() == 6 ? kHexagonTriangles : kParallelogramTriangles;
-}
-
-std::optional<std::string> WriteDataFile(const std::vector<Point>& data) {
-    std::ofstream out = OpenForWriting("tmp_vis_dt.dat");
-    WriteOrigin(out);
-    for (const Point& point : data) {
-        if (HasDrawnCoordinates(point.coordinates)) WritePoint(out, point.coordinates);
-    }
-    return Closed(out, "tmp_vis_dt.dat");
-}
-
-// Two passes: first the facets drawn as triangles, then the others, each pass in list order.
-std::optional<std::string> WriteFacetFile(const std::list<Facet>& facets) {
-    std::ofstream out = OpenForWriting("tmp_vis_fc.dat");
-    for (const bool non_triangular : {false, true}) {
-        for (const Facet& facet : facets) {
-            if (facet.non_triangular != non_triangular) continue;
-            const Corners corners = DrawnCorners(facet);
-            if (corners.empty()) continue;
-            for (int index : TrianglesOf(facet, corners)) WritePoint(out, *corners[index]);
-        }
-    }
-    return Closed(out, "tmp_vis_fc.dat");
-}
-
-// Every facet once around its boundary, C1 C2, C2 C3, ..., Ck C1; then the objective segment.
-std::optional<std::string> WriteRegionFile(const std::list<Facet>& facets, const std::vector<float>& direction) {
-    std::ofstream out = OpenForWriting("tmp_vis_rg.dat");
-    for (const Facet& facet : facets) {
-        const Corners corners = DrawnCorners(facet);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            WritePoint(out, *corners[i]);
-            WritePoint(out, *corners[(i + 1) % corners.size()]);
-        }
-    }
-    WriteOrigin(out);
-    WritePoint(out, direction);
-    return Closed(out, "tmp_vis_rg.dat");
+    return true;
 }
 
 }  // namespace
@@ -123,10 +38,24 @@ std::optional<std::string> WriteRegionFile(const std::list<Facet>& facets, const
 void ResultAg::GLSceneToExport() {
     // Only three-dimensional runs are drawn; other runs leave earlier files as they are.
     if (direction.coordinates.size() != kDrawnCoordinates) return;
-    // Every file is written even when an earlier one fails; the first failure is reported.
-    const std::optional<std::string> failures[] = {WriteDataFile(data), WriteFacetFile(facets),
-                                                   WriteRegionFile(facets, direction.coordinates)};
-    for (const std::optional<std::string>& failure : failures) {
-        if (failure) throw kelvani::Error(*failure);
+    std::vector<double> points;
+    for (const Point& point : data) {
+        if (HasDrawnCoordinates(point.coordinates)) AppendDrawn(points, point.coordinates);
     }
+    // The drawn facets' corners one after another; each facet points into them once they are all in.
+    std::vector<double> corners;
+    std::vector<kelvani::DrawnFacet> drawn;
+    std::vector<std::size_t> starts;
+    for (const Facet& facet : facets) {
+        if (!IsDrawn(facet)) continue;
+        starts.push_back(corners.size());
+        drawn.push_back({nullptr, facet.vertices.size(), !facet.non_triangular});
+        for (const ExtremePoint& vertex : facet.vertices) AppendDrawn(corners, vertex.coordinates);
+    }
+    for (std::size_t f = 0; f < drawn.size(); ++f) drawn[f].corners = corners.data() + starts[f];
+    const std::vector<double> objective(direction.coordinates.begin(), direction.coordinates.end());
+    const std::optional<std::string> failure =
+        kelvani::WriteSceneFiles(points.data(), points.size() / kDrawnCoordinates, static_cast<int>(kDrawnCoordinates),
+                                 {}, drawn, objective);
+    if (failure) throw kelvani::Error(*failure);
 }

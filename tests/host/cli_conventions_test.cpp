@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExitCase{"ProblemRejected", "solve missing.txt", "", 1, "kelvani: cannot open problem file "},
         ExitCase{"SolveFailed", "solve zonoid-0.txt", "", 2, "kelvani: region kind 'zonoid' with alpha = 0 "},
-        ExitCase{"OutOfMemory", "solve " + kExamples + "square-2d.txt --memory-limit 1kb", "", 3,
+        ExitCase{"OutOfMemory", "solve " + kExamples + "square-2d.txt --memory-limit 100", "", 3,
                  "kelvani: out of memory: the solve needs about "},
         ExitCase{"ReportUnwritable", "solve " + kExamples + "square-2d.txt --out unwritable", "", 4,
                  "kelvani: cannot write the report into "},

@@ -1,0 +1,109 @@
+// Each chunk skips the part of a token that began in the chunk before, then reads the tokens that
+// begin inside it (the last may run past its end), counting the line ends in the blanks it skips, and stops
+// at its first token that is not one whole number. Joined in order, the chunks' counts place that
+// token and its line; a fault after the wanted coordinates is no fault, as a reading from the start
+// never reaches it. The chunks are read a group at a time, the limits polled between groups.
+
+#include "interface/files/coordinate_chunks.h"
+
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/region/side_by_side.h"
+#include "interface/files/number_token.h"
+
+namespace kelvani {
+namespace {
+
+// A chunk takes about a millisecond to read; a group of four a thread stays well below the 20 ms
+// between polls.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kChunksPerThread = 4;
+
+struct ChunkRead {
+    std::vector<float> values;
+    long long line_ends = 0;       // in the blanks before `fault`, or in the whole chunk
+    const char* fault = nullptr;   // where the first token not read whole begins
+};
+
+ChunkRead ReadChunk(const char* text_begin, const char* text_end, const char* begin, const char* end) {
+    ChunkRead chunk;
+    // The end of a token that began in the chunk before; a token that runs through the whole chunk
+    // leaves it nothing to read.
+    const char* at = begin;
+    if (at != text_begin && !IsBlank(at[-1])) {
+        while (at < end && !IsBlank(*at)) ++at;
+    }
+    while (true) {
+        for (; at < end && IsBlank(*at); ++at) {
+            if (*at == '\n') ++chunk.line_ends;
+        }
+        if (at >= end) return chunk;
+        const char* token_end = std::find_if(at, text_end, IsBlank);
+        const NumberToken<float> token = ReadRealToken(at, token_end);
+        if (token.read != TokenRead::kWhole) {
+            chunk.fault = at;
+            return chunk;
+        }
+        chunk.values.push_back(token.value);
+        at = token_end;
+    }
+}
+
+}  // namespace
+
+CoordinateRead ReadCoordinates(const char* begin, const char* end, long long line, long long wanted,
+                               SolveLimits& limits) {
+    const FixedChunks chunks{static_cast<std::size_t>(end - begin), kChunkBytes};
+    // At most two floats for every three bytes (a digit and a blank each, the last without one).
+    const auto most = std::min<std::size_t>(static_cast<std::size_t>(wanted), (chunks.count + 1) / 2);
+    limits.Claim(BytesOf(most, sizeof(float)), "the coordinates as read");
+    const std::size_t group =
+        kChunksPerThread * static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+
+    std::vector<ChunkRead> read(chunks.chunks());
+    CoordinateRead result;
+    std::size_t joined = 0;  // the chunks that hold the coordinates read
+    long long count = 0;
+    result.resume = end;
+    for (std::size_t first = 0; first < chunks.chunks() && !result.complete; first += group) {
+        limits.Poll();
+        const std::size_t last = std::min(chunks.chunks(), first + group);
+        ForEachIndex(last - first, last - first > 1, [&](std::size_t i) {
+            const std::size_t c = first + i;
+            read[c] = ReadChunk(begin, end, begin + chunks.begin(c), begin + chunks.end(c));
+        });
+        for (std::size_t c = first; c < last; ++c) {
+            joined = c + 1;
+            const auto values = static_cast<long long>(read[c].values.size());
+            if (count + values >= wanted) {
+                count = wanted;
+                result.complete = true;
+                break;
+            }
+            count += values;
+            if (read[c].fault != nullptr) {
+                result.resume = read[c].fault;
+                result.line = line + read[c].line_ends;
+                break;
+            }
+            line += read[c].line_ends;
+        }
+        if (result.resume != end) break;
+    }
+    if (result.resume == end && !result.complete) result.line = line;
+
+    limits.Claim(BytesOf(static_cast<std::size_t>(count), sizeof(double)), "the data points");
+    result.values.resize(static_cast<std::size_t>(count));
+    std::vector<std::size_t> offsets(joined + 1, 0);
+    for (std::size_t c = 0; c < joined; ++c) offsets[c + 1] = offsets[c] + read[c].values.size();
+    ForEachIndex(joined, joined > 1, [&](std::size_t c) {
+        const std::size_t stop = std::min(offsets[c + 1], result.values.size());
+        for (std::size_t k = offsets[c]; k < stop; ++k) result.values[k] = read[c].values[k - offsets[c]];
+    });
+    return result;
+}
+
+}  // namespace kelvani
