@@ -2,8 +2,6 @@
 // counts: -11 unlimited, -22 no solution, anything else the optimal x), then the report written from
 // that outcome (interface/files/report_file.h).
 
-#include "interface/solution_report.h"
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "interface/files/report_file.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/legacy/result_ag.h"
+#include "legacy/solution_list.h"
 
 void ResultAg::PrintSolution(std::vector<float> solution) {
     if (solution.empty()) throw kelvani::Error("there is no solution to report: the solution list is empty");

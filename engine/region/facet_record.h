@@ -1,11 +1,15 @@
-// A facet of a region as plain numbers: the hyperplane u . a + h = 0 with outward unit normal u, and
-// the facet's corners one after another, each as its d coordinates (in boundary order for d = 3).
+// A facet of the region as a plain value, for pictures and the 3-D files: its hyperplane and, where
+// they were asked for, its corners.
 #pragma once
 
 #include <vector>
 
 namespace kelvani {
 
-struct FacetRecord { std::vector<double> normal; double h = 0.0; std::vector<double> corners; };
+struct FacetRecord {
+    std::vector<double> normal;   // unit, outward
+    double h = 0.0;               // normal . a + h = 0 on the facet, <= 0 on D
+    std::vector<double> corners;  // corner_count * d, row-major, boundary order; empty if none
+};
 
 }  // namespace kelvani

@@ -1,5 +1,5 @@
-// The one-line message for a problem that cannot be solved: where reading stopped (file, line, token
-// and the field expected there, with bytes outside printable ASCII escaped), or which of d, n and c
+// The one-line message for a problem file that holds no problem: where reading stopped (file, line,
+// token and the field expected there, with bytes outside printable ASCII escaped), or which of d and n
 // leaves nothing to solve. d comes first, since how the later tokens are read depends on it.
 
 #include "interface/files/problem_fault.h"
@@ -126,10 +126,11 @@ std::string ProblemFault(const ProblemRead& problem) {
         return AtField(file, problem, Field::kPointCount) + "n is " + std::to_string(problem.n) +
                ", but at least one data point is needed";
     }
-    if (std::all_of(problem.objective.begin(), problem.objective.end(), [](double c) { return c == 0.0; })) {
-        return AtField(file, problem, Field::kObjective) + "the objective vector c is zero, so there is nothing to minimise";
-    }
     return "";
+}
+
+std::string PlaceOfField(const ProblemRead& problem, ProblemField field) {
+    return AtField("problem file " + Quoted(problem.stop.path), problem, field);
 }
 
 }  // namespace kelvani

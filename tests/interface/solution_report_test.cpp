@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "interface/files/report_file.h"
-#include "interface/solution_report.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/legacy/result_ag.h"
 #include "support/temp_folder.h"
