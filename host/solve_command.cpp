@@ -229,8 +229,13 @@ int SolveAll(const SolveOptions& options) {
         throw CommandError{kExitCommandFailed, error.what()};
     }
     std::optional<ProblemFiles> files;
+    CopyBounds stdin_bounds;
+    if (options.memory_limit > 0) stdin_bounds.bytes = options.memory_limit;
+    stdin_bounds.seconds = options.time_limit;
     try {
-        files.emplace(options.problems, options.out);
+        files.emplace(options.problems, options.out, stdin_bounds);
+    } catch (const StandardInputTimedOut& error) {
+        throw CommandError{KELVANI_RUN_TIMED_OUT, error.what()};
     } catch (const Error& error) {
         throw CommandError{kExitCommandFailed, error.what()};
     }
