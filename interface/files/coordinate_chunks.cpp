@@ -22,12 +22,6 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kChunksPerThread = 4;
 
-struct ChunkRead {
-    std::vector<float> values;
-    long long line_ends = 0;       // in the blanks before `fault`, or in the whole chunk
-    const char* fault = nullptr;   // where the first token not read whole begins
-};
-
 ChunkRead ReadChunk(const char* text_begin, const char* text_end, const char* begin, const char* end) {
     ChunkRead chunk;
     // The end of a token that began in the chunk before; a token that runs through the whole chunk
@@ -63,47 +57,52 @@ CoordinateRead ReadCoordinates(const char* begin, const char* end, long long lin
     const std::size_t group =
         kChunksPerThread * static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
 
-    std::vector<ChunkRead> read(chunks.chunks());
     CoordinateRead result;
+    result.chunks.resize(chunks.chunks());
     std::size_t joined = 0;  // the chunks that hold the coordinates read
-    long long count = 0;
     result.resume = end;
-    for (std::size_t first = 0; first < chunks.chunks() && !result.complete; first += group) {
+    for (std::size_t first = 0; first < chunks.chunks() && !result.complete && result.resume == end; first += group) {
         limits.Poll();
         const std::size_t last = std::min(chunks.chunks(), first + group);
         ForEachIndex(last - first, last - first > 1, [&](std::size_t i) {
             const std::size_t c = first + i;
-            read[c] = ReadChunk(begin, end, begin + chunks.begin(c), begin + chunks.end(c));
+            result.chunks[c] = ReadChunk(begin, end, begin + chunks.begin(c), begin + chunks.end(c));
         });
         for (std::size_t c = first; c < last; ++c) {
+            const ChunkRead& chunk = result.chunks[c];
             joined = c + 1;
-            const auto values = static_cast<long long>(read[c].values.size());
-            if (count + values >= wanted) {
-                count = wanted;
+            const auto values = static_cast<long long>(chunk.values.size());
+            if (result.count + values >= wanted) {
+                result.count = wanted;
                 result.complete = true;
                 break;
             }
-            count += values;
-            if (read[c].fault != nullptr) {
-                result.resume = read[c].fault;
-                result.line = line + read[c].line_ends;
+            result.count += values;
+            if (chunk.fault != nullptr) {
+                result.resume = chunk.fault;
+                result.line = line + chunk.line_ends;
                 break;
             }
-            line += read[c].line_ends;
+            line += chunk.line_ends;
         }
-        if (result.resume != end) break;
     }
     if (result.resume == end && !result.complete) result.line = line;
-
-    limits.Claim(BytesOf(static_cast<std::size_t>(count), sizeof(double)), "the data points");
-    result.values.resize(static_cast<std::size_t>(count));
-    std::vector<std::size_t> offsets(joined + 1, 0);
-    for (std::size_t c = 0; c < joined; ++c) offsets[c + 1] = offsets[c] + read[c].values.size();
-    ForEachIndex(joined, joined > 1, [&](std::size_t c) {
-        const std::size_t stop = std::min(offsets[c + 1], result.values.size());
-        for (std::size_t k = offsets[c]; k < stop; ++k) result.values[k] = read[c].values[k - offsets[c]];
-    });
+    result.chunks.resize(joined);
     return result;
+}
+
+std::vector<double> JoinedCoordinates(CoordinateRead read, SolveLimits& limits) {
+    const auto count = static_cast<std::size_t>(read.count);
+    limits.Claim(BytesOf(count, sizeof(double)), "the data points");
+    std::vector<double> values(count);
+    std::vector<std::size_t> offsets(read.chunks.size() + 1, 0);
+    for (std::size_t c = 0; c < read.chunks.size(); ++c) offsets[c + 1] = offsets[c] + read.chunks[c].values.size();
+    ForEachIndex(read.chunks.size(), read.chunks.size() > 1, [&](std::size_t c) {
+        const std::size_t stop = std::min(offsets[c + 1], count);
+        for (std::size_t k = offsets[c]; k < stop; ++k) values[k] = read.chunks[c].values[k - offsets[c]];
+        std::vector<float>().swap(read.chunks[c].values);
+    });
+    return values;
 }
 
 }  // namespace kelvani

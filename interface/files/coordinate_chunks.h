@@ -10,9 +10,18 @@
 
 namespace kelvani {
 
+// A chunk's coordinates as read, in single precision.
+struct ChunkRead {
+    std::vector<float> values;
+    long long line_ends = 0;      // in the blanks before `fault`, or in the whole chunk
+    const char* fault = nullptr;  // where the first token not read whole begins
+};
+
 struct CoordinateRead {
-    // The first min(wanted, tokens read whole) coordinates, each a float widened to double.
-    std::vector<double> values;
+    // The chunks that hold the first min(wanted, tokens read whole) coordinates, in file order (the
+    // last may hold more); the text is no longer read once they are joined.
+    std::vector<ChunkRead> chunks;
+    long long count = 0;
     // Whether all `wanted` coordinates were read.
     bool complete = false;
     // Otherwise where reading must go on one field at a time: the first token that is not one whole
@@ -22,9 +31,13 @@ struct CoordinateRead {
 };
 
 // Reads up to `wanted` real tokens from `begin`, which is the start of a token or the end of the text
-// at `end`, on line `line`. Polls `limits` between groups of chunks and claims the values' memory
-// from them first (SolveStopped).
+// at `end`, on line `line`. Polls `limits` between groups of chunks and claims the memory of the
+// values from them first (SolveStopped).
 CoordinateRead ReadCoordinates(const char* begin, const char* end, long long line, long long wanted,
                                SolveLimits& limits);
+
+// The `read.count` coordinates one after another, each widened to double; the chunks are released.
+// Claimed from `limits` first.
+std::vector<double> JoinedCoordinates(CoordinateRead read, SolveLimits& limits);
 
 }  // namespace kelvani

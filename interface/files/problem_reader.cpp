@@ -102,7 +102,10 @@ void ReadPointsOn(FieldCursor& cursor, ProblemRead& problem, Placeholders& place
     }
 }
 
-void ReadPoints(FieldCursor& cursor, ProblemRead& problem, Placeholders& placeholders, SolveLimits& limits) {
+// The points; `text` is released once a reading of every point shows that it is not read again, before
+// the points are widened into their array.
+void ReadPoints(FieldCursor& cursor, ProblemRead& problem, Placeholders& placeholders, SolveLimits& limits,
+                ProblemText& text) {
     const int d = problem.d;
     const long long n = problem.n;
     if (n < 1) return;
@@ -111,13 +114,16 @@ void ReadPoints(FieldCursor& cursor, ProblemRead& problem, Placeholders& placeho
         return;
     }
     cursor.SkipToField(ProblemField::kData);
-    const long long wanted = n * d;
-    CoordinateRead read = ReadCoordinates(cursor.position(), cursor.end(), cursor.line(), wanted, limits);
-    problem.points = std::move(read.values);
+    CoordinateRead read = ReadCoordinates(cursor.position(), cursor.end(), cursor.line(), n * d, limits);
+    const bool complete = read.complete;
+    const char* resume = read.resume;
+    const long long line = read.line;
+    if (complete) text.Release();
+    problem.points = JoinedCoordinates(std::move(read), limits);
     const auto taken = static_cast<long long>(problem.points.size());
     problem.points_held = taken / d;
-    if (read.complete) return;
-    cursor.Resume(read.resume, read.line, cursor.tokens() + taken);
+    if (complete) return;
+    cursor.Resume(resume, line, cursor.tokens() + taken);
     ReadPointsOn(cursor, problem, placeholders, limits, taken / d, static_cast<int>(taken % d), true);
 }
 
@@ -152,7 +158,7 @@ void ReadProblemFile(ProblemRead& problem, SolveLimits& limits, AfterFault after
     cursor.ReadReal(problem.alpha, ProblemField::kRegionParam);
     cursor.ReadInteger(problem.n, ProblemField::kPointCount);
     if (after == AfterFault::kStop && (cursor.Stopped() || problem.d < 1)) return;
-    ReadPoints(cursor, problem, placeholders, limits);
+    ReadPoints(cursor, problem, placeholders, limits, text);
 }
 
 }  // namespace kelvani

@@ -34,6 +34,12 @@ public:
     // Reads the rest of the file after the head, as ReadHead reads.
     bool ReadRest(SolveLimits& limits);
 
+    // Frees the bytes read, once they are no longer read.
+    void Release() {
+        bytes_.reset();
+        read_ = 0;
+    }
+
     // The bytes read so far.
     const char* begin() const { return bytes_.get(); }
     const char* end() const { return bytes_.get() + read_; }
