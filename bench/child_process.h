@@ -10,7 +10,9 @@ namespace kelvani::bench {
 
 struct ChildRun {
     double seconds = 0.0;
-    double peak_megabytes = 0.0;  // the child's largest resident set, in MiB
+    // The child's largest resident set, in MiB; Linux counts the resident set of the process it was
+    // forked from too, so a caller that measures it stays small.
+    double peak_megabytes = 0.0;
     int exit_status = -1;         // -1 when it did not exit (a signal ended it)
     std::string out;              // its standard output
 };

@@ -16,7 +16,9 @@
 // that miss a target.
 //
 // The children: `kelvani_file_path_bench --parse-floor FILE` and `--in-memory FILE` print their own
-// time, so that only the parse and only the solve are timed.
+// time, so that only the parse and only the solve are timed; `--write-problem KIND N FILE` writes a
+// problem file. Every child is started from this small process: wait4 counts into a child's peak the
+// memory of the process it was forked from.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -174,13 +176,25 @@ std::string SizeName(int n) {
     return std::pow(10.0, power) == n ? "1e" + std::to_string(power) : std::to_string(n);
 }
 
-// The problem file of the kind and size, written once (into a temporary name, renamed when complete).
-std::string ProblemFile(const fs::path& folder, const Region& region, int n) {
+// Writes the problem file of the kind and size into `path`.
+int WriteProblemChild(const std::string& kind, int n, const std::string& path) {
+    const auto region = std::find_if(kRegions.begin(), kRegions.end(), [&](const Region& r) { return r.kind == kind; });
+    if (region == kRegions.end()) return 64;
+    kelvani::testsupport::WriteProblemFile(FeasibleProblem(region->kind, region->alpha, kDimension, n), path);
+    return 0;
+}
+
+// The problem file of the kind and size, written once (into a temporary name, renamed when complete)
+// by a child process: a child's peak memory counts the memory its parent held when it was started,
+// which must stay small.
+std::string ProblemFile(const std::string& self, const fs::path& folder, const Region& region, int n) {
     const fs::path path = folder / (region.kind + "-d3-n" + SizeName(n) + ".txt");
     if (fs::exists(path)) return path.string();
-    const kelvani::testsupport::RandomProblem problem = FeasibleProblem(region.kind, region.alpha, kDimension, n);
     const fs::path partial = path.string() + ".partial";
-    kelvani::testsupport::WriteProblemFile(problem, partial.string());
+    if (RunChild(self, {"--write-problem", region.kind, std::to_string(n), partial.string()}, folder.string()).exit_status != 0) {
+        std::fprintf(stderr, "cannot write the problem file '%s'\n", partial.c_str());
+        std::exit(70);
+    }
     fs::rename(partial, path);
     return path.string();
 }
@@ -231,6 +245,7 @@ std::string Cell(double value, const char* format = "%.3g") {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--parse-floor") return ParseFloorChild(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--in-memory") return InMemoryChild(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "--write-problem") return WriteProblemChild(argv[2], std::atoi(argv[3]), argv[4]);
 
     CLI::App app{"The file path of a solve, whole process against the floor of parse and solve"};
     std::vector<int> sizes = {10000, 100000, 1000000, 10000000};
@@ -266,7 +281,7 @@ int main(int argc, char** argv) {
             return 64;
         }
         for (const int n : sizes) {
-            const std::string file = ProblemFile(base, *region, n);
+            const std::string file = ProblemFile(self, base, *region, n);
             const double file_megabytes = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
             const fs::path name = fs::path(file).filename();
             const fs::path runs = base / ("runs-" + name.stem().string());

@@ -24,6 +24,9 @@ constexpr std::size_t kChunksPerThread = 4;
 
 ChunkRead ReadChunk(const char* text_begin, const char* text_end, const char* begin, const char* end) {
     ChunkRead chunk;
+    // Room for the most numbers the chunk can hold (a digit and a blank each): only what is written
+    // of it is ever resident.
+    chunk.values.reserve(static_cast<std::size_t>(end - begin) / 2 + 1);
     // The end of a token that began in the chunk before; a token that runs through the whole chunk
     // leaves it nothing to read.
     const char* at = begin;
@@ -35,14 +38,14 @@ ChunkRead ReadChunk(const char* text_begin, const char* text_end, const char* be
             if (*at == '\n') ++chunk.line_ends;
         }
         if (at >= end) return chunk;
-        const char* token_end = std::find_if(at, text_end, IsBlank);
-        const NumberToken<float> token = ReadRealToken(at, token_end);
+        const TokenScan scan = ScanToken(at, text_end);
+        const NumberToken<float> token = ReadRealToken(at, scan.end, scan.plain);
         if (token.read != TokenRead::kWhole) {
             chunk.fault = at;
             return chunk;
         }
         chunk.values.push_back(token.value);
-        at = token_end;
+        at = scan.end;
     }
 }
 

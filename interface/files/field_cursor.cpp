@@ -11,9 +11,6 @@
 namespace kelvani {
 namespace {
 
-// How much of a failing token the message keeps.
-constexpr std::size_t kTokenExcerpt = 40;
-
 ReadEnd FaultOf(TokenRead read) {
     switch (read) {
         case TokenRead::kTooSmall: return ReadEnd::kTooSmall;
@@ -50,7 +47,7 @@ bool FieldCursor::StartToken(ProblemField field, long long entry, long long coor
     return false;
 }
 
-const char* FieldCursor::TokenEnd() const { return std::find_if(at_, end_, IsBlank); }
+const char* FieldCursor::TokenEnd() const { return ScanToken(at_, end_).end; }
 
 void FieldCursor::Fault(ProblemField field, long long entry, long long coordinate, ReadEnd end, const char* token,
                         float value) {
@@ -64,9 +61,10 @@ void FieldCursor::Fault(ProblemField field, long long entry, long long coordinat
     stop_.line = line_;
     stop_.value = value;
     if (token != nullptr) {
-        const char* token_end = std::find_if(token, end_, IsBlank);
-        const auto length = static_cast<std::size_t>(token_end - token);
-        stop_.text.assign(token, std::min(length, kTokenExcerpt));
+        // One character past the excerpt shows whether the token is longer.
+        const char* seen = token + std::min<std::ptrdiff_t>(end_ - token, kTokenExcerpt + 1);
+        const std::ptrdiff_t length = ScanToken(token, seen).end - token;
+        stop_.text.assign(token, static_cast<std::size_t>(std::min(length, kTokenExcerpt)));
         if (length > kTokenExcerpt) stop_.text += "...";
     }
 }
@@ -83,8 +81,9 @@ void FieldCursor::ReadNumber(T& target, ProblemField field, long long entry, lon
                              ReadToken read_token) {
     if (stopped_ || !StartToken(field, entry, coordinate)) return;
     const char* token = at_;
-    const char* token_end = TokenEnd();
-    const NumberToken<T> read = read_token(token, token_end);
+    const TokenScan scan = ScanToken(token, end_);
+    const char* token_end = scan.end;
+    const NumberToken<T> read = read_token(token, scan);
     target = read.value;
     at_ = read.read == TokenRead::kPartly ? token + read.used : token_end;
     if (read.read == TokenRead::kWhole) return;
@@ -92,10 +91,13 @@ void FieldCursor::ReadNumber(T& target, ProblemField field, long long entry, lon
     if (read.read == TokenRead::kFailed || read.read == TokenRead::kOutOfRange) stopped_ = true;
 }
 
-void FieldCursor::ReadInteger(int& target, ProblemField field) { ReadNumber(target, field, 0, 0, ReadIntegerToken); }
+void FieldCursor::ReadInteger(int& target, ProblemField field) {
+    ReadNumber(target, field, 0, 0, [](const char* token, TokenScan scan) { return ReadIntegerToken(token, scan.end); });
+}
 
 void FieldCursor::ReadReal(float& target, ProblemField field, long long entry, long long coordinate) {
-    ReadNumber(target, field, entry, coordinate, ReadRealToken);
+    ReadNumber(target, field, entry, coordinate,
+               [](const char* token, TokenScan scan) { return ReadRealToken(token, scan.end, scan.plain); });
 }
 
 }  // namespace kelvani

@@ -9,11 +9,15 @@
 // recorded.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "interface/files/problem_read.h"
 
 namespace kelvani {
+
+// How much of a failing token a fault keeps: its first 40 bytes, and "..." when it is longer.
+inline constexpr std::ptrdiff_t kTokenExcerpt = 40;
 
 enum class AfterFault { kStop, kReadOn };
 

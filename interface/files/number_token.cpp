@@ -35,7 +35,6 @@ bool IsRangeFailure(float value) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsPlainCharacter(char c) { return IsDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
 // Whether a decimal that extraction reads whole has a non-zero digit before its exponent.
 bool HasNonZeroDigit(const char* begin, const char* end) {
@@ -70,13 +69,10 @@ NumberToken<T> Extracted(const char* begin, const char* end) {
     return token;
 }
 
-// The token read by from_chars when that reads it as extraction does: plain characters, one leading
+// The token of plain characters read by from_chars when that reads it as extraction does: one leading
 // '+' (which from_chars does not take) before a digit or a point, the whole token read, to 0 or a
 // normal number. False for every other token.
 bool ReadPlainDecimal(const char* begin, const char* end, float& value) {
-    for (const char* p = begin; p != end; ++p) {
-        if (!IsPlainCharacter(*p)) return false;
-    }
     const char* digits = begin;
     if (*digits == '+' && end - digits > 1 && (IsDigit(digits[1]) || digits[1] == '.')) ++digits;
     const std::from_chars_result read = std::from_chars(digits, end, value);
@@ -85,9 +81,9 @@ bool ReadPlainDecimal(const char* begin, const char* end, float& value) {
 
 }  // namespace
 
-NumberToken<float> ReadRealToken(const char* begin, const char* end) {
+NumberToken<float> ReadRealToken(const char* begin, const char* end, bool plain) {
     float value = 0.0f;
-    if (ReadPlainDecimal(begin, end, value)) return Whole(value, begin, end);
+    if (plain && ReadPlainDecimal(begin, end, value)) return Whole(value, begin, end);
     NumberToken<float> token = Extracted<float>(begin, end);
     if (token.read == TokenRead::kWhole) return Whole(token.value, begin, end);
     return token;

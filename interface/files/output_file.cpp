@@ -1,7 +1,10 @@
 // The output file through one descriptor: open with O_NOFOLLOW and O_NONBLOCK (ELOOP names a link in
 // the file's place, ENXIO a FIFO without a reader), fstat to refuse anything but a regular file, write
 // until every byte is taken (a short write is retried, so the next one reports the full device or the
-// file-size limit), and close, whose failure counts too.
+// file-size limit), cut to the bytes written, and close, whose failure counts too. The old contents
+// are written over rather than truncated first: dropping a large file's cached pages at the open and
+// allocating them again costs as much as writing it. Cut to what was written, the file never keeps a
+// tail of its old contents, also when writing fails.
 
 #include "interface/files/output_file.h"
 
@@ -16,7 +19,7 @@
 namespace kelvani {
 
 OutputFile::OutputFile(const char* name, std::string what) : what_(std::move(what)) {
-    fd_ = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    fd_ = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd_ < 0) {
         error_ = errno;
         link_ = error_ == ELOOP;
@@ -44,11 +47,13 @@ void OutputFile::Write(const char* bytes, std::size_t size) {
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
+        written_ += static_cast<std::size_t>(written);
     }
 }
 
 std::optional<std::string> OutputFile::Close() {
     if (fd_ >= 0) {
+        if (!not_regular_ && ftruncate(fd_, static_cast<off_t>(written_)) != 0 && error_ == 0) error_ = errno;
         if (close(fd_) != 0 && error_ == 0) error_ = errno;
         fd_ = -1;
     }

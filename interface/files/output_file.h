@@ -1,5 +1,6 @@
 // One output file of the file entry (the report or a 3-D file), written in place under its fixed name
-// in the current folder: truncated, written through, closed, every failure kept to be named.
+// in the current folder: written through, cut to what was written, closed, every failure kept to be
+// named.
 //
 // It is opened without following a symbolic link in its place (a link planted as "slp-WMTR.dat" would
 // otherwise overwrite the file it points to) and without waiting, and only a regular file is written:
@@ -36,6 +37,7 @@ public:
 private:
     std::string what_;
     int fd_ = -1;
+    std::size_t written_ = 0;
     int error_ = 0;            // errno of the first failure
     bool link_ = false;        // a symbolic link stands in the file's place
     bool not_regular_ = false; // a FIFO, a device or a socket does

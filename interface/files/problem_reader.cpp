@@ -19,8 +19,6 @@ namespace {
 
 // The head read before the rest of the file.
 constexpr std::size_t kHeadBytes = std::size_t{1} << 16;
-// How much of a failing token a message shows, so how much of the first token the head must hold.
-constexpr std::ptrdiff_t kShownToken = 41;
 // Fields read one at a time between two polls of the limits.
 constexpr long long kReadsBetweenPolls = 1 << 16;
 // How many placeholder numbers reading on after a fault may make: objective entries left at their
@@ -58,7 +56,7 @@ bool CanBeginInteger(char c) { return (c >= '0' && c <= '9') || c == '+' || c ==
 bool RefusedFromHead(const char* begin, const char* end, ProblemRead& problem) {
     const char* first = std::find_if_not(begin, end, IsBlank);
     if (first == end || CanBeginInteger(*first)) return false;
-    if (std::find_if(first, end, IsBlank) == end && end - first < kShownToken) return false;
+    if (std::find_if(first, end, IsBlank) == end && end - first <= kTokenExcerpt) return false;
     FieldCursor cursor(begin, end, problem.stop, AfterFault::kStop);
     cursor.ReadInteger(problem.d, ProblemField::kDimension);
     return true;

@@ -1,7 +1,8 @@
 // The problem file through one descriptor: opened with O_NONBLOCK, refused unless fstat says it is a
-// regular file, and compared with a second fstat once it is read whole, so that a file rewritten
-// meanwhile is not parsed. It is read with read(), never mapped: a mapped file that another process
-// cuts short would end the host with SIGBUS.
+// regular file, read with pread() in fixed pieces side by side, and compared with a second fstat once
+// it is read whole (a piece cut short, or a byte beyond its size, shows a file that changed too), so
+// that a file rewritten meanwhile is not parsed. It is never mapped: a mapped file that another
+// process cuts short would end the host with SIGBUS.
 
 #include "interface/files/problem_text.h"
 
@@ -9,9 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "engine/region/side_by_side.h"
 
 namespace kelvani {
 namespace {
@@ -32,24 +38,50 @@ bool Unchanged(const struct stat& before, const struct stat& after) {
            SameTime(before.st_mtim, after.st_mtim) && SameTime(before.st_ctim, after.st_ctim);
 }
 
-// Bytes read between two polls of the limits: a few milliseconds' worth.
-constexpr std::size_t kPieceBytes = std::size_t{8} << 20;
+// The file is read in pieces of this size side by side (a single thread faulting in the pages of a
+// large buffer, as one read() does, is slower than parsing them), a group of pieces a thread between
+// two polls of the limits: a few milliseconds' worth.
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+constexpr std::size_t kPiecesPerThread = 2;
 
-// Reads up to `count` bytes into `at`, polling `limits` between pieces; the number read (fewer at the
-// end of the file), or -1.
-long long ReadFully(int fd, char* at, std::size_t count, SolveLimits& limits) {
-    std::size_t done = 0;
-    while (done < count) {
+// Reads the bytes [from, to) of the file into `at` + from, polling `limits` between groups of pieces.
+// The bytes read (fewer when the file ended first), or -1 with errno set.
+long long ReadRange(int fd, char* at, std::size_t from, std::size_t to, SolveLimits& limits) {
+    const FixedChunks pieces{to - from, kPieceBytes};
+    std::vector<long long> got(pieces.chunks(), 0);
+    std::vector<int> errors(pieces.chunks(), 0);
+    const std::size_t group =
+        kPiecesPerThread * static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    for (std::size_t first = 0; first < pieces.chunks(); first += group) {
         limits.Poll();
-        const ssize_t got = read(fd, at + done, std::min(count - done, kPieceBytes));
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
+        const std::size_t last = std::min(pieces.chunks(), first + group);
+        ForEachIndex(last - first, last - first > 1, [&](std::size_t i) {
+            const std::size_t piece = first + i;
+            const std::size_t begin = from + pieces.begin(piece);
+            const std::size_t end = from + pieces.end(piece);
+            std::size_t done = 0;
+            while (begin + done < end) {
+                const ssize_t read = pread(fd, at + begin + done, end - begin - done, static_cast<off_t>(begin + done));
+                if (read == 0) break;
+                if (read < 0) {
+                    if (errno == EINTR) continue;
+                    errors[piece] = errno;
+                    break;
+                }
+                done += static_cast<std::size_t>(read);
+            }
+            got[piece] = static_cast<long long>(done);
+        });
+    }
+    long long total = 0;
+    for (std::size_t piece = 0; piece < pieces.chunks(); ++piece) {
+        if (errors[piece] != 0) {
+            errno = errors[piece];
             return -1;
         }
-        done += static_cast<std::size_t>(got);
+        total += got[piece];
     }
-    return static_cast<long long>(done);
+    return total;
 }
 
 }  // namespace
@@ -88,20 +120,23 @@ bool ProblemText::Fail(ReadEnd end, int error) {
 
 bool ProblemText::ReadUpTo(std::size_t count, SolveLimits& limits) {
     if (fd_ < 0) return false;
-    // Read to the end, one byte more than the file had shows that it grew.
-    const bool to_end = count >= size_;
-    const std::size_t wanted = to_end ? size_ + 1 : count;
-    limits.Claim(wanted - read_, "the problem file's text");
-    std::unique_ptr<char[]> bytes(new char[wanted]);
+    limits.Claim(count - read_, "the problem file's text");
+    std::unique_ptr<char[]> bytes(new char[count]);
     if (read_ > 0) std::memcpy(bytes.get(), bytes_.get(), read_);
     bytes_ = std::move(bytes);
-    const long long got = ReadFully(fd_, bytes_.get() + read_, wanted - read_, limits);
+    const long long got = ReadRange(fd_, bytes_.get(), read_, count, limits);
     if (got < 0) return Fail(ReadEnd::kUnreadable, errno);
-    read_ += static_cast<std::size_t>(got);
-    if (!to_end) return read_ == count || Fail(ReadEnd::kChanged, 0);
+    // A piece cut short: the file is shorter than it was.
+    if (read_ + static_cast<std::size_t>(got) != count) return Fail(ReadEnd::kChanged, 0);
+    read_ = count;
+    if (count < size_) return true;
+    // Read whole: one more byte would show that the file grew, and its status that it changed.
+    char beyond = 0;
+    const ssize_t more = pread(fd_, &beyond, 1, static_cast<off_t>(size_));
+    if (more < 0) return Fail(ReadEnd::kUnreadable, errno);
     struct stat after {};
     if (fstat(fd_, &after) != 0) return Fail(ReadEnd::kUnreadable, errno);
-    if (read_ != size_ || !Unchanged(opened_, after)) return Fail(ReadEnd::kChanged, 0);
+    if (more != 0 || !Unchanged(opened_, after)) return Fail(ReadEnd::kChanged, 0);
     whole_ = true;
     return true;
 }

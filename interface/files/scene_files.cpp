@@ -28,6 +28,7 @@ constexpr std::size_t kLineMax = kDrawnDimension * kFloatTextMax + kDrawnDimensi
 // written: about 200 kB each, a few MB in all.
 constexpr std::size_t kPointsPerPiece = 4096;
 constexpr std::size_t kPiecesPerThread = 2;
+constexpr std::size_t kPrefetchDistance = 16;
 
 // Corner indices of the triangles a facet is cut into, three per triangle, in writing order.
 constexpr int kTriangle[] = {0, 1, 2};
@@ -65,7 +66,13 @@ std::optional<std::string> WriteDataFile(const double* points, std::size_t n, co
         const std::size_t count = std::min(batch, pieces.chunks() - first);
         ForEachIndex(count, count > 1, [&](std::size_t i) {
             char* at = buffers[i].get();
-            for (std::size_t position = pieces.begin(first + i); position < pieces.end(first + i); ++position) {
+            const std::size_t end = pieces.end(first + i);
+            for (std::size_t position = pieces.begin(first + i); position < end; ++position) {
+                // The order jumps about the points: the one a few lines on is fetched while these are
+                // formatted.
+                if (!order.empty() && position + kPrefetchDistance < end) {
+                    __builtin_prefetch(points + kDrawnDimension * static_cast<std::size_t>(order[position + kPrefetchDistance]));
+                }
                 const std::size_t index = order.empty() ? position : static_cast<std::size_t>(order[position]);
                 at = WritePointLine(at, points + kDrawnDimension * index);
             }
