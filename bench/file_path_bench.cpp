@@ -13,14 +13,16 @@
 // machine was. Targets, from n = 10^5 up: each whole process at most 2.5 times (parse floor + in-memory
 // solve), and its peak memory at most the problem file's size + 2 n d doubles + 20 MB. Both whole
 // processes must write the same report, an optimum. The output is a Markdown table, then the cells
-// that miss a target.
+// that miss a target, and a second table of where the file entry's time goes, phase by phase.
 //
 // The children: `kelvani_file_path_bench --parse-floor FILE` and `--in-memory FILE` print their own
-// time, so that only the parse and only the solve are timed; `--write-problem KIND N FILE` writes a
+// time, so that only the parse and only the solve are timed; `--phases FILE` times the file entry's
+// phases; `--write-problem KIND N FILE` writes a
 // problem file. Every child is started from this small process: wait4 counts into a child's peak the
 // memory of the process it was forked from.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,10 @@
 
 #include "bench/bench_problem.h"
 #include "bench/child_process.h"
+#include "engine/solve/solve.h"
+#include "interface/file_problem.h"
+#include "interface/files/coordinate_sum_order.h"
+#include "interface/files/scene_files.h"
 #include "kelvani/kelvani.h"
 #include "support/random_problems.h"
 
@@ -170,6 +176,42 @@ int InMemoryChild(const std::string& path) {
     return 0;
 }
 
+// Where the file entry's time goes, phase by phase, as it runs them on all cores: the problem file
+// read (ReadFileProblem), the solve as the file entry runs it for d = 3 (facets with their corners
+// kept for the 3-D files) and without them, the data file's order and the three 3-D files; and the
+// peak resident memory after reading. Prints the seconds and the MiB.
+int PhasesChild(const std::string& path) {
+    kelvani::SolveLimits limits;
+    Clock::time_point start = Clock::now();
+    const kelvani::FileRead read = kelvani::ReadFileProblem(path, limits);
+    const double read_seconds = Seconds(start);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    if (!read.ok()) return 3;
+    const kelvani::Problem& problem = read.problem.problem;
+    kelvani::SolveRequest bare;
+    start = Clock::now();
+    kelvani::Solve(problem, bare, limits);
+    const double bare_seconds = Seconds(start);
+    kelvani::SolveRequest drawn;
+    drawn.keep_facets = true;
+    drawn.keep_corners = true;
+    start = Clock::now();
+    const kelvani::Outcome outcome = kelvani::Solve(problem, drawn, limits);
+    const double drawn_seconds = Seconds(start);
+    const auto n = static_cast<std::size_t>(problem.point_count);
+    start = Clock::now();
+    const std::vector<int> order = kelvani::CoordinateSumOrder(problem.points, n, problem.dimension);
+    const double order_seconds = Seconds(start);
+    start = Clock::now();
+    kelvani::WriteSceneFiles(problem.points, n, problem.dimension, order, kelvani::DrawnFacets(outcome.facets),
+                             problem.objective);
+    const double scene_seconds = Seconds(start);
+    std::printf("%.9g %.9g %.9g %.9g %.9g %.9g\n", read_seconds, drawn_seconds, bare_seconds, order_seconds,
+                scene_seconds, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
+
 std::string SizeName(int n) {
     int power = 0;
     for (int m = n; m >= 10 && m % 10 == 0; m /= 10) ++power;
@@ -245,6 +287,7 @@ std::string Cell(double value, const char* format = "%.3g") {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--parse-floor") return ParseFloorChild(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--in-memory") return InMemoryChild(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--phases") return PhasesChild(argv[2]);
     if (argc == 5 && std::string(argv[1]) == "--write-problem") return WriteProblemChild(argv[2], std::atoi(argv[3]), argv[4]);
 
     CLI::App app{"The file path of a solve, whole process against the floor of parse and solve"};
@@ -274,6 +317,7 @@ int main(int argc, char** argv) {
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     std::vector<std::string> misses;
+    std::vector<std::string> phase_rows;
     for (const std::string& kind : kinds) {
         const auto region = std::find_if(kRegions.begin(), kRegions.end(), [&](const Region& r) { return r.kind == kind; });
         if (region == kRegions.end()) {
@@ -285,8 +329,16 @@ int main(int argc, char** argv) {
             const double file_megabytes = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
             const fs::path name = fs::path(file).filename();
             const fs::path runs = base / ("runs-" + name.stem().string());
+            fs::create_directories(runs / "phases");
             Side parse, solve, by_cli, by_host;
+            std::vector<double> phases(6, INFINITY);
             for (int r = 0; r < repeats; ++r) {
+                const ChildRun phased = RunChild(self, {"--phases", file}, (runs / "phases").string());
+                std::vector<double> taken(6, NAN);
+                if (std::sscanf(phased.out.c_str(), "%lf %lf %lf %lf %lf %lf", &taken[0], &taken[1], &taken[2], &taken[3],
+                                &taken[4], &taken[5]) == 6) {
+                    for (std::size_t i = 0; i < phases.size(); ++i) phases[i] = std::min(phases[i], taken[i]);
+                }
                 parse.Add(ChildSeconds(RunChild(self, {"--parse-floor", file}, base.string()), parse));
                 solve.Add(ChildSeconds(RunChild(self, {"--in-memory", file}, base.string()), solve));
                 RunWhole(cli, {"solve", file, "--quiet"}, runs / "cli", by_cli);
@@ -304,6 +356,12 @@ int main(int argc, char** argv) {
                         Cell(by_cli.peak_megabytes, "%.0f").c_str(), Cell(by_host.peak_megabytes, "%.0f").c_str(),
                         memory_target);
             std::fflush(stdout);
+            char phase_row[512];
+            std::snprintf(phase_row, sizeof phase_row, "| %s %g | %s | %s | %s | %s | %s | %s | %s | %s |\n", kind.c_str(),
+                          static_cast<double>(region->alpha), SizeName(n).c_str(), Cell(phases[0]).c_str(),
+                          Cell(phases[1]).c_str(), Cell(phases[2]).c_str(), Cell(phases[3]).c_str(), Cell(phases[4]).c_str(),
+                          Cell(phases[0] + phases[2] + phases[3] + phases[4]).c_str(), Cell(phases[5], "%.0f").c_str());
+            phase_rows.push_back(phase_row);
 
             const std::string cell = kind + " n = " + SizeName(n);
             if (parse.failed || solve.failed || by_cli.failed || by_host.failed) misses.push_back(cell + ": a run failed");
@@ -318,6 +376,14 @@ int main(int argc, char** argv) {
             }
         }
     }
+    std::printf("\nWhere the file entry's time goes, in one process on all cores (fastest of %d runs): reading the\n"
+                "file, the solve as the file entry runs it for d = 3 (facets and their corners kept for the 3-D files)\n"
+                "and without them, the data file's order, the three 3-D files; their sum without the facets; the peak\n"
+                "resident memory once the file is read.\n\n",
+                repeats);
+    std::printf("| kind | n | read s | solve with facets s | solve s | order s | 3-D files s | sum without facets s | "
+                "peak after reading MB |\n|---|---|---|---|---|---|---|---|---|\n");
+    for (const std::string& row : phase_rows) std::printf("%s", row.c_str());
     std::printf("\n%s\n", misses.empty() ? "Every cell meets its targets." : "Cells that miss a target:");
     for (const std::string& miss : misses) std::printf("- %s\n", miss.c_str());
     return 0;
