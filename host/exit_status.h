@@ -14,7 +14,8 @@ inline constexpr int kExitSolved = KELVANI_SOLVED;
 // reads, a missing argument.
 inline constexpr int kExitUsage = 64;
 // The command's own part failed: the library could not be loaded, an output folder could not be made,
-// standard input could not be read; and any other error of `kelvani view` and `kelvani region`.
+// standard input could not be read or copied (or held more than its bound), standard output could not
+// be written; and any other error of `kelvani view` and `kelvani region`.
 inline constexpr int kExitCommandFailed = 70;
 // Ctrl-C (SIGINT) cancelled the solve, as shells count a program ended by it.
 inline constexpr int kExitInterrupted = 130;
@@ -38,7 +39,7 @@ inline constexpr char kSolveExitStatusRows[] =
     "  64   a usage error: an unknown option, a bad value (of an option or of KELVANI_METHOD,\n"
     "       KELVANI_THREADS, KELVANI_TIME_LIMIT, KELVANI_MEMORY_LIMIT), no problem given\n"
     "  70   the command's own part failed: loading the library, making the output folder, reading\n"
-    "       standard input\n"
+    "       standard input (or more of it than its bound), writing to standard output\n"
     "  130  interrupted by Ctrl-C: the solve was cancelled\n";
 
 // The table of `kelvani view`.
@@ -47,7 +48,7 @@ inline constexpr char kViewExitStatusHelp[] =
     "  0    the page (and the picture) were written\n"
     "  64   a usage error: an unknown option, a bad value\n"
     "  70   any other error: the folder holds no solve that can be drawn, the library cannot be loaded,\n"
-    "       a file cannot be written\n";
+    "       a file or standard output cannot be written\n";
 
 // The table of `kelvani region`.
 inline constexpr char kRegionExitStatusHelp[] =
@@ -57,7 +58,7 @@ inline constexpr char kRegionExitStatusHelp[] =
     "       gives the kind no region\n"
     "  70   any other error: the data cannot be read, the problem file's own kind or alpha gives no\n"
     "       region, a region has more than --max-vertices vertices, the library cannot be loaded, a file\n"
-    "       cannot be written\n";
+    "       or standard output cannot be written\n";
 
 // What `kelvani --help` adds below the solve's rows.
 inline constexpr char kOtherExitStatuses[] =

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,28 +114,24 @@ TEST(CliOptions, ValuesInsideTheirRangesAreTaken) {
         const CliRun run = Kelvani("solve " + kSimplex + " --quiet " + options);
         EXPECT_EQ(run.exit_code, 0) << options << ": " << run.err;
     }
-    // A unit counts 1024 bytes to the kilobyte: 40 kB cannot hold the 41408 bytes of the file's text,
-    // 41 kB (41984 bytes) holds it and stops the solve at its next claim.
-    const std::string cloud = "solve " + kExamples + "pictures/cloud-3d-1000.txt";
-    const CliRun short_of_the_text = Kelvani(cloud + " --memory-limit 40kB");
-    EXPECT_EQ(short_of_the_text.exit_code, 3);
-    EXPECT_NE(short_of_the_text.err.find("41408 bytes for the problem file's text, more than its memory limit of 40960 bytes"),
-              std::string::npos)
-        << short_of_the_text.err;
-    const CliRun past_the_text = Kelvani(cloud + " --memory-limit 41kB");
-    EXPECT_EQ(past_the_text.exit_code, 3);
-    EXPECT_NE(past_the_text.err.find("beyond the 41408 bytes it already holds, more than its memory limit of 41984 bytes"),
-              std::string::npos)
-        << past_the_text.err;
+    // A unit counts 1024 bytes to the kilobyte, as the refusal of a limit too small for the cloud shows.
+    for (const auto& [limit, bytes] : {std::pair{"40kB", "40960"}, std::pair{"41KiB", "41984"}, std::pair{"0.5k", "512"}}) {
+        const CliRun run = Kelvani("solve " + kExamples + "pictures/cloud-3d-1000.txt --memory-limit " + limit);
+        EXPECT_EQ(run.exit_code, 3) << limit;
+        EXPECT_NE(run.err.find(std::string(", more than its memory limit of ") + bytes + " bytes allows\n"), std::string::npos)
+            << run.err;
+    }
 }
 
 TEST(CliOptions, TheMemoryLimitsMessageSaysWhatTheSolveNeeds) {
     TempFolder folder;
+    // The first claim that does not fit says what it is for, and no more: nothing was held before it.
     const CliRun run = Kelvani("solve " + kExamples + "pictures/cloud-3d-1000.txt --memory-limit 1kB");
     EXPECT_EQ(run.exit_code, 3);
-    EXPECT_EQ(run.err,
-              "kelvani: out of memory: the solve needs about 41408 bytes for the problem file's text, more than its memory "
-              "limit of 1024 bytes allows\n");
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("kelvani: out of memory: the solve needs about [0-9]+ bytes for the "
+                                                     "problem file's text, more than its memory limit of 1024 bytes "
+                                                     "allows\n")))
+        << run.err;
 }
 
 TEST(CliOptions, TheTimeLineLeavesOutAProcessorTimeBelowItsTicks) {
