@@ -363,11 +363,19 @@ def test_the_exact_solves_time_limit_carries_the_bounds_it_had_found():
     rng = np.random.default_rng(3)
     points, c = rng.normal(size=(400000, 3)) + 5, [1, 1, 1.1]
     solved = kelvani.solve(points, c, 2.0, "ECH*", 0.1, threads=1)
-    # Stopped at 60 % of its time: its first bounds come at about a sixth of it, once the ray is known
-    # to meet the region (the limit follows this machine's speed).
-    with pytest.raises(kelvani.TimeLimitError) as stop:
-        kelvani.solve(points, c, 2.0, "ECH*", 0.1, threads=1, time_limit=0.6 * solved.solve_seconds)
-    error = stop.value
+    # A limit inside the solve: its first bounds come at about a sixth of its time, once the ray is known
+    # to meet the region. The machine's speed varies, so the limit follows what each try finds.
+    limit, error = 0.5 * solved.solve_seconds, None
+    for _ in range(10):
+        try:
+            kelvani.solve(points, c, 2.0, "ECH*", 0.1, threads=1, time_limit=limit)
+            limit /= 2  # the solve finished first
+        except kelvani.TimeLimitError as stop:
+            if stop.lower_bound is not None:
+                error = stop
+                break
+            limit *= 1.5  # stopped before any bound was known
+    assert error is not None, "no try stopped the solve after its first bounds"
     assert 0 < error.nit < solved.nit and error.x is None
     assert error.lower_bound <= solved.fun * (1 + 1e-12) and solved.fun <= error.upper_bound * (1 + 1e-12)
     kept = pickle.loads(pickle.dumps(error))
