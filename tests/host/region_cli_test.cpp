@@ -1,10 +1,10 @@
 // `kelvani region`, and the pictures of `kelvani solve --view` and `kelvani view` as a user meets
 // them: the counts and pictures of nested regions, a picture that cannot be drawn only warns, and a
 // folder whose files come from another solve than its report is refused.
-#include <cstdint>
-#include <cstdio>
 #include <sys/wait.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
