@@ -433,7 +433,8 @@ private:
         return places.empty() ? 1 : places.back().second + 1;
     }
 
-    // The legend's lines, each broken at blanks into pieces that fit the picture's width.
+    // The legend's lines, each broken at blanks into pieces that fit the picture's width: after a
+    // semicolon where one falls in the piece's second half, so that a region's counts stay together.
     std::vector<std::string> WrappedLegendLines() const {
         std::vector<std::string> wrapped;
         const std::vector<std::string> lines = LegendLines(scene_);
@@ -444,10 +445,13 @@ private:
             while (Characters(rest) > fits) {
                 // The last blank that keeps the piece inside the width, else the first one after it.
                 std::size_t cut = std::string::npos;
+                std::size_t after_semicolon = std::string::npos;
                 for (std::size_t at = rest.find(' '); at != std::string::npos && Characters(rest.substr(0, at)) <= fits;
                      at = rest.find(' ', at + 1)) {
                     cut = at;
+                    if (at > 0 && rest[at - 1] == ';' && 2 * Characters(rest.substr(0, at)) >= fits) after_semicolon = at;
                 }
+                if (after_semicolon != std::string::npos) cut = after_semicolon;
                 if (cut == std::string::npos) cut = rest.find(' ');
                 if (cut == std::string::npos) break;
                 wrapped.push_back(rest.substr(0, cut));
