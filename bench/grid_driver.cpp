@@ -14,8 +14,8 @@
 // origin (inside: no solution, as b = 1). Every case is timed for
 //
 //   - Kelvani's exact method on all cores and on one thread (kelvani_solve on the caller's arrays, built
-//     beforehand as the peers' problems are), with its support-oracle calls on the whole cloud and on
-//     its samples and, from one further metered run, its peak memory (the caller's arrays counted);
+//     beforehand as the peers' problems are), with its support-oracle calls and, from one further
+//     metered run, its peak memory (the caller's arrays counted);
 //   - Kelvani's walk method on all cores, up to n = --walk-max-n (the walk is slow on large clouds);
 //   - the peer: GLPK on the dual over the region's vertices by column generation as a competent user
 //     writes it (fair_peer.h: the points in one flat array, the weights sorted once a solve, buffers
@@ -33,7 +33,7 @@
 // single-precision answers); a row that does not is marked and listed at the end. So are the cells
 // that miss their targets against the peer: all cores at most 0.7, 0.3, 0.1 and 0.05 times the peer at
 // n = 10^2, 10^3, 10^4 and 10^5 and more, one thread at most 0.15 times the peer from n = 10^5 up, and
-// for the --wide-dims rows at most 10 d oracle calls on the whole cloud. The output is Markdown: one
+// for the --wide-dims rows at most 10 d oracle calls. The output is Markdown: one
 // table row per case as it finishes, then the geometric means of the ratios per n, then the lists.
 #include <sched.h>
 
@@ -94,7 +94,7 @@ double TargetRatio(int n) {
 constexpr int kOneThreadTargetSize = 100000;
 constexpr double kOneThreadTarget = 0.15;
 
-// The most oracle calls on the whole cloud a wide row (d in the tens) may take, per dimension.
+// The most oracle calls a wide row (d in the tens) may take, per dimension.
 constexpr int kWideCallsPerDimension = 10;
 
 // Optimal values agree when within this share of the peer's: the exact solve's, and the walk's, whose
@@ -135,7 +135,6 @@ Sample SampleOf(const kelvani::SolveOutcome& outcome, const RandomProblem& probl
     Sample sample;
     sample.passes = outcome.passes;
     sample.oracle_calls = outcome.oracle_calls;
-    sample.sample_calls = outcome.sample_calls;
     sample.status = outcome.status;
     for (std::size_t i = 0; i < outcome.x.size(); ++i) sample.value += double{problem.objective[i]} * outcome.x[i];
     return sample;
@@ -154,20 +153,13 @@ Sample MeasureKelvani(const RandomProblem& problem, const CallersProblem& held, 
 }
 
 // The peak memory of one exact solve on all cores, the caller's arrays built inside the count (counting
-// slows a solve down, so timed runs do without it); and the oracle calls on the samples, which the C
-// result does not carry, from the same solve on the engine's region.
-Sample MeterKelvani(const RandomProblem& problem, const CallersProblem& held) {
+// slows a solve down, so timed runs do without it).
+Sample MeterKelvani(const RandomProblem& problem) {
     StartAllocationMetering();
     const kelvani::SolveOutcome outcome = SolveInMemory(problem, kelvani::SolveMethod::kExact);
     const std::size_t peak = StopAllocationMetering();
     Sample sample = SampleOf(outcome, problem);
     sample.peak_bytes = peak;
-    const kelvani::SolveOutcome counted = SolveOnItsRegion(held);
-    sample.sample_calls = counted.sample_calls;
-    if (counted.oracle_calls != outcome.oracle_calls || counted.status != outcome.status) {
-        throw std::runtime_error("the solve on the engine's region took " + std::to_string(counted.oracle_calls) +
-                                 " oracle calls, kelvani_solve " + std::to_string(outcome.oracle_calls));
-    }
     return sample;
 }
 
@@ -432,17 +424,13 @@ void RunCase(const Cell& cell, const Case& c, int repeats, double budget, int wa
     const Side walk = n <= walk_max_n ? sides[4] : Side{"walk, all cores", false, {}};
     Side metered{"exact, metered", false, {}};
     if (all_cores.timed()) {
-        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem, held); });
+        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem); });
     }
 
     char name[112];
     std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d, %s", region.kind.c_str(), region.alpha, d, n, c.name.c_str());
     char memory[32] = "-";
-    char sample_calls[32] = "-";
-    if (metered.timed()) {
-        std::snprintf(memory, sizeof memory, "%.2f", metered.runs.samples.front().peak_bytes / 1048576.0);
-        std::snprintf(sample_calls, sizeof sample_calls, "%d", metered.runs.samples.front().sample_calls);
-    }
+    if (metered.timed()) std::snprintf(memory, sizeof memory, "%.2f", metered.runs.samples.front().peak_bytes / 1048576.0);
 
     const Ratio all_ratio = RatioOf(all_cores, peer, budget);
     const Ratio one_ratio = RatioOf(one_thread, peer, budget);
@@ -461,7 +449,7 @@ void RunCase(const Cell& cell, const Case& c, int repeats, double budget, int wa
         const int most_calls = kWideCallsPerDimension * d;
         if (all_cores.timed() && all_cores.runs.samples.front().oracle_calls > most_calls) {
             std::snprintf(target, sizeof target, " (target %d)", most_calls);
-            misses.push_back("oracle calls on the whole cloud " + CallsText(all_cores) + target);
+            misses.push_back("oracle calls " + CallsText(all_cores) + target);
         }
     } else {
         if (all_ratio.Misses(TargetRatio(n))) {
@@ -492,7 +480,7 @@ void RunCase(const Cell& cell, const Case& c, int repeats, double budget, int wa
     const char* agrees = !wrong.empty() ? "✗" : answered.timed() ? "yes" : "(no peer answer)";
     std::cout << "| " << region.kind << " | " << region.alpha << " | " << d << " | " << n << " | " << c.name << " | "
               << status << " | " << SecondsText(all_cores, budget) << " | " << SecondsText(one_thread, budget) << " | "
-              << CallsText(all_cores) << " | " << sample_calls << " | " << memory << " | " << SecondsText(walk, budget)
+              << CallsText(all_cores) << " | " << memory << " | " << SecondsText(walk, budget)
               << " | " << SecondsText(peer, budget) << " | " << SecondsText(old_peer, budget) << " | "
               << all_ratio.Text() << " | " << one_ratio.Text() << " | " << old_ratio.Text() << " | " << targets
               << " | " << agrees << " |" << std::endl;
@@ -551,9 +539,9 @@ int main(int argc, char** argv) {
     std::cout << "Medians of up to " << repeats << " samples, at most " << budget
               << " s per side and case; all cores = " << Cores() << ".\n\n"
               << "| kind | α | d | n | case | status | exact, all cores (s) | exact, 1 thread (s) | oracle calls | "
-                 "sample calls | peak memory (MiB) | walk, all cores (s) | LP peer (s) | old peer (s) | "
+                 "peak memory (MiB) | walk, all cores (s) | LP peer (s) | old peer (s) | "
                  "all cores / peer | 1 thread / peer | all cores / old peer | targets | agrees |\n"
-                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     Findings findings;
     for (const Cell& cell : cells) {
         for (const Case& c : cases) RunCase(cell, c, repeats, budget, walk_max_n, findings);

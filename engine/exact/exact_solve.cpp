@@ -13,7 +13,6 @@
 
 #include "engine/exact/ray_master.h"
 #include "engine/common/solve_limits.h"
-#include "engine/region/cloud_sample.h"
 #include "geometry/dot.h"
 #include "kelvani/legacy/error.h"
 
@@ -33,12 +32,6 @@ constexpr double kRelativeGap = 1e-9;
 constexpr double kInOut = 0.5;
 // A safeguard: column generation on these masters settles within a few hundred vertices.
 constexpr int kMaxColumns = 20000;
-// Clouds of kSampleFrom points and more are solved on a sample first (cloud_sample.h), kSampleShrink
-// times smaller, itself solved on its own sample while it is that large: the whole cloud's column
-// generation then starts from the directions the sample's ended with, and its own calls only finish it.
-constexpr std::size_t kSmallestSample = 2048;
-constexpr std::size_t kSampleShrink = 16;
-constexpr std::size_t kSampleFrom = kSmallestSample * kSampleShrink;
 
 // The region, seen by the master: points divided by the cloud's radius.
 class ScaledRegion {
@@ -55,7 +48,6 @@ public:
     const double* vertex() const { return vertex_.data(); }
     std::vector<double> VertexCopy() const { return vertex_; }
     double radius() const { return radius_; }
-
 
 private:
     SupportOracle& oracle_;
@@ -85,27 +77,6 @@ struct DualBound {
     std::vector<double> vertex;  // where the region attains the bound, in the scaled units
 };
 
-// The master and, for each of its vertex columns, the direction the oracle was asked along for it.
-struct Columns {
-    RayMaster master;
-    std::vector<std::vector<double>> asked;
-
-    void Add(const double* vertex, const std::vector<double>& direction) {
-        master.AddVertex(vertex);
-        asked.push_back(direction);
-    }
-};
-
-// Where a column generation starts: the directions whose vertices seed its master, the first of them
-// the best dual direction of the phase a sample's solve ended in (seeking the ray when it found that the
-// region misses the ray, else following it), which is that phase's first bound too; none of them a
-// bound when the directions are only c and -c.
-struct GenerationStart {
-    std::vector<std::vector<double>> directions;
-    bool first_is_bound = false;
-    bool ended_seeking = false;
-};
-
 // Bounds on the optimal c . x, from the master's objective f and the best dual bound; NaN where none
 // is known.
 struct ValueBounds {
@@ -118,13 +89,13 @@ struct ValueBounds {
 // the master's duals off; until `done(f, bound)` holds for the master's objective and the best bound.
 // A vertex that does not cut is a mis-priced mix: the next one is asked at the master's duals alone,
 // and when even that vertex does not cut (the LP solver's tolerance is reached) the bound is final.
-// `best` is the bound known at the start (none: the first call is asked at the duals). Every oracle
+// A master that is done as it stands (its hull reaching the ray already, say) asks nothing. Every oracle
 // call is a step of `limits`, with the bounds `bounds(f, bound)` gives.
 template <typename Done, typename Bounds>
-DualBound Generate(Columns& columns, ScaledRegion& region, const Done& done, const Bounds& bounds, SolveLimits& limits,
-                   DualBound best) {
-    RayMaster& master = columns.master;
-    bool at_duals = best.y.empty();
+DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, const Bounds& bounds,
+                   SolveLimits& limits) {
+    DualBound best;
+    bool at_duals = true;
     for (;;) {
         master.Solve();
         if (done(master.objective(), best.bound)) return best;
@@ -136,10 +107,11 @@ DualBound Generate(Columns& columns, ScaledRegion& region, const Done& done, con
             for (std::size_t i = 0; i < asked.size(); ++i) asked[i] = kInOut * best.y[i] + (1.0 - kInOut) * duals[i];
         }
         const double bound = region.Lowest(asked);
-        if (bound > best.bound) best = {asked, bound, region.VertexCopy()};
+        if (bound > best.bound) best = {std::move(asked), bound, region.VertexCopy()};
         if (done(master.objective(), best.bound)) return best;
-        if (Cuts(master, region.vertex())) {
-            columns.Add(region.vertex(), asked);
+        const bool cuts = Cuts(master, region.vertex());
+        if (cuts) {
+            master.AddVertex(region.vertex());
             if (master.vertices() >= kMaxColumns) {
                 throw Error("the exact solve did not converge: " + std::to_string(master.vertices()) +
                             " vertices of the region generated");
@@ -181,80 +153,29 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 
 }  // namespace
 
-namespace {
-
-// One column generation on `oracle`'s region, and the start it leaves for a larger cloud's.
-struct Level {
-    ExactAnswer answer;
-    GenerationStart next;
-};
-
-// The directions of the master's vertices that carry weight in its last solve, after `best`'s.
-GenerationStart StartFrom(const Columns& columns, const DualBound& best, bool ended_seeking) {
-    GenerationStart next;
-    next.ended_seeking = ended_seeking;
-    next.first_is_bound = !best.y.empty();
-    if (next.first_is_bound) next.directions.push_back(best.y);
-    for (int k = 0; k < columns.master.vertices(); ++k) {
-        if (columns.master.weight(k) > 0.0) next.directions.push_back(columns.asked[static_cast<std::size_t>(k)]);
-    }
-    return next;
-}
-
-Level SolveLevel(SupportOracle& oracle, const std::vector<double>& unit_c, double c_norm, double b, SolveLimits& limits,
-                 bool whole_cloud);
-
-// The start of a cloud's column generation: from the solve of its sample when it is large enough (and
-// that solve ends), else the vertices along c and -c. Adds the sample's oracle calls to `sample_calls`.
-GenerationStart StartOf(SupportOracle& oracle, const std::vector<double>& unit_c, double c_norm, double b,
-                        SolveLimits& limits, int& sample_calls) {
-    const auto n = static_cast<std::size_t>(oracle.size());
-    if (n >= kSampleFrom) {
-        CloudSample sample(oracle, n / kSampleShrink, limits);
-        try {
-            Level below = SolveLevel(sample.oracle(), unit_c, c_norm, b, limits, false);
-            sample_calls += below.answer.sample_calls + sample.oracle().calls();
-            if (!below.next.directions.empty()) return below.next;
-        } catch (const Error&) {
-            // The sample's solve failed (its master, say): the whole cloud's starts afresh.
-            sample_calls += sample.oracle().calls();
-        }
-    }
-    std::vector<double> against = unit_c;
-    for (double& x : against) x = -x;
-    return {{unit_c, against}, false, false};
-}
-
-Level SolveLevel(SupportOracle& oracle, const std::vector<double>& unit_c, double c_norm, double b, SolveLimits& limits,
-                 bool whole_cloud) {
-    Level level;
-    ExactAnswer& answer = level.answer;
-    // A sample at the origin leaves no start (the whole cloud at the origin never comes here).
-    if (!(oracle.radius() > 0.0)) return level;
-    const std::size_t d = unit_c.size();
-    const GenerationStart start = StartOf(oracle, unit_c, c_norm, b, limits, answer.sample_calls);
+ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+    if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
+    const std::size_t d = c.size();
+    const double c_norm = Length(c);
+    std::vector<double> unit_c = c;
+    for (double& x : unit_c) x /= c_norm;
 
     ScaledRegion region(oracle);
-    Columns columns{RayMaster(unit_c), {}};
-    RayMaster& master = columns.master;
-    DualBound first;
-    for (const std::vector<double>& direction : start.directions) {
-        // A sample's directions are many calls on a large cloud: the limits are asked between them.
-        if (start.first_is_bound) limits.Poll();
-        const double bound = region.Lowest(direction);
-        if (start.first_is_bound && first.y.empty()) first = {direction, bound, region.VertexCopy()};
-        // (The vertices along c and -c are both kept, as they always were; a sample's directions
-        // often meet one vertex twice.)
-        if (!start.first_is_bound || master.vertices() == 0 || !AlreadyAColumn(master, region.vertex())) {
-            columns.Add(region.vertex(), direction);
-        }
-    }
+    RayMaster master(unit_c);
+    region.Lowest(unit_c);
+    master.AddVertex(region.vertex());
+    std::vector<double> against = unit_c;
+    for (double& x : against) x = -x;
+    region.Lowest(against);
+    master.AddVertex(region.vertex());
+
+    ExactAnswer answer;
 
     // Seek the ray: the hull of the vertices reaches it, or a dual direction y (with y . c <= 0, as
     // the t column prices) keeps the whole region on its positive side.
     const DualBound separating = Generate(
-        columns, region, [](double gap, double bound) { return gap <= kZeroGap || bound > kMissMargin; },
-        [](double, double) { return ValueBounds{}; }, limits, start.ended_seeking ? first : DualBound{});
+        master, region, [](double gap, double bound) { return gap <= kZeroGap || bound > kMissMargin; },
+        [](double, double) { return ValueBounds{}; }, limits);
     if (master.objective() > kZeroGap) {
         if (!(separating.bound > 0.0)) {
             throw Error("the exact solve could not decide whether the ray along c meets the region: the gap " +
@@ -264,8 +185,7 @@ Level SolveLevel(SupportOracle& oracle, const std::vector<double>& unit_c, doubl
         answer.status = kUnlimited;
         answer.direction = separating.y;
         for (std::size_t i = 0; i < d; ++i) answer.direction[i] -= 0.5 * separating.bound * unit_c[i];
-        level.next = StartFrom(columns, separating, true);
-        return level;
+        return answer;
     }
 
     // Follow the ray to its entry point (b > 0: minimise t) or its exit point (b <= 0: maximise t).
@@ -276,35 +196,32 @@ Level SolveLevel(SupportOracle& oracle, const std::vector<double>& unit_c, doubl
     // c . x = b / t at the optimum, t the ray parameter in c's units. The master's hull lies inside D,
     // so its t is the later entry (f = t) or the earlier exit (f = -t); the dual bound holds for all of
     // D, so it bounds t* from the other side: t_master >= t* >= bound when entering, t_master <= t* <=
-    // -bound when exiting, and b / t is monotone in t on either side. A sample's bounds are not the
-    // whole cloud's: its steps report none.
+    // -bound when exiting, and b / t is monotone in t on either side.
     const double to_given_t = region.radius() / c_norm;
     const auto value_at = [&](double t_scaled) {
         return t_scaled > 0.0 ? b / (t_scaled * to_given_t) : std::numeric_limits<double>::quiet_NaN();
     };
     const auto bounds = [&](double f, double bound) {
-        if (!whole_cloud) return ValueBounds{};
         return entry ? ValueBounds{value_at(f), value_at(bound)} : ValueBounds{value_at(-f), value_at(-bound)};
     };
     const DualBound support = Generate(
-        columns, region,
+        master, region,
         [&](double f, double bound) {
             if (entry && f <= kZeroGap) return true;        // the origin is (within the zero) in D
             if (!entry && -bound <= kZeroGap) return true;  // the exit lies at the origin
             return f - bound <= kRelativeGap * std::fabs(f);
         },
-        bounds, limits, start.ended_seeking ? DualBound{} : first);
-    level.next = StartFrom(columns, support, false);
+        bounds, limits);
     const double t_scaled = master.t();
     if (entry && t_scaled <= kZeroGap) {
         answer.status = kNoSolution;
         TakeCombination(master, region.radius(), answer);
-        return level;
+        return answer;
     }
     if (!entry && -support.bound <= kZeroGap) {
         answer.status = kUnlimited;
         answer.direction = support.y;
-        return level;
+        return answer;
     }
 
     answer.status = kOptimal;
@@ -318,24 +235,14 @@ Level SolveLevel(SupportOracle& oracle, const std::vector<double>& unit_c, doubl
     if (b != 0.0) {
         for (std::size_t i = 0; i < d; ++i) answer.x[i] = b * answer.hyperplane[i] / -answer.term;
         // Scaled onto the region's own support in x, so that the constraint's minimum over D is b. x
-        // lies along the bound's y, so the bound's vertex (in the scaled units) is where the region is
-        // lowest along x too.
+        // lies along the bound's y, so the region is lowest along x at the bound's vertex (in the
+        // scaled units): no further call of the oracle.
         const double lowest = region.radius() * DotN(support.vertex.data(), answer.x.data(), static_cast<int>(d));
         if (lowest * b > 0.0) {
             for (double& x : answer.x) x *= b / lowest;
         }
     }
-    return level;
-}
-
-}  // namespace
-
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
-    if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
-    const double c_norm = Length(c);
-    std::vector<double> unit_c = c;
-    for (double& x : unit_c) x /= c_norm;
-    return SolveLevel(oracle, unit_c, c_norm, b, limits, true).answer;
+    return answer;
 }
 
 }  // namespace kelvani

@@ -34,9 +34,6 @@ struct ExactAnswer {
     std::vector<double> weights;
     // kUnlimited: a direction y with c . y < 0 and a . y >= 0 on D (> 0 when b > 0).
     std::vector<double> direction;
-    // Oracle calls on samples of the cloud, which the solve asked before the cloud's own oracle (whose
-    // calls() count those on the whole cloud).
-    int sample_calls = 0;
 };
 
 // Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws

@@ -52,9 +52,6 @@ public:
     double radius() const { return radius_; }
     // Calls of Lowest so far.
     int calls() const { return calls_; }
-    // The weight of each rank that carries weight, largest first: rank r goes with the r-th smallest
-    // projection; the ranks past these carry none.
-    const std::vector<double>& rank_weights() const { return rank_weights_; }
 
     // min over D of a . y for y of d entries; writes a vertex of D that attains it into `vertex` (d
     // entries). Uses the oracle's own buffers: one caller at a time.

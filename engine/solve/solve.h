@@ -43,11 +43,9 @@ struct SolveOutcome {
     std::vector<double> x;
     std::vector<double> normal;
     double h = 0.0;
-    // Passes of the facet walk (walk method), calls of the support oracle on the whole cloud (both
-    // methods), and those on the samples the exact solve asks first (large clouds only).
+    // Passes of the facet walk (walk method), and calls of the support oracle (both methods).
     int passes = 0;
     int oracle_calls = 0;
-    int sample_calls = 0;
     // What certified the outcome, with its figures.
     std::string certificate;
 };
