@@ -3,7 +3,7 @@
 //
 //   kelvani_grid_driver [--budget SECONDS] [--repeats R] [--dims 2,3,5]
 //                       [--sizes 100,1000,10000,100000,1000000] [--large-dims 3]
-//                       [--wide-dims 12,20,40] [--wide-size 100000]
+//                       [--wide-dims 12,20,40] [--wide-size 100000] [--no-wide]
 //                       [--kinds zonoid,ECH,ECH*,geometrical] [--cases hit,miss,inside]
 //                       [--walk-max-n N]
 //
@@ -502,12 +502,17 @@ int main(int argc, char** argv) {
     int walk_max_n = 10000;
     app.add_option("--budget", budget, "seconds each side may spend on one case")->check(CLI::PositiveNumber);
     app.add_option("--repeats", repeats, "runs per side and case; the median is printed")->check(CLI::PositiveNumber);
-    app.add_option("--dims", dims, "dimensions d")->delimiter(',');
-    app.add_option("--sizes", sizes, "cloud sizes n")->delimiter(',');
+    app.add_option("--dims", dims, "dimensions d")->delimiter(',')->check(CLI::PositiveNumber);
+    app.add_option("--sizes", sizes, "cloud sizes n")->delimiter(',')->check(CLI::PositiveNumber);
     app.add_option("--large-dims", large_dims, "the dimensions at which sizes of 10^6 points and more run")
-        ->delimiter(',');
-    app.add_option("--wide-dims", wide_dims, "dimensions run at --wide-size points only, as rows of their own")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber);
+    app.add_option("--wide-dims", wide_dims,
+                   "dimensions run at --wide-size points only, as rows of their own")
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber);
+    bool no_wide = false;
+    app.add_flag("--no-wide", no_wide, "leave the --wide-dims rows out");
     app.add_option("--wide-size", wide_size, "the cloud size of the --wide-dims rows")->check(CLI::PositiveNumber);
     app.add_option("--kinds", kind_names, "region kinds (of zonoid, ECH, ECH*, geometrical)")->delimiter(',');
     app.add_option("--cases", case_names, "cases (of hit, miss, inside)")->delimiter(',');
@@ -533,7 +538,9 @@ int main(int argc, char** argv) {
         }
     }
     for (const Region& region : regions) {
-        for (int d : wide_dims) cells.push_back({region, d, wide_size, true});
+        for (int d : wide_dims) {
+            if (!no_wide) cells.push_back({region, d, wide_size, true});
+        }
     }
 
     std::cout << "Medians of up to " << repeats << " samples, at most " << budget
