@@ -33,7 +33,9 @@ constexpr double kInOut = 0.5;
 // A safeguard: column generation on these masters settles within a few hundred vertices.
 constexpr int kMaxColumns = 20000;
 
-// The region, seen by the master: points divided by the cloud's radius.
+// The region, seen by the master: points divided by the cloud's radius. It answers from the points the
+// oracle kept near the centre's direction (the best bound's) where it can, with a pass over every point
+// elsewhere.
 class ScaledRegion {
 public:
     explicit ScaledRegion(SupportOracle& oracle)
@@ -41,9 +43,18 @@ public:
 
     // min over the scaled region of y . v, its vertex in scaled coordinates kept for vertex().
     double Lowest(const std::vector<double>& y) {
-        const double lowest = oracle_.Lowest(y.data(), vertex_.data()) / radius_;
+        double raw = 0.0;
+        last_was_whole_ = !oracle_.LowestNear(centre_near_, y.data(), vertex_.data(), raw);
+        if (last_was_whole_) raw = oracle_.Lowest(y.data(), vertex_.data());
+        const double lowest = raw / radius_;
         for (double& v : vertex_) v /= radius_;
         return lowest;
+    }
+    // The last direction asked becomes the centre: when it took a pass over every point, the points
+    // that pass kept near it answer from then on (a direction answered near the old centre lies close
+    // enough to it to keep its points).
+    void CentreOnLast() {
+        if (last_was_whole_) centre_near_ = oracle_.TakeNeighbourhood();
     }
     const double* vertex() const { return vertex_.data(); }
     std::vector<double> VertexCopy() const { return vertex_; }
@@ -53,6 +64,8 @@ private:
     SupportOracle& oracle_;
     double radius_;
     std::vector<double> vertex_;
+    SupportOracle::Neighbourhood centre_near_;
+    bool last_was_whole_ = false;
 };
 
 bool AlreadyAColumn(const RayMaster& master, const double* vertex) {
@@ -107,7 +120,10 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, co
             for (std::size_t i = 0; i < asked.size(); ++i) asked[i] = kInOut * best.y[i] + (1.0 - kInOut) * duals[i];
         }
         const double bound = region.Lowest(asked);
-        if (bound > best.bound) best = {std::move(asked), bound, region.VertexCopy()};
+        if (bound > best.bound) {
+            best = {std::move(asked), bound, region.VertexCopy()};
+            region.CentreOnLast();
+        }
         if (done(master.objective(), best.bound)) return best;
         const bool cuts = Cuts(master, region.vertex());
         if (cuts) {
