@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/region/engine_region.h"
+#include "engine/region/exact_weights.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/legacy/point.h"
@@ -173,6 +175,13 @@ SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
     outcome.certificate = result.certificate;
     kelvani_result_free(&result);
     return outcome;
+}
+
+SolveOutcome SolveOnItsRegion(const CallersProblem& problem) {
+    SolveLimits unlimited;
+    EngineRegion region = RegionOf(problem.dimension, problem.points.data(),
+                                   ExactWeights(problem.kind, problem.alpha, problem.point_count, {}), unlimited);
+    return SolveOnRegion(region, problem.objective, problem.rhs, unlimited);
 }
 
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem) {

@@ -51,6 +51,11 @@ CallersProblem AsCallerHoldsIt(const RandomProblem& problem);
 SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method = SolveMethod::kExact);
 SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
 
+// The exact solve of the problem on the region built from the caller's arrays, without the entry: the
+// entry's oracle calls, and the calls answered from part of the cloud, which the C result does not
+// carry.
+SolveOutcome SolveOnItsRegion(const CallersProblem& problem);
+
 // The same problem for the LP peer: the engine's data and weights in double precision.
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem);
 

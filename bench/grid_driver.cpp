@@ -14,8 +14,9 @@
 // origin (inside: no solution, as b = 1). Every case is timed for
 //
 //   - Kelvani's exact method on all cores and on one thread (kelvani_solve on the caller's arrays, built
-//     beforehand as the peers' problems are), with its support-oracle calls and, from one further
-//     metered run, its peak memory (the caller's arrays counted);
+//     beforehand as the peers' problems are), with its support-oracle calls that passed over every
+//     point and, from one further metered run, its peak memory (the caller's arrays counted) and its
+//     calls answered from part of the cloud (sample calls);
 //   - Kelvani's walk method on all cores, up to n = --walk-max-n (the walk is slow on large clouds);
 //   - the peer: GLPK on the dual over the region's vertices by column generation as a competent user
 //     writes it (fair_peer.h: the points in one flat array, the weights sorted once a solve, buffers
@@ -135,6 +136,7 @@ Sample SampleOf(const kelvani::SolveOutcome& outcome, const RandomProblem& probl
     Sample sample;
     sample.passes = outcome.passes;
     sample.oracle_calls = outcome.oracle_calls;
+    sample.sample_calls = outcome.sample_calls;
     sample.status = outcome.status;
     for (std::size_t i = 0; i < outcome.x.size(); ++i) sample.value += double{problem.objective[i]} * outcome.x[i];
     return sample;
@@ -153,13 +155,20 @@ Sample MeasureKelvani(const RandomProblem& problem, const CallersProblem& held, 
 }
 
 // The peak memory of one exact solve on all cores, the caller's arrays built inside the count (counting
-// slows a solve down, so timed runs do without it).
-Sample MeterKelvani(const RandomProblem& problem) {
+// slows a solve down, so timed runs do without it); and the calls answered from part of the cloud,
+// which the C result does not carry, from the same solve on its region.
+Sample MeterKelvani(const RandomProblem& problem, const CallersProblem& held) {
     StartAllocationMetering();
     const kelvani::SolveOutcome outcome = SolveInMemory(problem, kelvani::SolveMethod::kExact);
     const std::size_t peak = StopAllocationMetering();
     Sample sample = SampleOf(outcome, problem);
     sample.peak_bytes = peak;
+    const kelvani::SolveOutcome counted = SolveOnItsRegion(held);
+    if (counted.oracle_calls != outcome.oracle_calls || counted.status != outcome.status) {
+        throw std::runtime_error("the solve on its region took " + std::to_string(counted.oracle_calls) +
+                                 " oracle calls, kelvani_solve " + std::to_string(outcome.oracle_calls));
+    }
+    sample.sample_calls = counted.sample_calls;
     return sample;
 }
 
@@ -424,13 +433,17 @@ void RunCase(const Cell& cell, const Case& c, int repeats, double budget, int wa
     const Side walk = n <= walk_max_n ? sides[4] : Side{"walk, all cores", false, {}};
     Side metered{"exact, metered", false, {}};
     if (all_cores.timed()) {
-        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem); });
+        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem, held); });
     }
 
     char name[112];
     std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d, %s", region.kind.c_str(), region.alpha, d, n, c.name.c_str());
     char memory[32] = "-";
-    if (metered.timed()) std::snprintf(memory, sizeof memory, "%.2f", metered.runs.samples.front().peak_bytes / 1048576.0);
+    char sample_calls[32] = "-";
+    if (metered.timed()) {
+        std::snprintf(memory, sizeof memory, "%.2f", metered.runs.samples.front().peak_bytes / 1048576.0);
+        std::snprintf(sample_calls, sizeof sample_calls, "%d", metered.runs.samples.front().sample_calls);
+    }
 
     const Ratio all_ratio = RatioOf(all_cores, peer, budget);
     const Ratio one_ratio = RatioOf(one_thread, peer, budget);
@@ -480,7 +493,7 @@ void RunCase(const Cell& cell, const Case& c, int repeats, double budget, int wa
     const char* agrees = !wrong.empty() ? "✗" : answered.timed() ? "yes" : "(no peer answer)";
     std::cout << "| " << region.kind << " | " << region.alpha << " | " << d << " | " << n << " | " << c.name << " | "
               << status << " | " << SecondsText(all_cores, budget) << " | " << SecondsText(one_thread, budget) << " | "
-              << CallsText(all_cores) << " | " << memory << " | " << SecondsText(walk, budget)
+              << CallsText(all_cores) << " | " << sample_calls << " | " << memory << " | " << SecondsText(walk, budget)
               << " | " << SecondsText(peer, budget) << " | " << SecondsText(old_peer, budget) << " | "
               << all_ratio.Text() << " | " << one_ratio.Text() << " | " << old_ratio.Text() << " | " << targets
               << " | " << agrees << " |" << std::endl;
@@ -546,9 +559,9 @@ int main(int argc, char** argv) {
     std::cout << "Medians of up to " << repeats << " samples, at most " << budget
               << " s per side and case; all cores = " << Cores() << ".\n\n"
               << "| kind | α | d | n | case | status | exact, all cores (s) | exact, 1 thread (s) | oracle calls | "
-                 "peak memory (MiB) | walk, all cores (s) | LP peer (s) | old peer (s) | "
+                 "sample calls | peak memory (MiB) | walk, all cores (s) | LP peer (s) | old peer (s) | "
                  "all cores / peer | 1 thread / peer | all cores / old peer | targets | agrees |\n"
-                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     Findings findings;
     for (const Cell& cell : cells) {
         for (const Case& c : cases) RunCase(cell, c, repeats, budget, walk_max_n, findings);

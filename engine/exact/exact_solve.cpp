@@ -152,6 +152,8 @@ void TakeCombination(const RayMaster& master, double radius, ExactAnswer& answer
     }
 }
 
+ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits);
+
 // The region is the origin alone: every a . x is 0.
 ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
     ExactAnswer answer;
@@ -170,6 +172,15 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 }  // namespace
 
 ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+    const int near_calls_before = oracle.near_calls();
+    ExactAnswer answer = GenerateAnswer(oracle, c, b, limits);
+    answer.sample_calls = oracle.near_calls() - near_calls_before;
+    return answer;
+}
+
+namespace {
+
+ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
     const double c_norm = Length(c);
@@ -261,4 +272,5 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
     return answer;
 }
 
+}  // namespace
 }  // namespace kelvani

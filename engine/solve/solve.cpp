@@ -94,6 +94,7 @@ SolveOutcome OutcomeOf(const ExactResult& exact, double b, int oracle_calls) {
     SolveOutcome outcome;
     outcome.status = exact.scaled.status;
     outcome.oracle_calls = oracle_calls;
+    outcome.sample_calls = exact.scaled.sample_calls;
     outcome.certificate = exact.certificate.what;
     if (outcome.status != kOptimal) return outcome;
     SetOptimumFacet(exact, b, outcome);
@@ -129,6 +130,7 @@ SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& ob
         outcome.status = exact.scaled.status;
         outcome.passes = walk->passes;
         outcome.oracle_calls = region.oracle.calls();
+        outcome.sample_calls = exact.scaled.sample_calls;
         if (outcome.status != kOptimal) {
             outcome.certificate = "the walk's outcome, certified by " + exact.certificate.what;
             return outcome;

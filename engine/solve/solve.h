@@ -43,9 +43,11 @@ struct SolveOutcome {
     std::vector<double> x;
     std::vector<double> normal;
     double h = 0.0;
-    // Passes of the facet walk (walk method), and calls of the support oracle (both methods).
+    // Passes of the facet walk (walk method), calls of the support oracle that passed over every
+    // point (both methods), and those the exact solve had answered from part of the cloud.
     int passes = 0;
     int oracle_calls = 0;
+    int sample_calls = 0;
     // What certified the outcome, with its figures.
     std::string certificate;
 };

@@ -184,7 +184,7 @@ struct HugeCloud {
 
 std::ostream& operator<<(std::ostream& out, const HugeCloud& cloud) { return out << cloud.kind << ' ' << cloud.alpha; }
 
-constexpr HugeCloud kHugeClouds[] = {{"zonoid", 0.5f}, {"ECH", 0.5f}, {"ECH*", 0.5f}};
+constexpr HugeCloud kHugeClouds[] = {{"zonoid", 0.5f}, {"ECH", 0.5f}, {"ECH*", 0.5f}, {"geometrical", 0.9f}};
 
 class SolveVersusLpOnHugeClouds : public ::testing::TestWithParam<HugeCloud> {};
 
