@@ -159,10 +159,11 @@ std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weig
         // The projections, and at most every point gathered into the buckets that hold a run's end.
         case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
         // Each chunk's k smallest, what a chunk keeps while it selects them (at most 2k), and the
-        // neighbourhood they make (an index each, in two neighbourhoods, and LowestNear's records).
+        // neighbourhood they make (an index each in two neighbourhoods and in the next call's start,
+        // and LowestNear's records).
         case Path::kChunkSelection:
             return BytesOf(3 * PointChunks(n).chunks() * shape.weighted, sizeof(Ranked)) +
-                   BytesOf(PointChunks(n).chunks() * shape.weighted, 2 * sizeof(std::uint32_t) + sizeof(Ranked));
+                   BytesOf(PointChunks(n).chunks() * shape.weighted, 3 * sizeof(std::uint32_t) + sizeof(Ranked));
         case Path::kSelection: break;
     }
     return BytesOf(n, sizeof(Ranked));
@@ -313,6 +314,20 @@ const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder(const double* y)
     // Per chunk the least projection a point it did not keep may have: its k-th smallest (infinite
     // when it kept every point).
     std::vector<double> beyond(chunks, std::numeric_limits<double>::infinity());
+    // A first bound for every chunk: the 2k-th smallest, along y, of the last call's candidates. At
+    // least 2k points come before it or are it, so the k smallest of all do too.
+    const std::size_t started = 2 * k;
+    Ranked start{};
+    if (previous_candidates_.size() >= started) {
+        near_ranked_.resize(previous_candidates_.size());
+        for (std::size_t r = 0; r < previous_candidates_.size(); ++r) {
+            near_ranked_[r] = {ProjectionOf(previous_candidates_[r]), previous_candidates_[r], 0};
+        }
+        std::nth_element(near_ranked_.begin(), near_ranked_.begin() + static_cast<std::ptrdiff_t>(started - 1),
+                         near_ranked_.end(), ProjectionOrder{});
+        start = near_ranked_[started - 1];
+    }
+    const bool has_start = previous_candidates_.size() >= started;
     const double* const direction = unscaled_direction_.data();
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
@@ -320,19 +335,22 @@ const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder(const double* y)
         ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
             std::vector<Ranked> smallest;
             smallest.reserve(2 * k);
-            // The k-th smallest kept once the chunk has cut back (nothing before).
-            bool bounded = false;
-            Ranked bound{};
+            // The start, which a candidate may equal, then the k-th smallest kept once the chunk has cut
+            // back, which a candidate must precede.
+            bool bounded = has_start;
+            bool may_equal = has_start;
+            Ranked bound = start;
             const auto cut_back = [&] {
                 std::nth_element(smallest.begin(), smallest.begin() + static_cast<std::ptrdiff_t>(k - 1), smallest.end(),
                                  ProjectionOrder{});
                 smallest.resize(k);
                 bound = smallest[k - 1];
                 bounded = true;
+                may_equal = false;
             };
             for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
                 const Ranked candidate{Projection<D>(point(static_cast<int>(j)), direction, d), static_cast<std::uint32_t>(j), 0};
-                if (bounded && !Before(candidate, bound)) continue;
+                if (bounded && (may_equal ? Before(bound, candidate) : !Before(candidate, bound))) continue;
                 smallest.push_back(candidate);
                 if (smallest.size() == 2 * k) cut_back();
             }
@@ -349,6 +367,8 @@ const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder(const double* y)
         std::copy_n(begin + chunk * k, kept[chunk], begin + packed);
         packed += kept[chunk];
     }
+    previous_candidates_.resize(packed);
+    for (std::size_t r = 0; r < packed; ++r) previous_candidates_[r] = begin[r].index;
     std::nth_element(begin, begin + k, begin + packed, ProjectionOrder{});
     std::sort(begin, begin + k, ProjectionOrder{});
     KeepNeighbourhood(y, begin, packed, *std::min_element(beyond.begin(), beyond.end()));

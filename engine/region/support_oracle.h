@@ -174,6 +174,8 @@ private:
     int near_calls_ = 0;
     // The neighbourhood of the last call of Lowest, and LowestNear's buffer.
     Neighbourhood last_near_;
+    // The last chunk selection's candidates, whose smallest along the next direction bound its chunks.
+    std::vector<std::uint32_t> previous_candidates_;
     std::vector<Ranked> near_ranked_;
 };
 

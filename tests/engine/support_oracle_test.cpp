@@ -184,7 +184,9 @@ TEST(SupportOracle, KeyRadixOrderHoldsPointsOutsideItsSamplesRange) {
 // nearby direction (of any length) is answered from them alone exactly as a whole call answers it, bit
 // for bit, and a direction too far from the call's is refused. Directions are drawn at every distance,
 // many of them just inside the accepted one, where a gap taken too wide would let a point that was not
-// kept into the weighted ranks. Weights of many weighted ranks keep no neighbourhood.
+// kept into the weighted ranks; and whole calls far from the last one (whose candidates start the
+// chunks' selection) hold to every projection sorted. Weights of many weighted ranks keep no
+// neighbourhood.
 TEST(SupportOracle, NeighbourhoodAnswersNearbyDirectionsAsAWholeCallDoes) {
     constexpr int d = 3;
     constexpr int n = 70000;
@@ -222,7 +224,18 @@ TEST(SupportOracle, NeighbourhoodAnswersNearbyDirectionsAsAWholeCallDoes) {
         std::vector<double> near_vertex(d);
         double near_value = 0.0;
         if (!oracle.LowestNear(near, y.data(), near_vertex.data(), near_value)) {
-            ++refused;
+            // A whole call far from the last one, which starts its chunks from the last one's
+            // candidates, against every projection sorted.
+            if (++refused % 8 == 0) {
+                const double whole_value = oracle.Lowest(y.data(), near_vertex.data());
+                const Reference expected = Lowest(d, points, weights, y);
+                ASSERT_NEAR(whole_value, static_cast<double>(expected.value), 1e-12 * stretch) << "trial " << trial;
+                for (int i = 0; i < d; ++i) {
+                    ASSERT_NEAR(near_vertex[static_cast<std::size_t>(i)],
+                                static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]), 1e-12)
+                        << "trial " << trial;
+                }
+            }
             continue;
         }
         ++answered;
