@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/region/engine_region.h"
-#include "engine/region/exact_weights.h"
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/legacy/point.h"
 #include "support/oracle_problem.h"
@@ -171,11 +169,11 @@ CallersProblem AsCallerHoldsIt(const RandomProblem& problem) {
     return held;
 }
 
-SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
+Outcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
     return SolveInMemory(AsCallerHoldsIt(problem), method);
 }
 
-SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
+Outcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
     kelvani_problem given{};
     given.dimension = problem.dimension;
     given.objective = problem.objective.data();
@@ -188,7 +186,7 @@ SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
     options.method = method == SolveMethod::kWalk ? KELVANI_METHOD_WALK : KELVANI_METHOD_EXACT;
     kelvani_result result;
     kelvani_solve(&given, &options, &result);
-    SolveOutcome outcome;
+    Outcome outcome;
     switch (result.status) {
         case KELVANI_OPTIMAL: outcome.status = kOptimal; break;
         case KELVANI_UNLIMITED: outcome.status = kUnlimited; break;
@@ -196,22 +194,16 @@ SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
         default: {
             const std::string error = result.error;
             kelvani_result_free(&result);
-            throw Error("the benchmark's solve failed: " + error);
+            throw SolveError("the benchmark's solve failed: " + error);
         }
     }
     if (result.x != nullptr) outcome.x.assign(result.x, result.x + result.dimension);
     outcome.passes = result.passes;
     outcome.oracle_calls = result.oracle_calls;
+    outcome.sample_calls = result.sample_calls;
     outcome.certificate = result.certificate;
     kelvani_result_free(&result);
     return outcome;
-}
-
-SolveOutcome SolveOnItsRegion(const CallersProblem& problem) {
-    SolveLimits unlimited;
-    EngineRegion region = RegionOf(problem.dimension, problem.points.data(),
-                                   ExactWeights(problem.kind, problem.alpha, problem.point_count, {}), unlimited);
-    return SolveOnRegion(region, problem.objective, problem.rhs, unlimited);
 }
 
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem) {

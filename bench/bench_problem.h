@@ -57,13 +57,8 @@ CallersProblem PlacedCallersProblem(const std::string& kind, float alpha, int d,
 // Solves the problem through kelvani_solve without keep_facets; the thread limit is the caller's task
 // arena. The first form times the solve alone, as the peer's times are taken on a problem built first;
 // the second builds the caller's arrays too (the memory benchmark counts them).
-SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method = SolveMethod::kExact);
-SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
-
-// The exact solve of the problem on the region built from the caller's arrays, without the entry: the
-// entry's oracle calls, and the calls answered from part of the cloud, which the C result does not
-// carry.
-SolveOutcome SolveOnItsRegion(const CallersProblem& problem);
+Outcome SolveInMemory(const CallersProblem& problem, SolveMethod method = SolveMethod::kExact);
+Outcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
 
 // The same problem for the LP peer: the engine's data and weights in double precision.
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem);

@@ -15,8 +15,8 @@
 //
 //   - Kelvani's exact method on all cores and on one thread (kelvani_solve on the caller's arrays, built
 //     beforehand as the peers' problems are), with its support-oracle calls that passed over every
-//     point and, from one further metered run, its peak memory (the caller's arrays counted) and its
-//     calls answered from part of the cloud (sample calls);
+//     point, those answered from part of the cloud (sample calls) and, from one further metered run,
+//     its peak memory (the caller's arrays counted);
 //   - Kelvani's walk method on all cores, up to n = --walk-max-n (the walk is slow on large clouds);
 //   - the peer: GLPK on the dual over the region's vertices by column generation as a competent user
 //     writes it (fair_peer.h: the points in one flat array, the weights sorted once a solve, buffers
@@ -55,7 +55,7 @@
 #include "bench/bench_problem.h"
 #include "bench/budgeted_run.h"
 #include "bench/fair_peer.h"
-#include "interface/thread_limit.h"
+#include "engine/solve/thread_limit.h"
 #include "support/lp_oracle.h"
 
 namespace {
@@ -132,7 +132,7 @@ Sample Timed(const std::function<Sample()>& once) {
     return sample;
 }
 
-Sample SampleOf(const kelvani::SolveOutcome& outcome, const RandomProblem& problem) {
+Sample SampleOf(const kelvani::Outcome& outcome, const RandomProblem& problem) {
     Sample sample;
     sample.passes = outcome.passes;
     sample.oracle_calls = outcome.oracle_calls;
@@ -147,7 +147,7 @@ Sample SampleOf(const kelvani::SolveOutcome& outcome, const RandomProblem& probl
 Sample MeasureKelvani(const RandomProblem& problem, const CallersProblem& held, kelvani::SolveMethod method,
                       int threads) {
     const Clock::time_point start = Clock::now();
-    const kelvani::SolveOutcome outcome = kelvani::WithThreadLimit(threads, [&] { return SolveInMemory(held, method); });
+    const kelvani::Outcome outcome = kelvani::WithThreadLimit(threads, [&] { return SolveInMemory(held, method); });
     const double seconds = Seconds(start);
     Sample sample = SampleOf(outcome, problem);
     sample.seconds = seconds;
@@ -155,20 +155,13 @@ Sample MeasureKelvani(const RandomProblem& problem, const CallersProblem& held, 
 }
 
 // The peak memory of one exact solve on all cores, the caller's arrays built inside the count (counting
-// slows a solve down, so timed runs do without it); and the calls answered from part of the cloud,
-// which the C result does not carry, from the same solve on its region.
-Sample MeterKelvani(const RandomProblem& problem, const CallersProblem& held) {
+// slows a solve down, so timed runs do without it).
+Sample MeterKelvani(const RandomProblem& problem) {
     StartAllocationMetering();
-    const kelvani::SolveOutcome outcome = SolveInMemory(problem, kelvani::SolveMethod::kExact);
+    const kelvani::Outcome outcome = SolveInMemory(problem, kelvani::SolveMethod::kExact);
     const std::size_t peak = StopAllocationMetering();
     Sample sample = SampleOf(outcome, problem);
     sample.peak_bytes = peak;
-    const kelvani::SolveOutcome counted = SolveOnItsRegion(held);
-    if (counted.oracle_calls != outcome.oracle_calls || counted.status != outcome.status) {
-        throw std::runtime_error("the solve on its region took " + std::to_string(counted.oracle_calls) +
-                                 " oracle calls, kelvani_solve " + std::to_string(outcome.oracle_calls));
-    }
-    sample.sample_calls = counted.sample_calls;
     return sample;
 }
 
@@ -433,17 +426,14 @@ void RunCase(const Cell& cell, const Case& c, int repeats, double budget, int wa
     const Side walk = n <= walk_max_n ? sides[4] : Side{"walk, all cores", false, {}};
     Side metered{"exact, metered", false, {}};
     if (all_cores.timed()) {
-        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem, held); });
+        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem); });
     }
 
     char name[112];
     std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d, %s", region.kind.c_str(), region.alpha, d, n, c.name.c_str());
     char memory[32] = "-";
-    char sample_calls[32] = "-";
-    if (metered.timed()) {
-        std::snprintf(memory, sizeof memory, "%.2f", metered.runs.samples.front().peak_bytes / 1048576.0);
-        std::snprintf(sample_calls, sizeof sample_calls, "%d", metered.runs.samples.front().sample_calls);
-    }
+    if (metered.timed()) std::snprintf(memory, sizeof memory, "%.2f", metered.runs.samples.front().peak_bytes / 1048576.0);
+    const std::string sample_calls = all_cores.timed() ? std::to_string(all_cores.runs.samples.front().sample_calls) : "-";
 
     const Ratio all_ratio = RatioOf(all_cores, peer, budget);
     const Ratio one_ratio = RatioOf(one_thread, peer, budget);

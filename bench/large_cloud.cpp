@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
                     held.kind = region.kind;
                     held.alpha = AlphaAsWritten(region.alpha);
                     double best = 1e300;
-                    kelvani::SolveOutcome outcome;
+                    kelvani::Outcome outcome;
                     for (int r = 0; r < repeats; ++r) {
                         const Clock::time_point start = Clock::now();
                         outcome = SolveInMemory(held);

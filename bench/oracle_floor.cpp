@@ -27,7 +27,7 @@
 #include "engine/region/engine_region.h"
 #include "engine/region/exact_weights.h"
 #include "engine/region/side_by_side.h"
-#include "interface/thread_limit.h"
+#include "engine/solve/thread_limit.h"
 
 namespace {
 

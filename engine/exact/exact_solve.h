@@ -41,7 +41,7 @@ struct ExactAnswer {
 };
 
 // Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws
-// kelvani::Error when the column generation does not converge or the LP solver fails. Every oracle
+// SolveError when the column generation does not converge or the LP solver fails. Every oracle
 // call of the column generation is a step of `limits`, which may stop the solve.
 ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits);
 
