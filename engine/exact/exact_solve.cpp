@@ -152,8 +152,6 @@ void TakeCombination(const RayMaster& master, double radius, ExactAnswer& answer
     }
 }
 
-ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits);
-
 // The region is the origin alone: every a . x is 0.
 ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
     ExactAnswer answer;
@@ -169,17 +167,7 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
     return answer;
 }
 
-}  // namespace
-
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
-    const int near_calls_before = oracle.near_calls();
-    ExactAnswer answer = GenerateAnswer(oracle, c, b, limits);
-    answer.sample_calls = oracle.near_calls() - near_calls_before;
-    return answer;
-}
-
-namespace {
-
+// The answer of the column generation on the oracle's region.
 ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
@@ -273,4 +261,12 @@ ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, 
 }
 
 }  // namespace
+
+ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+    const int near_calls_before = oracle.near_calls();
+    ExactAnswer answer = GenerateAnswer(oracle, c, b, limits);
+    answer.sample_calls = oracle.near_calls() - near_calls_before;
+    return answer;
+}
+
 }  // namespace kelvani

@@ -17,9 +17,10 @@
 // every rank by keys that stand in for the projections (16 bytes a point on small clouds, at most 12 on
 // large ones); large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
 // projections' range, and only the buckets that hold the end of a run are ordered; large clouds of few
-// weighted ranks (geometrical) select each chunk's smallest as they project it. Projections, orders and sums run side
-// by side on large clouds, in fixed chunks whose partial results are combined in chunk order. The
-// value is the summed vertex's projection.
+// weighted ranks (geometrical) select each chunk's smallest as they project it, and keep those as the
+// call's neighbourhood, which answers nearby directions without a pass over the rest. Projections,
+// orders and sums run side by side on large clouds, in fixed chunks whose partial results are combined
+// in chunk order. The value is the summed vertex's projection.
 #pragma once
 
 #include <cstddef>
@@ -62,7 +63,7 @@ public:
     // The points a call of Lowest kept near the weighted ranks along its direction y0: on the chunk
     // selection's path each chunk's k smallest projections, y0 made a unit vector, and the least gap,
     // along it, between the k-th smallest projection of all and any point not kept (each such point
-    // projects to its chunk's k-th smallest or more; infinite when every point is kept).
+    // projects to at least the bound its chunk kept under; infinite when every point is kept).
     // Along a direction whose unit vector lies within gap / (2 radius) of y0's, less the rounding, no
     // point moves by half the gap, so none that was not kept can take a weighted rank: the kept points
     // alone answer Lowest there. Empty where the weights keep none (only large clouds of few weighted
@@ -172,9 +173,9 @@ private:
     std::vector<std::size_t> outside_;
     int calls_ = 0;
     int near_calls_ = 0;
-    // The neighbourhood of the last call of Lowest, and LowestNear's buffer.
+    // The neighbourhood of the last call of Lowest; the last chunk selection's candidates, whose
+    // smallest along the next direction bound its chunks; and LowestNear's buffer.
     Neighbourhood last_near_;
-    // The last chunk selection's candidates, whose smallest along the next direction bound its chunks.
     std::vector<std::uint32_t> previous_candidates_;
     std::vector<Ranked> near_ranked_;
 };
