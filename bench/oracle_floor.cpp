@@ -7,7 +7,9 @@
 // For every kind, d and n (the grid's hit cloud, bench_problem.h), on one thread and on all cores:
 //   - one read pass: every coordinate of the points summed, in the oracle's fixed chunks side by side,
 //     which is the least any call that looks at every point costs;
-//   - one oracle call, along the objective turned round (where a solve of the cloud ends up asking);
+//   - one oracle call, along the objective turned round (where a solve of the cloud ends up asking),
+//     each after an untimed call along the objective itself, so that no call starts from the last
+//     one's points (the geometrical selection bounds its chunks by them);
 //   - a whole exact solve through kelvani_solve, its oracle calls, and what it spends beyond its calls'
 //     oracle time, per call (the master, the certificate's arithmetic, set-up), as the fixed cost of a
 //     call.
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
                 kelvani::SolveLimits unlimited;
                 kelvani::EngineRegion engine_region = kelvani::RegionOf(
                     d, held.points.data(), kelvani::ExactWeights(held.kind, held.alpha, n, {}), unlimited);
-                std::vector<double> direction = engine_region.ScaledPoint(held.objective);
+                const std::vector<double> away = engine_region.ScaledPoint(held.objective);
+                std::vector<double> direction = away;
                 for (double& y : direction) y = -y;
                 std::vector<double> vertex(static_cast<std::size_t>(d));
                 for (const int threads : {1, 0}) {
@@ -109,9 +112,14 @@ int main(int argc, char** argv) {
                         return MinimumSeconds(repeats, [&] { sink = sink + ReadPass(held.points, d); });
                     });
                     const double call = kelvani::WithThreadLimit(threads, [&] {
-                        return MinimumSeconds(repeats, [&] {
-                            sink = sink + engine_region.oracle.Lowest(direction.data(), vertex.data());
-                        });
+                        double least = 1e300;
+                        for (int r = 0; r < repeats; ++r) {
+                            sink = sink + engine_region.oracle.Lowest(away.data(), vertex.data());
+                            least = std::min(least, MinimumSeconds(1, [&] {
+                                sink = sink + engine_region.oracle.Lowest(direction.data(), vertex.data());
+                            }));
+                        }
+                        return least;
                     });
                     int calls = 0;
                     const double solve = kelvani::WithThreadLimit(threads, [&] {
