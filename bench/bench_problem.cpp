@@ -27,16 +27,25 @@ private:
 
 }  // namespace
 
-RandomProblem PlacedProblem(const std::string& kind, float alpha, int d, int n, Placement placement,
-                            std::uint64_t seed) {
+// The double a user writes for the problem's alpha: the decimal that names the float (0.1 for 0.1f).
+// The float widened would be another alpha: 1 / 0.1f in double is 9.99999985, so ECH would take 9
+// points per hull where the problem (and the peer) take 10.
+double AlphaAsWritten(float alpha) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, alpha);
+    *written.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
+
+namespace {
+
+// Draws the problem's objective into `problem` and hands every point's single-precision coordinates to
+// add(coordinates), one point after another.
+template <typename Add>
+void DrawPlaced(int d, int n, Placement placement, std::uint64_t seed, RandomProblem& problem, const Add& add) {
     Uniform uniform(seed * 1000003u + static_cast<std::uint64_t>(d) * 1009u + static_cast<std::uint64_t>(n));
     const auto size = static_cast<std::size_t>(d);
-    RandomProblem problem;
-    problem.dimension = d;
-    problem.kind = kind;
-    problem.alpha = alpha;
-    problem.rhs = 1.0f;
-    problem.placement = placement;
 
     std::vector<double> c(size);
     double length = 0.0;
@@ -89,18 +98,52 @@ RandomProblem PlacedProblem(const std::string& kind, float alpha, int d, int n, 
             centre[i] = 1.5 * radius * (back * c[i] / length + aside * across[i] / norm);
         }
     }
+    std::vector<double> u(size);
+    std::vector<float> coordinates(size);
     for (int j = 0; j < n; ++j) {
-        std::vector<double> u(size);
         for (double& x : u) x = uniform(-1, 1) + uniform(-1, 1) + uniform(-1, 1);
-        Point p(d);
         for (std::size_t i = 0; i < size; ++i) {
             double coordinate = centre[i];
             for (std::size_t k = 0; k < size; ++k) coordinate += shear[i][k] * u[k];
-            p.coordinates[i] = static_cast<float>(coordinate);
+            coordinates[i] = static_cast<float>(coordinate);
         }
-        problem.points.push_back(std::move(p));
+        add(coordinates);
     }
+}
+
+}  // namespace
+
+RandomProblem PlacedProblem(const std::string& kind, float alpha, int d, int n, Placement placement,
+                            std::uint64_t seed) {
+    RandomProblem problem;
+    problem.dimension = d;
+    problem.kind = kind;
+    problem.alpha = alpha;
+    problem.rhs = 1.0f;
+    problem.placement = placement;
+    DrawPlaced(d, n, placement, seed, problem, [&](const std::vector<float>& coordinates) {
+        Point p(d);
+        p.coordinates = coordinates;
+        problem.points.push_back(std::move(p));
+    });
     return problem;
+}
+
+CallersProblem PlacedCallersProblem(const std::string& kind, float alpha, int d, int n, Placement placement,
+                                    std::uint64_t seed) {
+    RandomProblem drawn;
+    CallersProblem held;
+    held.points.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(d));
+    DrawPlaced(d, n, placement, seed, drawn, [&](const std::vector<float>& coordinates) {
+        held.points.insert(held.points.end(), coordinates.begin(), coordinates.end());
+    });
+    held.dimension = d;
+    held.point_count = n;
+    held.kind = kind;
+    held.alpha = AlphaAsWritten(alpha);
+    held.objective.assign(drawn.objective.begin(), drawn.objective.end());
+    held.rhs = 1.0;
+    return held;
 }
 
 RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n, std::uint64_t seed) {
@@ -112,19 +155,6 @@ ProcessAg BuildEngine(const RandomProblem& problem) {
                      problem.points, {});
 }
 
-namespace {
-
-// The double a user writes for the problem's alpha: the decimal that names the float (0.1 for 0.1f).
-// The float widened would be another alpha: 1 / 0.1f in double is 9.99999985, so ECH would take 9
-// points per hull where the problem (and the peer) take 10.
-double AlphaAsWritten(float alpha) {
-    char text[32];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, alpha);
-    *written.ptr = '\0';
-    return std::strtod(text, nullptr);
-}
-
-}  // namespace
 
 CallersProblem AsCallerHoldsIt(const RandomProblem& problem) {
     CallersProblem held;
@@ -170,6 +200,7 @@ Outcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
     if (result.x != nullptr) outcome.x.assign(result.x, result.x + result.dimension);
     outcome.passes = result.passes;
     outcome.oracle_calls = result.oracle_calls;
+    outcome.sample_calls = result.sample_calls;
     outcome.certificate = result.certificate;
     kelvani_result_free(&result);
     return outcome;

@@ -32,6 +32,9 @@ RandomProblem FeasibleProblem(const std::string& kind, float alpha, int d, int n
 // The engine a solve of the problem works on: the data sorted and the region's weights derived.
 ProcessAg BuildEngine(const RandomProblem& problem);
 
+// The double a user writes for a float alpha: the decimal that names the float (0.1 for 0.1f).
+double AlphaAsWritten(float alpha);
+
 // The problem as a caller of kelvani_solve holds it: its points as one array of doubles, its objective
 // in doubles and alpha as the decimal that names the float.
 struct CallersProblem {
@@ -44,6 +47,12 @@ struct CallersProblem {
     double rhs = 0.0;
 };
 CallersProblem AsCallerHoldsIt(const RandomProblem& problem);
+
+// PlacedProblem as its caller holds it, drawn straight into the caller's arrays (the same numbers as
+// AsCallerHoldsIt(PlacedProblem(...)), without the points' copy as Point values): for clouds of 10^8
+// points.
+CallersProblem PlacedCallersProblem(const std::string& kind, float alpha, int d, int n, Placement placement,
+                                    std::uint64_t seed = 1);
 
 // Solves the problem through kelvani_solve without keep_facets; the thread limit is the caller's task
 // arena. The first form times the solve alone, as the peer's times are taken on a problem built first;

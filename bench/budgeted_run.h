@@ -16,7 +16,8 @@ struct Sample {
     int status = 0;               // the solve's outcome code
     double value = 0.0;           // the optimal objective value c . x (outcome optimal only)
     int passes = 0;               // passes of the facet walk (the library only)
-    int oracle_calls = 0;         // calls of the support oracle (the library only)
+    int oracle_calls = 0;         // calls of the support oracle that passed over every point (the library only)
+    int sample_calls = 0;         // and those answered from part of the cloud
     std::size_t peak_bytes = 0;   // peak memory held through operator new (the library only)
 };
 

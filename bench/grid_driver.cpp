@@ -1,34 +1,41 @@
-// Whole solves side by side with an LP peer over a grid of region kinds, dimensions, cloud sizes and
+// Whole solves side by side with two LP peers over a grid of region kinds, dimensions, cloud sizes and
 // placements of the cloud.
 //
 //   kelvani_grid_driver [--budget SECONDS] [--repeats R] [--dims 2,3,5]
 //                       [--sizes 100,1000,10000,100000,1000000] [--large-dims 3]
+//                       [--wide-dims 12,20,40] [--wide-size 100000] [--no-wide]
 //                       [--kinds zonoid,ECH,ECH*,geometrical] [--cases hit,miss,inside]
 //                       [--walk-max-n N]
 //
 // A cell is one region kind, d and n; sizes of 10^6 points and more run only at the dimensions
-// --large-dims names. Each cell has up to three cases, one generated problem each (bench_problem.h):
-// a cloud the objective ray enters (hit: an optimum), one beside the ray (miss: unlimited) and one
-// around the origin (inside: no solution, as b = 1). Every case is timed for
+// --large-dims names, and the dimensions --wide-dims names run at --wide-size points only, as rows of
+// their own. Each cell has up to three cases, one generated problem each (bench_problem.h): a cloud
+// the objective ray enters (hit: an optimum), one beside the ray (miss: unlimited) and one around the
+// origin (inside: no solution, as b = 1). Every case is timed for
 //
 //   - Kelvani's exact method on all cores and on one thread (kelvani_solve on the caller's arrays, built
-//     beforehand as the peer's problem is), with its support-oracle calls and, from one further metered
-//     run, its peak memory (the caller's arrays counted);
+//     beforehand as the peers' problems are), with its support-oracle calls that passed over every
+//     point, those answered from part of the cloud (sample calls) and, from one further metered run,
+//     its peak memory (the caller's arrays counted);
 //   - Kelvani's walk method on all cores, up to n = --walk-max-n (the walk is slow on large clouds);
-//   - the peer: GLPK on the dual over the region's vertices by column generation, each pricing step
-//     one sort of the projections (tests/support/lp_oracle.h), single-threaded, on the engine's data
-//     and weights.
+//   - the peer: GLPK on the dual over the region's vertices by column generation as a competent user
+//     writes it (fair_peer.h: the points in one flat array, the weights sorted once a solve, buffers
+//     reused, each pricing a selection of the weighted ranks and a sort of those alone),
+//     single-threaded, on the engine's data and weights;
+//   - the old peer: the same column generation with the judge's pricing (tests/support/lp_oracle.h:
+//     one sort of every projection at each step, on a normalised copy of the problem), for reference.
 //
 // Each side prints the median of up to R samples, taken round by round (one sample of every side a
 // round, so that all sides meet the machine in the same state); a sample shorter than 20 ms is the
 // mean of as many warm runs as fill 20 ms. A side whose first sample does not finish within the budget
-// is capped (budgeted_run.h). The peer's status must be the one the placement makes, and every
-// Kelvani side must agree with the peer: the same status, and c . x within 1e-6 relative when optimal
-// (1e-4 for the walk's single-precision answers);
-// a row that does not is marked and listed at the end. So are the cells that miss their speed targets:
-// all cores at most 1, 0.5, 0.2 and 0.1 times the peer at n = 10^2, 10^3, 10^4 and 10^5 and more, and
-// one thread at most 0.2 times the peer from n = 10^5 up. The output is Markdown: one table row per
-// case as it finishes, then the geometric means of the ratios per n, then the lists.
+// is capped (budgeted_run.h). The peers' status must be the one the placement makes, the two peers must
+// agree (the same status, c . x within 1e-6 relative when optimal), and every Kelvani side must agree
+// with the peer: the same status, and c . x within 1e-6 relative when optimal (1e-4 for the walk's
+// single-precision answers); a row that does not is marked and listed at the end. So are the cells
+// that miss their targets against the peer: all cores at most 0.7, 0.3, 0.1 and 0.05 times the peer at
+// n = 10^2, 10^3, 10^4 and 10^5 and more, one thread at most 0.15 times the peer from n = 10^5 up, and
+// for the --wide-dims rows at most 10 d oracle calls. The output is Markdown: one
+// table row per case as it finishes, then the geometric means of the ratios per n, then the lists.
 #include <sched.h>
 
 #include <CLI/CLI.hpp>
@@ -47,6 +54,7 @@
 #include "bench/allocation_meter.h"
 #include "bench/bench_problem.h"
 #include "bench/budgeted_run.h"
+#include "bench/fair_peer.h"
 #include "engine/solve/thread_limit.h"
 #include "support/lp_oracle.h"
 
@@ -77,15 +85,18 @@ constexpr int kLargeSize = 1000000;
 
 // The most Kelvani's median on all cores may be as a share of the peer's, by cloud size.
 double TargetRatio(int n) {
-    if (n >= 100000) return 0.1;
-    if (n >= 10000) return 0.2;
-    if (n >= 1000) return 0.5;
-    return 1.0;
+    if (n >= 100000) return 0.05;
+    if (n >= 10000) return 0.1;
+    if (n >= 1000) return 0.3;
+    return 0.7;
 }
 
 // The same for one thread, which has a target from this size up.
 constexpr int kOneThreadTargetSize = 100000;
-constexpr double kOneThreadTarget = 0.2;
+constexpr double kOneThreadTarget = 0.15;
+
+// The most oracle calls a wide row (d in the tens) may take, per dimension.
+constexpr int kWideCallsPerDimension = 10;
 
 // Optimal values agree when within this share of the peer's: the exact solve's, and the walk's, whose
 // answers carry single-precision arithmetic (they are certified to 1e-5 of the exact optimum).
@@ -125,6 +136,7 @@ Sample SampleOf(const kelvani::Outcome& outcome, const RandomProblem& problem) {
     Sample sample;
     sample.passes = outcome.passes;
     sample.oracle_calls = outcome.oracle_calls;
+    sample.sample_calls = outcome.sample_calls;
     sample.status = outcome.status;
     for (std::size_t i = 0; i < outcome.x.size(); ++i) sample.value += double{problem.objective[i]} * outcome.x[i];
     return sample;
@@ -153,9 +165,10 @@ Sample MeterKelvani(const RandomProblem& problem) {
     return sample;
 }
 
-Sample MeasurePeer(const kelvani::testsupport::LpProblem& lp) {
+template <typename Problem, typename Solver>
+Sample MeasurePeer(const Problem& lp, const Solver& solve) {
     const Clock::time_point start = Clock::now();
-    const kelvani::testsupport::LpAnswer answer = kelvani::testsupport::SolveByColumnGeneration(lp);
+    const kelvani::testsupport::LpAnswer answer = solve(lp);
     Sample sample;
     sample.seconds = Seconds(start);
     sample.status = answer.status == kelvani::testsupport::LpStatus::kOptimal     ? kelvani::kOptimal
@@ -268,45 +281,56 @@ Ratio RatioOf(const Side& ours, const Side& peer, double budget) {
     return ratio;
 }
 
-// What is wrong with a case's answers, one line each: the peer's status against the placement's, and
-// every run of every Kelvani side against the peer (against the placement when the peer has no
-// answer). Failed runs are listed too.
-std::vector<std::string> Disagreements(const Case& c, const Side& peer, const std::vector<const Side*>& ours) {
+// What is wrong with a case's answers, one line each: the peers' status against the placement's, the
+// peer against the old peer, and every run of every Kelvani side against the peer (against the old
+// peer when the peer has no answer, against the placement when neither has). Failed runs are listed
+// too.
+std::vector<std::string> Disagreements(const Case& c, const Side& peer, const Side& old_peer,
+                                       const std::vector<const Side*>& ours) {
     std::vector<std::string> lines;
     const auto failure = [&](const Side& side) {
         if (side.run && !side.runs.failure.empty()) lines.push_back(side.name + " failed: " + side.runs.failure);
     };
     failure(peer);
-    int reference = c.expected;
-    double value = 0.0;
-    if (peer.timed()) {
-        const Sample& answer = peer.runs.samples.front();
-        reference = answer.status;
-        value = answer.value;
+    failure(old_peer);
+    for (const Side* side : {&peer, &old_peer}) {
+        if (!side->timed()) continue;
+        const Sample& answer = side->runs.samples.front();
         if (answer.status != c.expected) {
-            lines.push_back(std::string("peer: ") + StatusName(answer.status) + ", the placement makes " +
+            lines.push_back(side->name + ": " + StatusName(answer.status) + ", the placement makes " +
                             StatusName(c.expected));
         }
     }
+    const Side* judge = peer.timed() ? &peer : old_peer.timed() ? &old_peer : nullptr;
+    int reference = judge != nullptr ? judge->runs.samples.front().status : c.expected;
+    const double value = judge != nullptr ? judge->runs.samples.front().value : 0.0;
+    const auto disagreement = [&](const Side& side, double tolerance) -> std::string {
+        char text[200];
+        for (const Sample& sample : side.runs.samples) {
+            if (sample.status != reference) {
+                std::snprintf(text, sizeof text, "%s: %s, %s %s", side.name.c_str(), StatusName(sample.status),
+                              judge != nullptr ? judge->name.c_str() : "the placement (no peer answer)",
+                              StatusName(reference));
+                return text;
+            }
+            if (reference == kelvani::kOptimal && judge != nullptr &&
+                !(std::fabs(sample.value - value) <= tolerance * std::fabs(value))) {
+                std::snprintf(text, sizeof text, "%s: c . x = %.12g, %s %.12g (relative %.2g)", side.name.c_str(),
+                              sample.value, judge->name.c_str(), value, std::fabs(sample.value - value) / std::fabs(value));
+                return text;
+            }
+        }
+        return {};
+    };
+    if (judge == &peer && old_peer.timed()) {
+        const std::string line = disagreement(old_peer, kValueTolerance);
+        if (!line.empty()) lines.push_back(line);
+    }
     for (const Side* side : ours) {
         failure(*side);
-        for (const Sample& sample : side->runs.samples) {
-            char text[160];
-            if (sample.status != reference) {
-                std::snprintf(text, sizeof text, "%s: %s, %s %s", side->name.c_str(), StatusName(sample.status),
-                              peer.timed() ? "the peer" : "the placement (no peer answer)", StatusName(reference));
-            } else if (reference == kelvani::kOptimal && peer.timed() &&
-                       !(std::fabs(sample.value - value) <=
-                         (side->name.rfind("walk", 0) == 0 ? kWalkValueTolerance : kValueTolerance) * std::fabs(value))) {
-                std::snprintf(text, sizeof text, "%s: c . x = %.12g, the peer %.12g (relative %.2g)",
-                              side->name.c_str(), sample.value, value,
-                              std::fabs(sample.value - value) / std::fabs(value));
-            } else {
-                continue;
-            }
-            lines.push_back(text);
-            break;  // one line per side
-        }
+        const std::string line =
+            disagreement(*side, side->name.rfind("walk", 0) == 0 ? kWalkValueTolerance : kValueTolerance);
+        if (!line.empty()) lines.push_back(line);
     }
     return lines;
 }
@@ -315,6 +339,7 @@ std::vector<std::string> Disagreements(const Case& c, const Side& peer, const st
 struct RatioLog {
     std::vector<double> all_cores;
     std::vector<double> one_thread;
+    std::vector<double> all_cores_old;
     int bounded = 0;  // ratios left out as only bounds (a side capped) or missing (a side failed)
 };
 
@@ -345,24 +370,153 @@ std::vector<Named> Selected(const std::vector<Named>& all, const std::vector<std
     return chosen;
 }
 
+
+// One cell of the grid to run: a kind, d and n, and whether it is a wide row (d in the tens).
+struct Cell {
+    Region region;
+    int d;
+    int n;
+    bool wide;
+};
+
+struct Findings {
+    std::map<int, std::map<std::string, RatioLog>> ratios;  // by n, then case (the wide rows apart)
+    std::vector<std::string> missed, capped, failures;
+};
+
+std::string CallsText(const Side& side) {
+    if (!side.timed()) return "-";
+    return std::to_string(side.runs.samples.front().oracle_calls);
+}
+
+// Times one case of a cell, prints its row and notes what it found.
+void RunCase(const Cell& cell, const Case& c, int repeats, double budget, int walk_max_n, Findings& findings) {
+    const Region& region = cell.region;
+    const int d = cell.d;
+    const int n = cell.n;
+    const RandomProblem problem = PlacedProblem(region.kind, region.alpha, d, n, c.placement);
+    const CallersProblem held = AsCallerHoldsIt(problem);
+    // The peers' problems are built in their own measuring processes: building them runs the
+    // library's threads, which a process forked after them would lack.
+    std::optional<kelvani::testsupport::LpProblem> old_lp;
+    std::optional<FlatLpProblem> flat_lp;
+    using kelvani::SolveMethod;
+    std::vector<TimedSide> timed_sides = {
+        {"exact, all cores", [&] { return Timed([&] { return MeasureKelvani(problem, held, SolveMethod::kExact, 0); }); }},
+        {"exact, 1 thread", [&] { return Timed([&] { return MeasureKelvani(problem, held, SolveMethod::kExact, 1); }); }},
+        {"peer",
+         [&] {
+             if (!flat_lp) flat_lp = Flattened(LpPeerProblem(problem));
+             return Timed([&] { return MeasurePeer(*flat_lp, SolveByFairColumnGeneration); });
+         }},
+        {"old peer", [&] {
+             if (!old_lp) old_lp = LpPeerProblem(problem);
+             return Timed([&] { return MeasurePeer(*old_lp, kelvani::testsupport::SolveByColumnGeneration); });
+         }}};
+    if (n <= walk_max_n) {
+        timed_sides.push_back({"walk, all cores", [&] {
+                                   return Timed([&] { return MeasureKelvani(problem, held, SolveMethod::kWalk, 0); });
+                               }});
+    }
+    std::vector<Side> sides = MeasureInRounds(timed_sides, repeats, budget);
+    const Side& all_cores = sides[0];
+    const Side& one_thread = sides[1];
+    const Side& peer = sides[2];
+    const Side& old_peer = sides[3];
+    const Side walk = n <= walk_max_n ? sides[4] : Side{"walk, all cores", false, {}};
+    Side metered{"exact, metered", false, {}};
+    if (all_cores.timed()) {
+        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem); });
+    }
+
+    char name[112];
+    std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d, %s", region.kind.c_str(), region.alpha, d, n, c.name.c_str());
+    char memory[32] = "-";
+    if (metered.timed()) std::snprintf(memory, sizeof memory, "%.2f", metered.runs.samples.front().peak_bytes / 1048576.0);
+    const std::string sample_calls = all_cores.timed() ? std::to_string(all_cores.runs.samples.front().sample_calls) : "-";
+
+    const Ratio all_ratio = RatioOf(all_cores, peer, budget);
+    const Ratio one_ratio = RatioOf(one_thread, peer, budget);
+    const Ratio old_ratio = RatioOf(all_cores, old_peer, budget);
+    if (!cell.wide) {
+        RatioLog& log = findings.ratios[n][c.name];
+        if (all_ratio.kind == Ratio::kExact) log.all_cores.push_back(all_ratio.value);
+        if (one_ratio.kind == Ratio::kExact) log.one_thread.push_back(one_ratio.value);
+        if (old_ratio.kind == Ratio::kExact) log.all_cores_old.push_back(old_ratio.value);
+        if (all_ratio.kind != Ratio::kExact || one_ratio.kind != Ratio::kExact) ++log.bounded;
+    }
+
+    std::vector<std::string> misses;
+    char target[64];
+    if (cell.wide) {
+        const int most_calls = kWideCallsPerDimension * d;
+        if (all_cores.timed() && all_cores.runs.samples.front().oracle_calls > most_calls) {
+            std::snprintf(target, sizeof target, " (target %d)", most_calls);
+            misses.push_back("oracle calls " + CallsText(all_cores) + target);
+        }
+    } else {
+        if (all_ratio.Misses(TargetRatio(n))) {
+            std::snprintf(target, sizeof target, " (target %g)", TargetRatio(n));
+            misses.push_back("all cores / peer " + all_ratio.Text() + target);
+        }
+        if (n >= kOneThreadTargetSize && one_ratio.Misses(kOneThreadTarget)) {
+            std::snprintf(target, sizeof target, " (target %g)", kOneThreadTarget);
+            misses.push_back("1 thread / peer " + one_ratio.Text() + target);
+        }
+    }
+    const bool judged = cell.wide ? all_cores.timed() : all_ratio.kind != Ratio::kNone;
+    for (const std::string& miss : misses) findings.missed.push_back(std::string(name) + ": " + miss);
+
+    const std::vector<const Side*> kelvani_sides = {&all_cores, &one_thread, &metered, &walk};
+    for (const Side* side : kelvani_sides) {
+        if (side->run && side->runs.capped) findings.capped.push_back(std::string(name) + ": " + side->name);
+    }
+    for (const Side* side : {&peer, &old_peer}) {
+        if (side->runs.capped) findings.capped.push_back(std::string(name) + ": " + side->name);
+    }
+    const std::vector<std::string> wrong = Disagreements(c, peer, old_peer, kelvani_sides);
+    for (const std::string& line : wrong) findings.failures.push_back(std::string(name) + ": " + line);
+
+    const Side& answered = peer.timed() ? peer : old_peer;
+    const std::string status = answered.timed() ? StatusName(answered.runs.samples.front().status) : "?";
+    const char* targets = !misses.empty() ? "✗ missed" : judged ? "met" : "-";
+    const char* agrees = !wrong.empty() ? "✗" : answered.timed() ? "yes" : "(no peer answer)";
+    std::cout << "| " << region.kind << " | " << region.alpha << " | " << d << " | " << n << " | " << c.name << " | "
+              << status << " | " << SecondsText(all_cores, budget) << " | " << SecondsText(one_thread, budget) << " | "
+              << CallsText(all_cores) << " | " << sample_calls << " | " << memory << " | " << SecondsText(walk, budget)
+              << " | " << SecondsText(peer, budget) << " | " << SecondsText(old_peer, budget) << " | "
+              << all_ratio.Text() << " | " << one_ratio.Text() << " | " << old_ratio.Text() << " | " << targets
+              << " | " << agrees << " |" << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Times Kelvani's whole solves against an LP peer over a grid of problems."};
+    CLI::App app{"Times Kelvani's whole solves against two LP peers over a grid of problems."};
     double budget = 30.0;
     int repeats = 5;
     std::vector<int> dims = {2, 3, 5};
     std::vector<int> sizes = {100, 1000, 10000, 100000, 1000000};
     std::vector<int> large_dims = {3};
+    std::vector<int> wide_dims = {12, 20, 40};
+    int wide_size = 100000;
     std::vector<std::string> kind_names;
     std::vector<std::string> case_names;
     int walk_max_n = 10000;
     app.add_option("--budget", budget, "seconds each side may spend on one case")->check(CLI::PositiveNumber);
     app.add_option("--repeats", repeats, "runs per side and case; the median is printed")->check(CLI::PositiveNumber);
-    app.add_option("--dims", dims, "dimensions d")->delimiter(',');
-    app.add_option("--sizes", sizes, "cloud sizes n")->delimiter(',');
+    app.add_option("--dims", dims, "dimensions d")->delimiter(',')->check(CLI::PositiveNumber);
+    app.add_option("--sizes", sizes, "cloud sizes n")->delimiter(',')->check(CLI::PositiveNumber);
     app.add_option("--large-dims", large_dims, "the dimensions at which sizes of 10^6 points and more run")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber);
+    app.add_option("--wide-dims", wide_dims,
+                   "dimensions run at --wide-size points only, as rows of their own")
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber);
+    bool no_wide = false;
+    app.add_flag("--no-wide", no_wide, "leave the --wide-dims rows out");
+    app.add_option("--wide-size", wide_size, "the cloud size of the --wide-dims rows")->check(CLI::PositiveNumber);
     app.add_option("--kinds", kind_names, "region kinds (of zonoid, ECH, ECH*, geometrical)")->delimiter(',');
     app.add_option("--cases", case_names, "cases (of hit, miss, inside)")->delimiter(',');
     app.add_option("--walk-max-n", walk_max_n, "the largest n the walk method is timed at");
@@ -377,123 +531,55 @@ int main(int argc, char** argv) {
     }
     std::sort(sizes.begin(), sizes.end());
 
-    std::cout << "Medians of up to " << repeats << " samples, at most " << budget
-              << " s per side and case; all cores = " << Cores() << ".\n\n"
-              << "| kind | α | d | n | case | status | exact, all cores (s) | exact, 1 thread (s) | oracle calls | "
-                 "peak memory (MiB) | walk, all cores (s) | LP peer (s) | all cores / peer | 1 thread / peer | "
-                 "targets | agrees |\n"
-                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
-    std::map<int, std::map<std::string, RatioLog>> ratios;  // by n, then case
-    std::vector<std::string> missed, capped, failures;
+    std::vector<Cell> cells;
     for (const Region& region : regions) {
         for (int d : dims) {
             for (int n : sizes) {
                 if (n >= kLargeSize && std::find(large_dims.begin(), large_dims.end(), d) == large_dims.end()) continue;
-                for (const Case& c : cases) {
-                    const RandomProblem problem = PlacedProblem(region.kind, region.alpha, d, n, c.placement);
-                    const CallersProblem held = AsCallerHoldsIt(problem);
-                    // The peer's problem is built in its own measuring process: building it runs the
-                    // library's threads, which a process forked after them would lack.
-                    std::optional<kelvani::testsupport::LpProblem> lp;
-                    using kelvani::SolveMethod;
-                    std::vector<TimedSide> timed_sides = {
-                        {"exact, all cores",
-                         [&] { return Timed([&] { return MeasureKelvani(problem, held, SolveMethod::kExact, 0); }); }},
-                        {"exact, 1 thread",
-                         [&] { return Timed([&] { return MeasureKelvani(problem, held, SolveMethod::kExact, 1); }); }},
-                        {"peer",
-                         [&] {
-                             if (!lp) lp = LpPeerProblem(problem);
-                             return Timed([&] { return MeasurePeer(*lp); });
-                         }}};
-                    if (n <= walk_max_n) {
-                        timed_sides.push_back({"walk, all cores", [&] {
-                                             return Timed(
-                                                 [&] { return MeasureKelvani(problem, held, SolveMethod::kWalk, 0); });
-                                         }});
-                    }
-                    std::vector<Side> sides = MeasureInRounds(timed_sides, repeats, budget);
-                    const Side& all_cores = sides[0];
-                    const Side& one_thread = sides[1];
-                    const Side& peer = sides[2];
-                    const Side walk = n <= walk_max_n ? sides[3] : Side{"walk, all cores", false, {}};
-                    Side metered{"exact, metered", false, {}};
-                    if (all_cores.timed()) {
-                        metered = Measure("exact, metered", 1, 2 * budget, [&] { return MeterKelvani(problem); });
-                    }
-
-                    char name[112];
-                    std::snprintf(name, sizeof name, "%s %g, d = %d, n = %d, %s", region.kind.c_str(), region.alpha, d,
-                                  n, c.name.c_str());
-                    char calls[32] = "-";
-                    if (all_cores.timed())
-                        std::snprintf(calls, sizeof calls, "%d", all_cores.runs.samples.front().oracle_calls);
-                    char memory[32] = "-";
-                    if (metered.timed()) {
-                        std::snprintf(memory, sizeof memory, "%.2f",
-                                      metered.runs.samples.front().peak_bytes / 1048576.0);
-                    }
-
-                    const Ratio all_ratio = RatioOf(all_cores, peer, budget);
-                    const Ratio one_ratio = RatioOf(one_thread, peer, budget);
-                    RatioLog& log = ratios[n][c.name];
-                    if (all_ratio.kind == Ratio::kExact) log.all_cores.push_back(all_ratio.value);
-                    if (one_ratio.kind == Ratio::kExact) log.one_thread.push_back(one_ratio.value);
-                    if (all_ratio.kind != Ratio::kExact || one_ratio.kind != Ratio::kExact) ++log.bounded;
-
-                    std::vector<std::string> misses;
-                    char target[32];
-                    if (all_ratio.Misses(TargetRatio(n))) {
-                        std::snprintf(target, sizeof target, " (target %g)", TargetRatio(n));
-                        misses.push_back("all cores / peer " + all_ratio.Text() + target);
-                    }
-                    if (n >= kOneThreadTargetSize && one_ratio.Misses(kOneThreadTarget)) {
-                        std::snprintf(target, sizeof target, " (target %g)", kOneThreadTarget);
-                        misses.push_back("1 thread / peer " + one_ratio.Text() + target);
-                    }
-                    const bool judged = all_ratio.kind != Ratio::kNone;
-                    for (const std::string& miss : misses) missed.push_back(std::string(name) + ": " + miss);
-
-                    const std::vector<const Side*> kelvani_sides = {&all_cores, &one_thread, &metered, &walk};
-                    for (const Side* side : kelvani_sides) {
-                        if (side->run && side->runs.capped) capped.push_back(std::string(name) + ": " + side->name);
-                    }
-                    if (peer.runs.capped) capped.push_back(std::string(name) + ": " + peer.name);
-                    const std::vector<std::string> wrong = Disagreements(c, peer, kelvani_sides);
-                    for (const std::string& line : wrong) failures.push_back(std::string(name) + ": " + line);
-
-                    const std::string status = peer.timed() ? StatusName(peer.runs.samples.front().status) : "?";
-                    const char* targets = !misses.empty() ? "✗ missed" : judged ? "met" : "-";
-                    const char* agrees = !wrong.empty() ? "✗" : peer.timed() ? "yes" : "(no peer answer)";
-                    std::cout << "| " << region.kind << " | " << region.alpha << " | " << d << " | " << n << " | "
-                              << c.name << " | " << status << " | " << SecondsText(all_cores, budget) << " | "
-                              << SecondsText(one_thread, budget) << " | " << calls << " | " << memory << " | "
-                              << SecondsText(walk, budget) << " | " << SecondsText(peer, budget) << " | "
-                              << all_ratio.Text() << " | " << one_ratio.Text() << " | " << targets << " | " << agrees
-                              << " |" << std::endl;
-                }
+                cells.push_back({region, d, n, false});
             }
         }
     }
+    for (const Region& region : regions) {
+        for (int d : wide_dims) {
+            if (!no_wide) cells.push_back({region, d, wide_size, true});
+        }
+    }
 
-    std::cout << "\nGeometric means of the ratios to the peer (over the cases timed on both sides):\n\n"
-                 "| n | case | all cores / peer | 1 thread / peer | left out (a side capped or failed) |\n"
-                 "|---|---|---|---|---|\n";
-    for (const auto& [n, by_case] : ratios) {
+    std::cout << "Medians of up to " << repeats << " samples, at most " << budget
+              << " s per side and case; all cores = " << Cores() << ".\n\n"
+              << "| kind | α | d | n | case | status | exact, all cores (s) | exact, 1 thread (s) | oracle calls | "
+                 "sample calls | peak memory (MiB) | walk, all cores (s) | LP peer (s) | old peer (s) | "
+                 "all cores / peer | 1 thread / peer | all cores / old peer | targets | agrees |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    Findings findings;
+    for (const Cell& cell : cells) {
+        for (const Case& c : cases) RunCase(cell, c, repeats, budget, walk_max_n, findings);
+    }
+
+    std::cout << "\nGeometric means of the ratios to the peers (over the cases timed on both sides, the rows of "
+                 "--wide-dims left out):\n\n"
+                 "| n | case | all cores / peer | 1 thread / peer | all cores / old peer | left out (a side capped "
+                 "or failed) |\n"
+                 "|---|---|---|---|---|---|\n";
+    for (const auto& [n, by_case] : findings.ratios) {
         RatioLog every;
         for (const Case& c : cases) {
             const auto found = by_case.find(c.name);
             if (found == by_case.end()) continue;
             const RatioLog& log = found->second;
             std::cout << "| " << n << " | " << c.name << " | " << GeometricMean(log.all_cores) << " | "
-                      << GeometricMean(log.one_thread) << " | " << log.bounded << " |\n";
+                      << GeometricMean(log.one_thread) << " | " << GeometricMean(log.all_cores_old) << " | "
+                      << log.bounded << " |\n";
             every.all_cores.insert(every.all_cores.end(), log.all_cores.begin(), log.all_cores.end());
             every.one_thread.insert(every.one_thread.end(), log.one_thread.begin(), log.one_thread.end());
+            every.all_cores_old.insert(every.all_cores_old.end(), log.all_cores_old.begin(), log.all_cores_old.end());
             every.bounded += log.bounded;
         }
         if (cases.size() > 1) {
             std::cout << "| " << n << " | all | " << GeometricMean(every.all_cores) << " | "
-                      << GeometricMean(every.one_thread) << " | " << every.bounded << " |\n";
+                      << GeometricMean(every.one_thread) << " | " << GeometricMean(every.all_cores_old) << " | "
+                      << every.bounded << " |\n";
         }
     }
 
@@ -501,8 +587,8 @@ int main(int argc, char** argv) {
         std::cout << "\n" << title << (lines.empty() ? " none\n" : "\n\n");
         for (const std::string& line : lines) std::cout << "- " << line << "\n";
     };
-    list("Cases that miss a speed target:", missed);
-    list("Capped sides:", capped);
-    list("Failed runs and disagreements:", failures);
-    return failures.empty() ? 0 : 1;
+    list("Cases that miss a target:", findings.missed);
+    list("Capped sides:", findings.capped);
+    list("Failed runs and disagreements:", findings.failures);
+    return findings.failures.empty() ? 0 : 1;
 }

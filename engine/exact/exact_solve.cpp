@@ -33,7 +33,9 @@ constexpr double kInOut = 0.5;
 // A safeguard: column generation on these masters settles within a few hundred vertices.
 constexpr int kMaxColumns = 20000;
 
-// The region, seen by the master: points divided by the cloud's radius.
+// The region, seen by the master: points divided by the cloud's radius. It answers from the points the
+// oracle kept near the centre's direction (the best bound's) where it can, with a pass over every point
+// elsewhere.
 class ScaledRegion {
 public:
     explicit ScaledRegion(SupportOracle& oracle)
@@ -41,17 +43,29 @@ public:
 
     // min over the scaled region of y . v, its vertex in scaled coordinates kept for vertex().
     double Lowest(const std::vector<double>& y) {
-        const double lowest = oracle_.Lowest(y.data(), vertex_.data()) / radius_;
+        double raw = 0.0;
+        last_was_whole_ = !oracle_.LowestNear(centre_near_, y.data(), vertex_.data(), raw);
+        if (last_was_whole_) raw = oracle_.Lowest(y.data(), vertex_.data());
+        const double lowest = raw / radius_;
         for (double& v : vertex_) v /= radius_;
         return lowest;
     }
+    // The last direction asked becomes the centre: when it took a pass over every point, the points
+    // that pass kept near it answer from then on (a direction answered near the old centre lies close
+    // enough to it to keep its points).
+    void CentreOnLast() {
+        if (last_was_whole_) centre_near_ = oracle_.TakeNeighbourhood();
+    }
     const double* vertex() const { return vertex_.data(); }
+    std::vector<double> VertexCopy() const { return vertex_; }
     double radius() const { return radius_; }
 
 private:
     SupportOracle& oracle_;
     double radius_;
     std::vector<double> vertex_;
+    SupportOracle::Neighbourhood centre_near_;
+    bool last_was_whole_ = false;
 };
 
 bool AlreadyAColumn(const RayMaster& master, const double* vertex) {
@@ -73,6 +87,7 @@ bool Cuts(const RayMaster& master, const double* vertex) {
 struct DualBound {
     std::vector<double> y;
     double bound = -std::numeric_limits<double>::infinity();
+    std::vector<double> vertex;  // where the region attains the bound, in the scaled units
 };
 
 // Bounds on the optimal c . x, from the master's objective f and the best dual bound; NaN where none
@@ -87,7 +102,8 @@ struct ValueBounds {
 // the master's duals off; until `done(f, bound)` holds for the master's objective and the best bound.
 // A vertex that does not cut is a mis-priced mix: the next one is asked at the master's duals alone,
 // and when even that vertex does not cut (the LP solver's tolerance is reached) the bound is final.
-// Every oracle call is a step of `limits`, with the bounds `bounds(f, bound)` gives.
+// A master that is done as it stands (its hull reaching the ray already, say) asks nothing. Every oracle
+// call is a step of `limits`, with the bounds `bounds(f, bound)` gives.
 template <typename Done, typename Bounds>
 DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, const Bounds& bounds,
                    SolveLimits& limits) {
@@ -95,6 +111,7 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, co
     bool at_duals = true;
     for (;;) {
         master.Solve();
+        if (done(master.objective(), best.bound)) return best;
         const ValueBounds known = bounds(master.objective(), best.bound);
         limits.Step(known.lower, known.upper);
         const std::vector<double>& duals = master.y();
@@ -103,7 +120,10 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, co
             for (std::size_t i = 0; i < asked.size(); ++i) asked[i] = kInOut * best.y[i] + (1.0 - kInOut) * duals[i];
         }
         const double bound = region.Lowest(asked);
-        if (bound > best.bound) best = {std::move(asked), bound};
+        if (bound > best.bound) {
+            best = {std::move(asked), bound, region.VertexCopy()};
+            region.CentreOnLast();
+        }
         if (done(master.objective(), best.bound)) return best;
         const bool cuts = Cuts(master, region.vertex());
         if (cuts) {
@@ -147,9 +167,8 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
     return answer;
 }
 
-}  // namespace
-
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+// The answer of the column generation on the oracle's region.
+ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
     const double c_norm = Length(c);
@@ -230,13 +249,23 @@ ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, do
     answer.x.assign(d, 0.0);
     if (b != 0.0) {
         for (std::size_t i = 0; i < d; ++i) answer.x[i] = b * answer.hyperplane[i] / -answer.term;
-        // Scaled onto the region's own support in x, so that the constraint's minimum over D is b.
-        std::vector<double> vertex(d);
-        const double lowest = oracle.Lowest(answer.x.data(), vertex.data());
+        // Scaled onto the region's own support in x, so that the constraint's minimum over D is b. x
+        // lies along the bound's y, so the region is lowest along x at the bound's vertex (in the
+        // scaled units): no further call of the oracle.
+        const double lowest = region.radius() * DotN(support.vertex.data(), answer.x.data(), static_cast<int>(d));
         if (lowest * b > 0.0) {
             for (double& x : answer.x) x *= b / lowest;
         }
     }
+    return answer;
+}
+
+}  // namespace
+
+ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+    const int near_calls_before = oracle.near_calls();
+    ExactAnswer answer = GenerateAnswer(oracle, c, b, limits);
+    answer.sample_calls = oracle.near_calls() - near_calls_before;
     return answer;
 }
 

@@ -34,6 +34,10 @@ struct ExactAnswer {
     std::vector<double> weights;
     // kUnlimited: a direction y with c . y < 0 and a . y >= 0 on D (> 0 when b > 0).
     std::vector<double> direction;
+    // Oracle calls the solve had answered from part of the cloud (the points a whole call kept near
+    // its weighted ranks, SupportOracle::LowestNear), apart from the oracle's own count of calls that
+    // passed over every point.
+    int sample_calls = 0;
 };
 
 // Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws

@@ -1,6 +1,7 @@
 // The kinds' weight formulas in double, each discrete choice (n alpha, 1/alpha) taken in single
 // precision as the construction takes it, so that both describe one region; then the construction's
-// clean-up with a compensated (Neumaier) sum, and the weights put in ascending order.
+// clean-up with a compensated (Neumaier) sum, and the weights put in ascending order. On large clouds
+// every pass runs side by side in fixed chunks, so the bits do not depend on the threads.
 
 #include "engine/region/exact_weights.h"
 
@@ -17,6 +18,13 @@
 namespace kelvani {
 namespace {
 
+// Positions per chunk of the weights' passes, which run side by side on large clouds; a function of n
+// alone, so the bits do not depend on the threads.
+constexpr std::size_t kWeightChunk = 4096;
+
+FixedChunks WeightChunks(std::size_t n) { return {n, kWeightChunk}; }
+bool WeightsSideBySide(std::size_t n) { return n >= static_cast<std::size_t>(kSideBySidePoints); }
+
 // Formula Z: 1/(n alpha) on the last floor(n alpha) positions, the remainder just before them. n alpha
 // is formed in alpha's precision (for a float, as the construction forms it, so that both count the
 // same positions).
@@ -25,32 +33,63 @@ std::vector<double> Zonoid(Real alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n), 0.0);
     const double a = static_cast<Real>(n) * alpha;
     const double zeros = std::trunc(static_cast<double>(n) - std::floor(a) - 1.0);
-    for (int i = 0; i < n; ++i) {
-        const double position = i;
-        if (position == zeros) {
-            w[static_cast<std::size_t>(i)] = (a - std::floor(a)) / a;
-        } else if (position > zeros) {
-            w[static_cast<std::size_t>(i)] = 1.0 / a;
+    const FixedChunks split = WeightChunks(w.size());
+    ForEachIndex(split.chunks(), WeightsSideBySide(w.size()), [&](std::size_t chunk) {
+        for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) {
+            const auto position = static_cast<double>(i);
+            if (position == zeros) {
+                w[i] = (a - std::floor(a)) / a;
+            } else if (position > zeros) {
+                w[i] = 1.0 / a;
+            }
         }
-    }
+    });
     return w;
 }
 
 // Formula E: C(i, m-1) / C(n, m) with m = trunc(1/alpha) taken in alpha's precision, built downward
-// from the last position by the ratio of neighbouring binomial coefficients.
+// from the last position (m / n) by the ratio of neighbouring binomial coefficients, w[i] = w[i + 1]
+// (i + 2 - m) / (i + 1), down to position m - 1. On large clouds each chunk first forms the product of
+// its ratios side by side, the chunks' first weights follow from the top down by those products, and
+// each chunk then runs the recurrence from its own first weight side by side.
 template <typename Real>
 std::vector<double> Ech(Real alpha, int n) {
     std::vector<double> w(static_cast<std::size_t>(n), 0.0);
     const double m = std::trunc(Real(1) / alpha);
-    for (int i = n - 1; i >= 0 && m - 1.0 <= i; --i) {
-        const auto at = static_cast<std::size_t>(i);
-        w[at] = i == n - 1 ? m / n : (i + 2.0 - m) * w[at + 1] / (i + 1.0);
+    if (!(m - 1.0 <= n - 1.0) || n < 1) return w;
+    const auto first = static_cast<std::size_t>(std::max(0.0, m - 1.0));
+    const auto last = static_cast<std::size_t>(n - 1);
+    const auto ratio = [m](std::size_t i) { return (static_cast<double>(i) + 2.0 - m) / (static_cast<double>(i) + 1.0); };
+    // The positions first ... last - 1, each w[i] = w[i + 1] ratio(i), in chunks counted down from the top.
+    const FixedChunks split = WeightChunks(last - first);
+    // A chunk's positions run from top(chunk) - 1 down to bottom(chunk).
+    const auto top = [&](std::size_t chunk) { return last - split.begin(chunk); };
+    const auto bottom = [&](std::size_t chunk) { return last - split.end(chunk); };
+    const bool side_by_side = WeightsSideBySide(w.size());
+    w[last] = m / n;
+    if (!side_by_side) {
+        for (std::size_t i = last; i-- > first;) w[i] = (static_cast<double>(i) + 2.0 - m) * w[i + 1] / (static_cast<double>(i) + 1.0);
+        return w;
     }
+    std::vector<double> products(split.chunks(), 1.0);
+    ForEachIndex(split.chunks(), true, [&](std::size_t chunk) {
+        double product = 1.0;
+        for (std::size_t i = top(chunk); i-- > bottom(chunk);) product *= ratio(i);
+        products[chunk] = product;
+    });
+    // The weight each chunk starts from (the one above its top position), then each chunk's own.
+    std::vector<double> starts(split.chunks(), w[last]);
+    for (std::size_t chunk = 1; chunk < split.chunks(); ++chunk) starts[chunk] = starts[chunk - 1] * products[chunk - 1];
+    ForEachIndex(split.chunks(), true, [&](std::size_t chunk) {
+        double weight = starts[chunk];
+        for (std::size_t i = top(chunk); i-- > bottom(chunk);) {
+            weight *= ratio(i);
+            w[i] = weight;
+        }
+    });
     return w;
 }
 
-// Weights per chunk of the ECH* powers.
-constexpr std::size_t kPowerChunk = 4096;
 
 // Formula P: ((i+1)^beta - i^beta) / n^beta with beta = 1/alpha taken in alpha's precision.
 template <typename Real>
@@ -60,8 +99,8 @@ std::vector<double> EchStar(Real alpha, int n) {
     const WholePowers power(beta, static_cast<double>(n));
     const double total = power(static_cast<double>(n));
     // Each (i+1)^beta serves twice, as the upper power of weight i and the lower of weight i + 1.
-    const FixedChunks split{static_cast<std::size_t>(n), kPowerChunk};
-    ForEachIndex(split.chunks(), n >= kSideBySidePoints, [&](std::size_t chunk) {
+    const FixedChunks split = WeightChunks(w.size());
+    ForEachIndex(split.chunks(), WeightsSideBySide(w.size()), [&](std::size_t chunk) {
         const std::size_t end = split.end(chunk);
         double below = power(static_cast<double>(split.begin(chunk)));
         for (std::size_t i = split.begin(chunk); i < end; ++i) {
@@ -101,16 +140,47 @@ std::vector<double> Raw(const std::string& kind, Real alpha, int n, const std::v
     return Zonoid(alpha, n);
 }
 
-// Neumaier's compensated sum: exact to within one rounding of the total for any count.
-double CompensatedSum(const std::vector<double>& values) {
+// Neumaier's compensated sum of values[begin, end): the sum and what its roundings lost.
+struct CompensatedTotal {
     double sum = 0.0;
     double lost = 0.0;
-    for (const double v : values) {
+
+    void Add(double v) {
         const double next = sum + v;
         lost += std::fabs(sum) >= std::fabs(v) ? (sum - next) + v : (v - next) + sum;
         sum = next;
     }
-    return sum + lost;
+};
+
+// The compensated sum of every value, chunk by chunk side by side, the chunks' sums then added in
+// chunk order, compensated too: within one rounding of the total or so for any count.
+double CompensatedSum(const std::vector<double>& values) {
+    const FixedChunks split = WeightChunks(values.size());
+    std::vector<CompensatedTotal> chunks(split.chunks());
+    ForEachIndex(split.chunks(), WeightsSideBySide(values.size()), [&](std::size_t chunk) {
+        CompensatedTotal total;
+        for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) total.Add(values[i]);
+        chunks[chunk] = total;
+    });
+    CompensatedTotal total;
+    double lost = 0.0;
+    for (const CompensatedTotal& chunk : chunks) {
+        total.Add(chunk.sum);
+        lost += chunk.lost;
+    }
+    return total.sum + (total.lost + lost);
+}
+
+// Whether every value is at most the next, chunk by chunk side by side.
+bool Ascending(const std::vector<double>& values) {
+    const FixedChunks split = WeightChunks(values.size());
+    std::vector<char> ascending(split.chunks(), 1);
+    ForEachIndex(split.chunks(), WeightsSideBySide(values.size()), [&](std::size_t chunk) {
+        const std::size_t end = std::min(values.size(), split.end(chunk) + 1);  // with the next chunk's first
+        ascending[chunk] = std::is_sorted(values.begin() + static_cast<std::ptrdiff_t>(split.begin(chunk)),
+                                          values.begin() + static_cast<std::ptrdiff_t>(end));
+    });
+    return std::all_of(ascending.begin(), ascending.end(), [](char a) { return a != 0; });
 }
 
 template <typename Real>
@@ -119,16 +189,22 @@ std::vector<double> Cleaned(const std::string& kind, Real alpha, int n, const st
     // The construction's clean-up: weights below 1/(100 n) become 0; when what is left sums to less
     // than 0.01 the last weight becomes 1, otherwise the rest are scaled to sum 1.
     const double threshold = CleanUpThreshold(w.size());
-    for (double& v : w) {
-        if (threshold > v) v = 0.0;
-    }
+    const FixedChunks split = WeightChunks(w.size());
+    const bool side_by_side = WeightsSideBySide(w.size());
+    ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
+        for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) {
+            if (threshold > w[i]) w[i] = 0.0;
+        }
+    });
     const double sum = CompensatedSum(w);
     if (0.01 > sum) {
         if (!w.empty()) w.back() = 1.0;
     } else {
-        for (double& v : w) v /= sum;
+        ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
+            for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) w[i] /= sum;
+        });
     }
-    if (!std::is_sorted(w.begin(), w.end())) std::sort(w.begin(), w.end());
+    if (!Ascending(w)) std::sort(w.begin(), w.end());
     return w;
 }
 

@@ -49,6 +49,9 @@ constexpr std::size_t kMostOutsideShare = 64;
 // When at most this share of the points carries weight (geometrical weights, small zonoid and ECH*
 // alphas), each chunk selects its own smallest k and only those are ordered.
 constexpr std::size_t kFewWeightedShare = 64;
+// The margin LowestNear leaves for the projections' rounding, in units of eps (d + 2) radius: far
+// above the error of a sum of d products, each rounded.
+constexpr double kNearRounding = 64.0;
 
 FixedChunks PointChunks(std::size_t count) { return {count, kChunk}; }
 
@@ -155,8 +158,12 @@ std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weig
         case Path::kRadix: return BytesOf(n, 2 * sizeof(std::uint64_t));
         // The projections, and at most every point gathered into the buckets that hold a run's end.
         case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
-        // Each chunk's k smallest, and what a chunk keeps while it selects them (at most 2k).
-        case Path::kChunkSelection: return BytesOf(3 * PointChunks(n).chunks() * shape.weighted, sizeof(Ranked));
+        // Each chunk's k smallest, what a chunk keeps while it selects them (at most 2k), and the
+        // neighbourhood they make (an index each in two neighbourhoods and in the next call's start,
+        // and LowestNear's records).
+        case Path::kChunkSelection:
+            return BytesOf(3 * PointChunks(n).chunks() * shape.weighted, sizeof(Ranked)) +
+                   BytesOf(PointChunks(n).chunks() * shape.weighted, 3 * sizeof(std::uint32_t) + sizeof(Ranked));
         case Path::kSelection: break;
     }
     return BytesOf(n, sizeof(Ranked));
@@ -294,16 +301,33 @@ const std::uint64_t* SupportOracle::KeyOrder() {
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
-// hold the k smallest of all; those candidates alone are ordered. A chunk forms its projections as it
-// reads its points and keeps only those that precede the k-th smallest kept so far: at most 2k, cut
-// back to the k smallest whenever they fill.
-const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
+// hold the k smallest of all; those candidates alone are ordered, and kept as the call's
+// neighbourhood. A chunk forms its projections as it reads its points and keeps only those that
+// precede the k-th smallest kept so far: at most 2k, cut back to the k smallest whenever they fill.
+const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder(const double* y) {
     const std::size_t n = count();
     const std::size_t k = rank_weights_.size();
     const FixedChunks split = PointChunks(n);
     const std::size_t chunks = split.chunks();
     bucketed_.Reserve(chunks * k);
     std::vector<std::size_t> kept(chunks);
+    // Per chunk the least projection a point it did not keep may have: its k-th smallest (infinite
+    // when it kept every point).
+    std::vector<double> beyond(chunks, std::numeric_limits<double>::infinity());
+    // A first bound for every chunk: the 2k-th smallest, along y, of the last call's candidates. At
+    // least 2k points come before it or are it, so the k smallest of all do too.
+    const std::size_t started = 2 * k;
+    Ranked start{};
+    if (previous_candidates_.size() >= started) {
+        near_ranked_.resize(previous_candidates_.size());
+        for (std::size_t r = 0; r < previous_candidates_.size(); ++r) {
+            near_ranked_[r] = {ProjectionOf(previous_candidates_[r]), previous_candidates_[r], 0};
+        }
+        std::nth_element(near_ranked_.begin(), near_ranked_.begin() + static_cast<std::ptrdiff_t>(started - 1),
+                         near_ranked_.end(), ProjectionOrder{});
+        start = near_ranked_[started - 1];
+    }
+    const bool has_start = previous_candidates_.size() >= started;
     const double* const direction = unscaled_direction_.data();
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
@@ -311,25 +335,29 @@ const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
         ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
             std::vector<Ranked> smallest;
             smallest.reserve(2 * k);
-            // The k-th smallest kept once the chunk has cut back (nothing before).
-            bool bounded = false;
-            Ranked bound{};
+            // The start, which a candidate may equal, then the k-th smallest kept once the chunk has cut
+            // back, which a candidate must precede.
+            bool bounded = has_start;
+            bool may_equal = has_start;
+            Ranked bound = start;
             const auto cut_back = [&] {
                 std::nth_element(smallest.begin(), smallest.begin() + static_cast<std::ptrdiff_t>(k - 1), smallest.end(),
                                  ProjectionOrder{});
                 smallest.resize(k);
                 bound = smallest[k - 1];
                 bounded = true;
+                may_equal = false;
             };
             for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
                 const Ranked candidate{Projection<D>(point(static_cast<int>(j)), direction, d), static_cast<std::uint32_t>(j), 0};
-                if (bounded && !Before(candidate, bound)) continue;
+                if (bounded && (may_equal ? Before(bound, candidate) : !Before(candidate, bound))) continue;
                 smallest.push_back(candidate);
                 if (smallest.size() == 2 * k) cut_back();
             }
             if (smallest.size() > k) cut_back();
             std::copy(smallest.begin(), smallest.end(), bucketed_.begin() + chunk * k);
             kept[chunk] = smallest.size();
+            if (bounded) beyond[chunk] = bound.projection;
         });
     });
     // The candidates packed in chunk order, then ordered as a small cloud is.
@@ -339,9 +367,59 @@ const SupportOracle::Ranked* SupportOracle::ChunkSelectionOrder() {
         std::copy_n(begin + chunk * k, kept[chunk], begin + packed);
         packed += kept[chunk];
     }
+    previous_candidates_.resize(packed);
+    for (std::size_t r = 0; r < packed; ++r) previous_candidates_[r] = begin[r].index;
     std::nth_element(begin, begin + k, begin + packed, ProjectionOrder{});
     std::sort(begin, begin + k, ProjectionOrder{});
+    KeepNeighbourhood(y, begin, packed, *std::min_element(beyond.begin(), beyond.end()));
     return begin;
+}
+
+void SupportOracle::KeepNeighbourhood(const double* y, const Ranked* candidates, std::size_t packed, double beyond) {
+    const std::size_t k = rank_weights_.size();
+    Neighbourhood& near = last_near_;
+    near.unit_direction.clear();
+    double norm = 0.0;
+    for (int i = 0; i < d_; ++i) norm += y[i] * y[i];
+    norm = std::sqrt(norm);
+    if (!(norm > 0.0) || !std::isfinite(norm)) return;
+    near.points.resize(packed);
+    for (std::size_t r = 0; r < packed; ++r) near.points[r] = candidates[r].index;
+    near.gap = (beyond - candidates[k - 1].projection) / norm;
+    for (int i = 0; i < d_; ++i) near.unit_direction.push_back(y[i] / norm);
+}
+
+bool SupportOracle::LowestNear(const Neighbourhood& near, const double* y, double* vertex, double& lowest) {
+    if (near.empty()) return false;
+    double norm = 0.0;
+    for (int i = 0; i < d_; ++i) norm += y[i] * y[i];
+    norm = std::sqrt(norm);
+    if (!(norm > 0.0) || !std::isfinite(norm)) return false;
+    double apart = 0.0;
+    for (int i = 0; i < d_; ++i) {
+        const double difference = y[i] / norm - near.unit_direction[static_cast<std::size_t>(i)];
+        apart += difference * difference;
+    }
+    // Along the unit direction every projection moves by at most radius * |apart|, the k-th smallest
+    // too; the rounding of the projections, here and at the last call, is far below the margin.
+    const double margin = kNearRounding * (d_ + 2) * std::numeric_limits<double>::epsilon() * radius_;
+    if (!(2.0 * radius_ * std::sqrt(apart) + margin < near.gap)) return false;
+
+    for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
+    const std::size_t weighted = rank_weights_.size();
+    near_ranked_.resize(near.points.size());
+    for (std::size_t r = 0; r < near.points.size(); ++r) {
+        near_ranked_[r] = {ProjectionOf(near.points[r]), near.points[r], 0};
+    }
+    const auto begin = near_ranked_.begin();
+    std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(weighted), near_ranked_.end(), ProjectionOrder{});
+    std::sort(begin, begin + static_cast<std::ptrdiff_t>(weighted), ProjectionOrder{});
+    std::vector<double> sums(static_cast<std::size_t>(d_), 0.0);
+    const Ranked* const ordered = near_ranked_.data();
+    AddRankSums(0, weighted, [ordered](std::size_t r) { return ordered[r].index; }, sums.data());
+    lowest = Finish(sums, vertex);
+    ++near_calls_;
+    return true;
 }
 
 // The sums of a large cloud of few runs of equal weights, without ordering it. Buckets of equal width
@@ -494,6 +572,7 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
 
 double SupportOracle::Lowest(const double* y, double* vertex) {
     ++calls_;
+    last_near_.unit_direction.clear();
     Project(y);
     // The vertex before its division by the scales.
     std::vector<double> sums(static_cast<std::size_t>(d_), 0.0);
@@ -511,10 +590,14 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     } else if (path_ == Path::kBuckets) {
         AddBucketSums(sums.data());
     } else if (path_ == Path::kChunkSelection) {
-        sum_in_order(ChunkSelectionOrder());
+        sum_in_order(ChunkSelectionOrder(y));
     } else {
         sum_in_order(SelectionOrder());
     }
+    return Finish(sums, vertex);
+}
+
+double SupportOracle::Finish(const std::vector<double>& sums, double* vertex) const {
     // The value is the vertex's projection: sum_r w[r] (x[r] . y) = (sum_r w[r] x[r]) . y, formed once
     // from the sums in place of once a rank. The vertex is then divided by the scales: as exact as
     // dividing every point first.

@@ -17,13 +17,15 @@
 // every rank by keys that stand in for the projections (16 bytes a point on small clouds, at most 12 on
 // large ones); large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
 // projections' range, and only the buckets that hold the end of a run are ordered; large clouds of few
-// weighted ranks (geometrical) select each chunk's smallest as they project it. Projections, orders and sums run side
-// by side on large clouds, in fixed chunks whose partial results are combined in chunk order. The
-// value is the summed vertex's projection.
+// weighted ranks (geometrical) select each chunk's smallest as they project it, and keep those as the
+// call's neighbourhood, which answers nearby directions without a pass over the rest. Projections,
+// orders and sums run side by side on large clouds, in fixed chunks whose partial results are combined
+// in chunk order. The value is the summed vertex's projection.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/region/ranked_projection.h"
@@ -50,8 +52,9 @@ public:
     const std::vector<double>& scales() const { return scales_; }
     // The largest Euclidean norm of a scaled data point (0 for a cloud at the origin).
     double radius() const { return radius_; }
-    // Calls of Lowest so far.
+    // Calls of Lowest so far (each a pass over every point), and of LowestNear that it answered.
     int calls() const { return calls_; }
+    int near_calls() const { return near_calls_; }
     // The weight of each rank that carries weight, largest first: rank r (the r-th smallest projection
     // in Lowest) weighs rank_weights()[r], every rank past them nothing.
     const std::vector<double>& rank_weights() const { return rank_weights_; }
@@ -59,6 +62,27 @@ public:
     // min over D of a . y for y of d entries; writes a vertex of D that attains it into `vertex` (d
     // entries). Uses the oracle's own buffers: one caller at a time.
     double Lowest(const double* y, double* vertex);
+
+    // The points a call of Lowest kept near the weighted ranks along its direction y0: on the chunk
+    // selection's path each chunk's k smallest projections, y0 made a unit vector, and the least gap,
+    // along it, between the k-th smallest projection of all and any point not kept (each such point
+    // projects to at least the bound its chunk kept under; infinite when every point is kept).
+    // Along a direction whose unit vector lies within gap / (2 radius) of y0's, less the rounding, no
+    // point moves by half the gap, so none that was not kept can take a weighted rank: the kept points
+    // alone answer Lowest there. Empty where the weights keep none (only large clouds of few weighted
+    // ranks keep them).
+    struct Neighbourhood {
+        std::vector<std::uint32_t> points;
+        std::vector<double> unit_direction;
+        double gap = 0.0;
+        bool empty() const { return unit_direction.empty(); }
+    };
+    // The neighbourhood of the last call of Lowest, handed over (the oracle then keeps none).
+    Neighbourhood TakeNeighbourhood() { return std::move(last_near_); }
+
+    // Lowest's answer along y, bit for bit, from `near`'s points alone, without a pass over the rest:
+    // when y's direction lies close enough to near's. False, with nothing written, when it does not.
+    bool LowestNear(const Neighbourhood& near, const double* y, double* vertex, double& lowest);
 
 private:
     using Ranked = RankedProjection;
@@ -89,13 +113,18 @@ private:
     // bucketed_ (kChunkSelection, which projects as it selects), records_ (kKeyRadix), records_ or
     // record_scratch_ (kRadix); kBuckets sums without an order (AddBucketSums).
     const Ranked* SelectionOrder();
-    const Ranked* ChunkSelectionOrder();
+    const Ranked* ChunkSelectionOrder(const double* y);
     const std::uint64_t* KeyOrder();
     void AddBucketSums(double* sums);
     // Adds sum_r w[r] x[r] over `ranks` ranks from `first_rank`, the point of rank first_rank + r being
     // index_of(r), to sums[0..d), chunk by chunk.
     template <typename IndexOf>
     void AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of, double* sums) const;
+    // The value and the vertex from the sums of the weighted points along the last direction projected on.
+    double Finish(const std::vector<double>& sums, double* vertex) const;
+    // Keeps the neighbourhood of the last chunk selection along y: its `packed` candidates (the k
+    // smallest first, in order) and the least projection a point not among them may have.
+    void KeepNeighbourhood(const double* y, const Ranked* candidates, std::size_t packed, double beyond);
 
     int d_;
     int n_;
@@ -146,6 +175,12 @@ private:
     // Per chunk of the last Project on the key radix path, its points outside the sample's range.
     std::vector<std::size_t> outside_;
     int calls_ = 0;
+    int near_calls_ = 0;
+    // The neighbourhood of the last call of Lowest; the last chunk selection's candidates, whose
+    // smallest along the next direction bound its chunks; and LowestNear's buffer.
+    Neighbourhood last_near_;
+    std::vector<std::uint32_t> previous_candidates_;
+    std::vector<Ranked> near_ranked_;
 };
 
 }  // namespace kelvani

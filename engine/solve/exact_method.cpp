@@ -91,6 +91,7 @@ void ExactMethod::Into(Outcome& outcome) const {
     outcome.status = answer_.status;
     outcome.certificate = certificate_.what;
     outcome.oracle_calls = region_.oracle.calls();
+    outcome.sample_calls = answer_.sample_calls;
     const std::vector<double>& scales = region_.oracle.scales();
     const std::size_t d = scales.size();
     // Points of the oracle's region are the data divided by the scales: a vertex v' is the data's s v',

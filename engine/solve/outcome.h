@@ -70,8 +70,9 @@ struct Outcome {
     // kUnlimited: a direction y with c . y < 0 along which the region never falls below 0.
     std::vector<double> direction;
 
-    // Steps of the solve: calls of the support oracle on the whole cloud, on a sample of it before,
-    // and passes of the facet walk (walk method).
+    // Steps of the solve: calls of the support oracle that passed over the whole cloud, those
+    // answered from part of it (the points a whole call kept near its weighted ranks), and passes of
+    // the facet walk (walk method).
     int oracle_calls = 0;
     int sample_calls = 0;
     int passes = 0;

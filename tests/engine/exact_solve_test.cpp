@@ -263,7 +263,7 @@ TEST(ExactSolve, SameAnswerForEveryThreadCount) {
     options.grid_share = options.flat_share = 0.0;
     options.hit_share = 1.0;
     kelvani::testsupport::RandomProblem random = kelvani::testsupport::ProblemGenerator(12, options).Next();
-    for (const char* kind : {"zonoid", "ECH"}) {
+    for (const char* kind : {"zonoid", "ECH", "geometrical"}) {
         random.kind = kind;
         random.alpha = 0.3f;
         const MemoryTestProblem problem = kelvani::testing::MemoryProblemOf(random);

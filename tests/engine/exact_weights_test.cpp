@@ -3,6 +3,7 @@
 // double rounding, summing to 1.
 #include "engine/region/exact_weights.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -24,15 +25,20 @@ TEST(ExactWeights, MatchTheFormulasWorkedOutOnTheirOwn) {
                           {"manual", {0.5f}}};
     for (const Kind& kind : kinds) {
         for (const float alpha : kind.alphas) {
-            for (const int n : {1, 7, 100, 5000}) {
+            // 70001 points: every pass in chunks side by side, the ECH recurrence restarted chunk by
+            // chunk from the products of the chunks above.
+            for (const int n : {1, 7, 100, 5000, 70001}) {
                 SCOPED_TRACE(std::string(kind.name) + " alpha " + std::to_string(alpha) + " n " + std::to_string(n));
                 const std::vector<double> ours = kelvani::ExactWeights(kind.name, alpha, n, {});
                 const std::vector<double> reference = kelvani::testsupport::ReferenceWeights(kind.name, alpha, n);
                 ASSERT_EQ(ours.size(), reference.size());
                 EXPECT_NEAR(std::accumulate(ours.begin(), ours.end(), 0.0), 1.0, 1e-12);
+                // An ECH* weight is a difference of neighbouring powers, which loses about log10(i)
+                // digits: the bound grows with n.
+                const double relative = 1e-12 * std::max(1.0, n / 5000.0);
                 for (std::size_t i = 0; i < ours.size(); ++i) {
                     EXPECT_EQ(ours[i] == 0.0, reference[i] == 0.0) << "position " << i;
-                    EXPECT_NEAR(ours[i], reference[i], 1e-12 * reference[i] + 1e-300) << "position " << i;
+                    EXPECT_NEAR(ours[i], reference[i], relative * reference[i] + 1e-300) << "position " << i;
                 }
             }
         }

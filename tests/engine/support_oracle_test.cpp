@@ -179,3 +179,79 @@ TEST(SupportOracle, KeyRadixOrderHoldsPointsOutsideItsSamplesRange) {
         }
     }
 }
+
+// A large cloud of few weighted ranks keeps, at every call, each chunk's smallest projections: a
+// nearby direction (of any length) is answered from them alone exactly as a whole call answers it, bit
+// for bit, and a direction too far from the call's is refused. Directions are drawn at every distance,
+// many of them just inside the accepted one, where a gap taken too wide would let a point that was not
+// kept into the weighted ranks; and whole calls far from the last one (whose candidates start the
+// chunks' selection) hold to every projection sorted. Weights of many weighted ranks keep no
+// neighbourhood.
+TEST(SupportOracle, NeighbourhoodAnswersNearbyDirectionsAsAWholeCallDoes) {
+    constexpr int d = 3;
+    constexpr int n = 70000;
+    std::mt19937_64 bits(23);
+    std::normal_distribution<double> normal;
+    std::vector<double> points(static_cast<std::size_t>(n * d));
+    for (double& x : points) x = normal(bits);
+    const std::vector<double> weights = kelvani::ExactWeights("geometrical", 0.9f, n, {});
+    kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0, 1.0}, weights);
+    const std::vector<double> y0 = {0.6, -0.3, 0.74};
+    std::vector<double> vertex(d);
+    oracle.Lowest(y0.data(), vertex.data());
+    const kelvani::SupportOracle::Neighbourhood near = oracle.TakeNeighbourhood();
+    ASSERT_FALSE(near.empty());
+    ASSERT_GT(near.gap, 0.0);
+    ASSERT_LT(near.points.size(), static_cast<std::size_t>(n / 4));
+
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int answered = 0;
+    int refused = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        // At distances from far beyond the accepted one to far within it.
+        const double apart = near.gap / (2.0 * oracle.radius()) * std::pow(10.0, unit(bits) * 2.0);
+        std::vector<double> y(d);
+        double length = 0.0;
+        for (double& x : y) {
+            x = unit(bits);
+            length += x * x;
+        }
+        const double stretch = trial % 3 == 0 ? 0.01 : trial % 3 == 1 ? 1.0 : 300.0;
+        for (int i = 0; i < d; ++i) {
+            y[static_cast<std::size_t>(i)] =
+                stretch * (y0[static_cast<std::size_t>(i)] + apart * y[static_cast<std::size_t>(i)] / std::sqrt(length));
+        }
+        std::vector<double> near_vertex(d);
+        double near_value = 0.0;
+        if (!oracle.LowestNear(near, y.data(), near_vertex.data(), near_value)) {
+            // A whole call far from the last one, which starts its chunks from the last one's
+            // candidates, against every projection sorted.
+            if (++refused % 8 == 0) {
+                const double whole_value = oracle.Lowest(y.data(), near_vertex.data());
+                const Reference expected = Lowest(d, points, weights, y);
+                ASSERT_NEAR(whole_value, static_cast<double>(expected.value), 1e-12 * stretch) << "trial " << trial;
+                for (int i = 0; i < d; ++i) {
+                    ASSERT_NEAR(near_vertex[static_cast<std::size_t>(i)],
+                                static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]), 1e-12)
+                        << "trial " << trial;
+                }
+            }
+            continue;
+        }
+        ++answered;
+        std::vector<double> whole_vertex(d);
+        const double whole_value = oracle.Lowest(y.data(), whole_vertex.data());
+        ASSERT_EQ(near_value, whole_value) << "trial " << trial;
+        ASSERT_EQ(near_vertex, whole_vertex) << "trial " << trial;
+    }
+    EXPECT_GT(answered, 50);
+    EXPECT_GT(refused, 50);
+    EXPECT_EQ(oracle.near_calls(), answered);
+
+    kelvani::SupportOracle zonoid(d, points.data(), {1.0, 1.0, 1.0}, kelvani::ExactWeights("zonoid", 0.5f, n, {}));
+    zonoid.Lowest(y0.data(), vertex.data());
+    const kelvani::SupportOracle::Neighbourhood none = zonoid.TakeNeighbourhood();
+    EXPECT_TRUE(none.empty());
+    double value = 0.0;
+    EXPECT_FALSE(zonoid.LowestNear(none, y0.data(), vertex.data(), value));
+}

@@ -125,31 +125,30 @@ private:
 };
 
 // Starting columns: the vertices that maximise +-e_i and +-c.
-void Seed(Master& master, const LpProblem& problem) {
+void Seed(Master& master, int dimension, const std::vector<double>& objective, const Pricing& highest) {
     std::vector<std::vector<double>> directions;
-    for (int i = 0; i < problem.dimension; ++i) {
+    for (int i = 0; i < dimension; ++i) {
         for (double sign : {1.0, -1.0}) {
-            std::vector<double> e(static_cast<std::size_t>(problem.dimension), 0.0);
+            std::vector<double> e(static_cast<std::size_t>(dimension), 0.0);
             e[static_cast<std::size_t>(i)] = sign;
             directions.push_back(e);
         }
     }
-    directions.push_back(problem.objective);
-    std::vector<double> negated = problem.objective;
+    directions.push_back(objective);
+    std::vector<double> negated = objective;
     for (double& v : negated) v = -v;
     directions.push_back(negated);
-    for (const std::vector<double>& direction : directions) master.AddVertex(MaxOverRegion(problem, direction).vertex);
+    for (const std::vector<double>& direction : directions) master.AddVertex(highest(direction).vertex);
 }
 
 // Phase 1: the 1-norm distance from the master's target to the cone (or, with the convexity row, the
 // hull) of the region's vertices.
-double DistanceToTarget(Master& master, const LpProblem& problem) {
-    const double radius = Radius(problem);
+double DistanceToTarget(Master& master, double radius, const Pricing& highest) {
     for (int round = 0; round < kMaxRounds; ++round) {
         if (master.Solve() != GLP_OPT) throw std::runtime_error("GLPK found no optimum of a phase-1 master problem");
         const std::vector<double> duals = master.CoordinateDuals();
         const double sigma = master.ConvexityDual();
-        const Support best = MaxOverRegion(problem, duals);
+        const Support best = highest(duals);
         // The vertex's reduced cost is -(duals . v + sigma); it enters when that is negative.
         // A vertex that is a column already has a reduced cost that the simplex judged not to improve
         // within its own tolerance: the master is optimal.
@@ -161,10 +160,11 @@ double DistanceToTarget(Master& master, const LpProblem& problem) {
     throw std::runtime_error("phase-1 column generation did not converge");
 }
 
-bool OriginInRegion(const LpProblem& problem) {
-    Master master(problem.dimension, std::vector<double>(static_cast<std::size_t>(problem.dimension), 0.0), true);
-    Seed(master, problem);
-    return DistanceToTarget(master, problem) <= kReachTolerance * std::max(1.0, Radius(problem));
+bool OriginInRegion(int dimension, double radius, const Pricing& highest) {
+    const std::vector<double> origin(static_cast<std::size_t>(dimension), 0.0);
+    Master master(dimension, origin, true);
+    Seed(master, dimension, origin, highest);
+    return DistanceToTarget(master, radius, highest) <= kReachTolerance * std::max(1.0, radius);
 }
 
 }  // namespace
@@ -200,26 +200,24 @@ Support MaxOverRegion(const LpProblem& problem, const std::vector<double>& v) {
     return support;
 }
 
-// The column generation on a problem with |c| = 1 and the cloud's radius 1, where GLPK's absolute
-// tolerances and the ones above mean what they say.
-LpAnswer SolveNormalised(const LpProblem& problem) {
-    const double b = problem.rhs;
+LpAnswer SolveNormalisedWith(int dimension, const std::vector<double>& unit_objective, double rhs, double radius,
+                             const Pricing& highest) {
+    const double b = rhs;
     LpAnswer answer;
 
-    Master master(problem.dimension, problem.objective, false);
-    Seed(master, problem);
-    const double distance = DistanceToTarget(master, problem);
+    Master master(dimension, unit_objective, false);
+    Seed(master, dimension, unit_objective, highest);
+    const double distance = DistanceToTarget(master, radius, highest);
     double c_size = 0.0;
-    for (double c : problem.objective) c_size += std::fabs(c);
+    for (double c : unit_objective) c_size += std::fabs(c);
     if (distance > kReachTolerance * c_size) {
         // c lies outside the cone of D: a direction y with c . y < 0 and a . y >= 0 on D exists.
-        answer.status = b > 0 && OriginInRegion(problem) ? LpStatus::kNoSolution : LpStatus::kUnlimited;
+        answer.status = b > 0 && OriginInRegion(dimension, radius, highest) ? LpStatus::kNoSolution : LpStatus::kUnlimited;
         answer.vertices = master.vertices();
         return answer;
     }
 
     master.MaximiseVertexSum(b);
-    const double radius = Radius(problem);
     for (int round = 0; round < kMaxRounds; ++round) {
         const int status = master.Solve();
         answer.vertices = master.vertices();
@@ -231,7 +229,7 @@ LpAnswer SolveNormalised(const LpProblem& problem) {
         const std::vector<double> x = master.CoordinateDuals();
         std::vector<double> negated = x;
         for (double& v : negated) v = -v;
-        const Support lowest = MaxOverRegion(problem, negated);  // min over D of a . x is -lowest.value
+        const Support lowest = highest(negated);  // min over D of a . x is -lowest.value
         // The vertex's reduced cost is b - x . v; it enters when that is positive.
         if (b + lowest.value <= kPricingTolerance * (std::fabs(b) + radius * Norm(x)) ||
             !master.AddVertex(lowest.vertex)) {
@@ -258,7 +256,9 @@ LpAnswer SolveByColumnGeneration(const LpProblem& problem) {
     for (std::vector<double>& point : normalised.points) {
         for (double& v : point) v /= radius;
     }
-    LpAnswer answer = SolveNormalised(normalised);
+    const Pricing highest = [&normalised](const std::vector<double>& v) { return MaxOverRegion(normalised, v); };
+    LpAnswer answer = SolveNormalisedWith(normalised.dimension, normalised.objective, normalised.rhs,
+                                          Radius(normalised), highest);
     answer.value *= c_norm / radius;
     for (double& v : answer.x) v /= radius;
     return answer;

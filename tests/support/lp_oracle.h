@@ -10,6 +10,7 @@
 // library.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,15 @@ struct Support {
     std::vector<double> vertex;
 };
 Support MaxOverRegion(const LpProblem& problem, const std::vector<double>& v);
+
+// The pricing of the column generation: max over the region of a . v and its vertex.
+using Pricing = std::function<Support(const std::vector<double>& v)>;
+
+// The three steps of SolveByColumnGeneration on a problem given by its pricing, already normalised:
+// |c| = 1 and the region inside the ball of `radius` (about 1), where GLPK's absolute tolerances and
+// the column generation's mean what they say. SolveByColumnGeneration normalises a copy of its problem
+// and prices with MaxOverRegion; a caller with its own pricing (the benchmark's peer) comes here.
+LpAnswer SolveNormalisedWith(int dimension, const std::vector<double>& unit_objective, double rhs, double radius,
+                             const Pricing& highest);
 
 }  // namespace kelvani::testsupport
