@@ -24,7 +24,7 @@ constexpr double kSinglePrecisionAnswer = 1e-5;
 
 std::string Text(double value) { return SignificantText(value, 9); }
 
-double LowestOver(SupportOracle& oracle, const std::vector<double>& y) {
+double LowestOver(SupportFunction& oracle, const std::vector<double>& y) {
     std::vector<double> vertex(y.size());
     return oracle.Lowest(y.data(), vertex.data());
 }
@@ -53,13 +53,13 @@ Combination CombinationOf(const ExactAnswer& answer, const std::vector<double>& 
 
 Certificate Held(bool holds, std::string what) { return Certificate{holds, std::move(what)}; }
 
-Certificate Feasible(SupportOracle& oracle, double b, const std::vector<double>& x, double tolerance = kFeasible) {
+Certificate Feasible(SupportFunction& oracle, double b, const std::vector<double>& x, double tolerance = kFeasible) {
     const double lowest = LowestOver(oracle, x);
     const double slack = tolerance * (std::fabs(b) + oracle.radius() * Length(x));
     return Held(lowest >= b - slack, "min over the region of a . x is " + Text(lowest) + " against b = " + Text(b));
 }
 
-Certificate Optimal(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
+Certificate Optimal(SupportFunction& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
     if (b == 0.0) {
         const Combination on_ray = CombinationOf(answer, c);
         const bool holds = answer.t > 0.0 && on_ray.convex && on_ray.distance <= kOnRay * oracle.radius();
@@ -79,7 +79,7 @@ Certificate Optimal(SupportOracle& oracle, const std::vector<double>& c, double 
                            Text(bound));
 }
 
-Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, double b, const std::vector<double>& y) {
+Certificate Unlimited(SupportFunction& oracle, const std::vector<double>& c, double b, const std::vector<double>& y) {
     if (y.size() != c.size()) return Held(false, "no direction of descent was given");
     const double descent = Dot(c, y);
     const double lowest = LowestOver(oracle, y);
@@ -88,7 +88,7 @@ Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, doubl
                                             " and min over the region of a . y = " + Text(lowest));
 }
 
-Certificate NoSolution(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
+Certificate NoSolution(SupportFunction& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
     const Combination at_origin = CombinationOf(answer, c);
     const bool holds = b > 0.0 && answer.t == 0.0 && at_origin.convex && at_origin.distance <= kOnRay * oracle.radius();
     return Held(holds, std::to_string(answer.vertices.size()) + " region vertices combine to the origin (off by " +
@@ -97,7 +97,7 @@ Certificate NoSolution(SupportOracle& oracle, const std::vector<double>& c, doub
 
 }  // namespace
 
-Certificate Certify(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
+Certificate Certify(SupportFunction& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer) {
     switch (answer.status) {
         case kOptimal: return Optimal(oracle, c, b, answer);
         case kUnlimited: return Unlimited(oracle, c, b, answer.direction);
@@ -106,7 +106,7 @@ Certificate Certify(SupportOracle& oracle, const std::vector<double>& c, double 
     return Held(false, "an unknown outcome");
 }
 
-Certificate CertifyAgainst(SupportOracle& oracle, const std::vector<double>& c, double b,
+Certificate CertifyAgainst(SupportFunction& oracle, const std::vector<double>& c, double b,
                            const std::vector<double>& x, const ExactAnswer& exact) {
     const Certificate feasible = Feasible(oracle, b, x, kSinglePrecisionAnswer);
     const double value = Dot(c, x);

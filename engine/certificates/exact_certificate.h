@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/exact/exact_solve.h"
-#include "engine/region/support_oracle.h"
+#include "engine/region/support_function.h"
 
 namespace kelvani {
 
@@ -25,12 +25,12 @@ struct Certificate {
 };
 
 // The certificate of `answer` for minimising c . x subject to a . x >= b over the oracle's region.
-Certificate Certify(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer);
+Certificate Certify(SupportFunction& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer);
 
 // The certificate of an optimum x found elsewhere (the walk's), against an exact answer that is a
 // certified optimum: x feasible and c . x no larger than the exact optimum, both within the rounding
 // of a single-precision answer.
-Certificate CertifyAgainst(SupportOracle& oracle, const std::vector<double>& c, double b,
+Certificate CertifyAgainst(SupportFunction& oracle, const std::vector<double>& c, double b,
                            const std::vector<double>& x, const ExactAnswer& exact);
 
 }  // namespace kelvani

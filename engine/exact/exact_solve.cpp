@@ -36,7 +36,7 @@ constexpr int kMaxColumns = 20000;
 // The region, seen by the master: points divided by the cloud's radius.
 class ScaledRegion {
 public:
-    explicit ScaledRegion(SupportOracle& oracle)
+    explicit ScaledRegion(SupportFunction& oracle)
         : oracle_(oracle), radius_(oracle.radius()), vertex_(static_cast<std::size_t>(oracle.dimension())) {}
 
     // min over the scaled region of y . v, its vertex in scaled coordinates kept for vertex().
@@ -49,7 +49,7 @@ public:
     double radius() const { return radius_; }
 
 private:
-    SupportOracle& oracle_;
+    SupportFunction& oracle_;
     double radius_;
     std::vector<double> vertex_;
 };
@@ -149,7 +149,7 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 
 }  // namespace
 
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
     const double c_norm = Length(c);

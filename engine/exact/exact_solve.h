@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "engine/region/support_oracle.h"
+#include "engine/region/support_function.h"
 #include "engine/common/solve_limits.h"
 #include "engine/common/solve_status.h"
 
@@ -39,6 +39,6 @@ struct ExactAnswer {
 // Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws
 // kelvani::Error when the column generation does not converge or the LP solver fails. Every oracle
 // call of the column generation is a step of `limits`, which may stop the solve.
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits);
+ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits);
 
 }  // namespace kelvani

@@ -27,11 +27,12 @@
 #include <vector>
 
 #include "engine/region/ranked_projection.h"
+#include "engine/region/support_function.h"
 #include "engine/region/unfilled_buffer.h"
 
 namespace kelvani {
 
-class SupportOracle {
+class SupportOracle : public SupportFunction {
 public:
     // `points`: n points of d coordinates, point-major, finite, read in place for the oracle's life.
     // `scales`: d powers of two; the oracle's region is that of the points a / scales (coordinatewise).
@@ -43,19 +44,19 @@ public:
     // and the weights it takes over not counted): the projections, or their keys, and their order.
     static std::size_t BufferBytes(const std::vector<double>& ascending_weights);
 
-    int dimension() const { return d_; }
+    int dimension() const override { return d_; }
     int size() const { return n_; }
     // Point j as given, before the division by the scales.
     const double* point(int j) const { return &points_[static_cast<std::size_t>(j) * static_cast<std::size_t>(d_)]; }
     const std::vector<double>& scales() const { return scales_; }
     // The largest Euclidean norm of a scaled data point (0 for a cloud at the origin).
-    double radius() const { return radius_; }
+    double radius() const override { return radius_; }
     // Calls of Lowest so far.
     int calls() const { return calls_; }
 
     // min over D of a . y for y of d entries; writes a vertex of D that attains it into `vertex` (d
     // entries). Uses the oracle's own buffers: one caller at a time.
-    double Lowest(const double* y, double* vertex);
+    double Lowest(const double* y, double* vertex) override;
 
 private:
     using Ranked = RankedProjection;

@@ -12,6 +12,7 @@
 #include "engine/walk/candidates.h"
 #include "engine/certificates/exact_certificate.h"
 #include "engine/exact/exact_solve.h"
+#include "engine/solve/span_solve.h"
 #include "engine/region/engine_region.h"
 #include "engine/region/supporting_face.h"
 #include "engine/region/weighted_cloud.h"
@@ -35,9 +36,10 @@ struct ExactResult {
 };
 
 ExactResult SolveCertified(EngineRegion& region, const std::vector<double>& c, double b, SolveLimits& limits) {
-    const std::vector<double> scaled_c = region.ScaledPoint(c);
-    ExactResult result{SolveExactly(region.oracle, scaled_c, b, limits), {}, {}, {}};
-    result.certificate = Certify(region.oracle, scaled_c, b, result.scaled);
+    // The exact path: the span presolve, the solve in the span's coordinates, the answer mapped back
+    // and certified in the data's (span_solve.h).
+    CertifiedAnswer solved = SolveInSpan(region.oracle, region.ScaledPoint(c), b, limits);
+    ExactResult result{std::move(solved.answer), std::move(solved.certificate), {}, {}};
     if (!result.certificate) {
         throw Error("the solve's answer could not be certified: " + result.certificate.what);
     }

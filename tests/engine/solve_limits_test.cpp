@@ -81,6 +81,16 @@ LimitSettings CancelAtCall(int call) {
     return settings;
 }
 
+// Cancels once the solve has reported `step` steps: the solve also asks between the steps (inside its
+// passes and factorisations), so the call that stops it is not the step-th.
+LimitSettings CancelAtStep(int step) {
+    LimitSettings settings;
+    auto steps = std::make_shared<int>(0);
+    settings.progress = [steps](const SolveProgress& progress) { *steps = progress.iterations; };
+    settings.cancel = [steps, step] { return *steps >= step; };
+    return settings;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reasons, StopsTheSolve,
     ::testing::Values(StopCase{"TimeLimitPassed", TimeLimit(1e-9), StopReason::kTimeLimit, "time limit reached: "},
@@ -143,7 +153,10 @@ ExactRun SolveExactly(float rhs, LimitSettings settings, bool* stopped = nullptr
     std::vector<double> coordinates;
     for (const Point& p : problem.points) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.end());
     ExactRun run;
-    settings.progress = [&run](const SolveProgress& progress) { run.progress.push_back(progress); };
+    settings.progress = [&run, told = settings.progress](const SolveProgress& progress) {
+        run.progress.push_back(progress);
+        if (told) told(progress);
+    };
     SolveLimits limits(settings);
     kelvani::EngineRegion region = kelvani::RegionOf(
         3, coordinates.data(), kelvani::ExactWeights(problem.kind, problem.alpha, static_cast<int>(problem.points.size()), {}),
@@ -189,7 +202,7 @@ TEST(ExactSolveLimits, StopsBetweenOracleCalls) {
     ASSERT_GT(full, 8);
     for (const int step : {1, 5}) {
         bool stopped = false;
-        const ExactRun run = SolveExactly(2.0f, CancelAtCall(step), &stopped);
+        const ExactRun run = SolveExactly(2.0f, CancelAtStep(step), &stopped);
         EXPECT_TRUE(stopped);
         // Two calls to start the master, then one after each step that went on.
         EXPECT_EQ(run.oracle_calls, 2 + step - 1) << "cancelled at step " << step;

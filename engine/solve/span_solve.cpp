@@ -1,0 +1,185 @@
+// The cases of the solve in the span: as given, on the linear span, on an affine hull that misses the
+// origin, and with a part of c outside the span; each answer is brought back into the data's scaled
+// coordinates and certified there on the data's own oracle.
+
+#include "engine/solve/span_solve.h"
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "engine/solve/span_presolve.h"
+#include "engine/solve/span_region.h"
+#include "geometry/dot.h"
+
+namespace kelvani {
+namespace {
+
+std::vector<double> Times(std::vector<double> v, double factor) {
+    for (double& x : v) x *= factor;
+    return v;
+}
+
+std::vector<double> Plus(std::vector<double> v, const std::vector<double>& w, double factor) {
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] += factor * w[i];
+    return v;
+}
+
+CertifiedAnswer Certified(SupportOracle& oracle, const std::vector<double>& c, double b, ExactAnswer answer) {
+    Certificate certificate = Certify(oracle, c, b, answer);
+    return {std::move(answer), std::move(certificate)};
+}
+
+// The span region's answer in the data's coordinates: multipliers (x, a direction, a hyperplane's
+// normal) through P, vertices as the points of the flat at their coordinates.
+ExactAnswer InData(const ExactAnswer& span, const SpanRegion& region) {
+    const SpanCoordinates& coordinates = region.coordinates();
+    ExactAnswer answer;
+    answer.status = span.status;
+    answer.t = span.t;
+    answer.term = span.term;
+    answer.weights = span.weights;
+    if (!span.x.empty()) answer.x = coordinates.Multiplier(span.x.data());
+    if (!span.hyperplane.empty()) answer.hyperplane = coordinates.Multiplier(span.hyperplane.data());
+    if (!span.direction.empty()) answer.direction = coordinates.Multiplier(span.direction.data());
+    for (const std::vector<double>& vertex : span.vertices) answer.vertices.push_back(region.PointAt(vertex.data()));
+    return answer;
+}
+
+// x scaled onto the region's own support, so that min over D of a . x = b (as the column generation
+// leaves its optimum).
+void OntoSupport(SupportOracle& oracle, double b, std::vector<double>& x) {
+    std::vector<double> vertex(x.size());
+    const double lowest = oracle.Lowest(x.data(), vertex.data());
+    if (lowest * b > 0.0) {
+        for (double& entry : x) entry *= b / lowest;
+    }
+}
+
+// The part of c outside the span is zero within the span's own rounding (its angle to the data).
+bool OutsideSpan(const std::vector<double>& outside, const std::vector<double>& c, const CloudSpan& span,
+                 double radius) {
+    return Length(outside) > span.flat_spread / radius * Length(c);
+}
+
+// c has a part c_out outside the cloud's span: x moves along y = -c_out without changing a . x. For
+// b <= 0, x = 0 is feasible, so the problem is unlimited along y; for b > 0 it is when some x is
+// feasible, which `witness` (a w with min over D of a . w > 0, or none when the origin lies in D)
+// decides: then y + s w, with s small enough that c . (y + s w) < 0 still, keeps D on its positive side.
+ExactAnswer AlongTheOutside(const std::vector<double>& c, const std::vector<double>& outside,
+                            const std::vector<double>& witness) {
+    ExactAnswer answer;
+    answer.status = kUnlimited;
+    answer.direction = Times(outside, -1.0);
+    if (witness.empty()) return answer;
+    const double along = Dot(c, witness);
+    const double descent = Dot(outside, outside);
+    const double s = along > 0.0 ? 0.5 * descent / along : std::sqrt(descent) / Length(witness);
+    answer.direction = Plus(answer.direction, witness, s);
+    return answer;
+}
+
+// A w with min over D of a . w > 0 from an answer of b > 0 on the span region (an optimum x, or an
+// unlimited direction), in the data's coordinates; empty when the origin lies in D.
+std::vector<double> SeparatingWitness(const ExactAnswer& answer, const SpanRegion& region) {
+    if (answer.status == kOptimal) return region.coordinates().Multiplier(answer.x.data());
+    if (answer.status == kUnlimited) return region.coordinates().Multiplier(answer.direction.data());
+    return {};
+}
+
+// The cloud's linear span passes through its affine hull: the problem in L's coordinates.
+CertifiedAnswer OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::vector<double>& c, double b,
+                             SolveLimits& limits) {
+    const std::vector<double> outside = span.linear.Outside(c.data());
+    const bool outside_span = OutsideSpan(outside, c, span, oracle.radius());
+    if (outside_span && b <= 0.0) return Certified(oracle, c, b, AlongTheOutside(c, outside, {}));
+    SpanRegion region(oracle, span.linear, {}, limits);
+    std::vector<double> c_span = span.linear.OfDirection(c.data());
+    if (!outside_span) return Certified(oracle, c, b, InData(SolveExactly(region, c_span, b, limits), region));
+    // Whether the origin lies in D: asked along c's part in the span, or along the first axis when c has
+    // none.
+    if (Length(c_span) == 0.0) {
+        c_span.assign(c_span.size(), 0.0);
+        c_span[0] = 1.0;
+    }
+    const ExactAnswer inside = SolveExactly(region, c_span, 1.0, limits);
+    if (inside.status == kNoSolution) return Certified(oracle, c, b, InData(inside, region));
+    return Certified(oracle, c, b, AlongTheOutside(c, outside, SeparatingWitness(inside, region)));
+}
+
+// The affine hull misses the origin by rho along e: t0 c, where the ray meets the hull, lies in D or
+// not (see span_solve.h).
+CertifiedAnswer OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::vector<double>& c, double b,
+                             SolveLimits& limits) {
+    const std::vector<double>& e = span.offset_direction;
+    const double rho = span.offset;
+    const double radius = oracle.radius();
+    const std::vector<double> outside = span.linear.Outside(c.data());
+    if (OutsideSpan(outside, c, span, radius)) {
+        // e . a = rho > 0 on D: the origin lies outside D, and e witnesses it.
+        return Certified(oracle, c, b, AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{}));
+    }
+    const double c_e = Dot(c, e);
+    const double c_length = Length(c);
+    ExactAnswer answer;
+    // The ray meets the hull beyond the ball of radius R that holds D, or never (e . c <= 0): it misses
+    // D. y = e - s c / |c| with s = rho / (2 R) keeps a . y >= rho / 2 on D, and c . y = e . c - s |c| < 0.
+    if (2.0 * radius * c_e <= rho * c_length) {
+        answer.status = kUnlimited;
+        answer.direction = c_e < 0.0 ? e : Plus(e, c, -rho / (2.0 * radius * c_length));
+        return Certified(oracle, c, b, std::move(answer));
+    }
+    const double t0 = rho / c_e;
+    const std::vector<double> meeting = Times(c, t0);
+    const SpanCoordinates& hull = span.affine;
+    std::vector<double> vertex(c.size());
+    if (hull.k == 0) {
+        // D is one point, the centre, and t0 c is it (c lies along e).
+        oracle.Lowest(c.data(), vertex.data());
+        answer.vertices.push_back(vertex);
+        answer.weights.push_back(1.0);
+    } else {
+        // Whether the meeting point q lies in D: whether the origin lies in the region of the points'
+        // hull coordinates less q, asked with b = 1 along the way from q to the centre.
+        SpanRegion region(oracle, hull, hull.Coordinates(meeting.data()), limits);
+        std::vector<double> towards_centre = Times(region.shift(), -1.0);
+        if (Length(towards_centre) == 0.0) towards_centre[0] = 1.0;
+        const ExactAnswer around = SolveExactly(region, towards_centre, 1.0, limits);
+        if (around.status != kNoSolution) {
+            // w separates q from the points' coordinates by m: y = P w - beta e has a . y = (z - q) . w on
+            // D and c . y = 0; tilted by -m / (2 rho) e, c . y < 0 and a . y >= m / 2.
+            const std::vector<double> w = around.status == kOptimal ? around.x : around.direction;
+            const double margin = around.status == kOptimal ? 1.0 : region.Lowest(w.data(), vertex.data());
+            const std::vector<double> along = hull.Multiplier(w.data());
+            const double beta = (Dot(hull.origin, along) + Dot(region.shift(), w)) / rho;
+            answer.status = kUnlimited;
+            answer.direction = Plus(along, e, -beta - margin / (2.0 * rho));
+            return Certified(oracle, c, b, std::move(answer));
+        }
+        answer.vertices = InData(around, region).vertices;
+        answer.weights = around.weights;
+    }
+    // t0 c lies in D: x = (b / rho) e has a . x = b on D and c . x = b / t0; for b = 0, x = 0. The
+    // hyperplane e . a - rho = 0 holds D and the meeting point.
+    answer.status = kOptimal;
+    answer.t = t0;
+    answer.hyperplane = e;
+    answer.term = -rho;
+    answer.x = b == 0.0 ? std::vector<double>(c.size(), 0.0) : Times(e, b / rho);
+    if (b != 0.0) OntoSupport(oracle, b, answer.x);
+    return Certified(oracle, c, b, std::move(answer));
+}
+
+}  // namespace
+
+CertifiedAnswer SolveInSpan(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+    const int d = oracle.dimension();
+    if (!(oracle.radius() > 0.0)) return Certified(oracle, c, b, SolveExactly(oracle, c, b, limits));
+    const CloudSpan span = FindSpan(d, oracle.point(0), static_cast<std::size_t>(oracle.size()), oracle.scales(),
+                                    oracle.radius(), limits);
+    if (span.well_spread) return Certified(oracle, c, b, SolveExactly(oracle, c, b, limits));
+    if (!span.offset_direction.empty()) return OnAffineHull(oracle, span, c, b, limits);
+    return OnLinearSpan(oracle, span, c, b, limits);
+}
+
+}  // namespace kelvani
