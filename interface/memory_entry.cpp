@@ -50,6 +50,8 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     context.reads_processor_time = false;
     const kelvani::SolveOutcome outcome =
         kelvani::WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, keep_facets, context); });
+    // An outcome the data do not decide in double precision is an error of this entry, with its reason.
+    if (outcome.status == kelvani::kUndecided) throw kelvani::Error(outcome.certificate);
     std::list<Facet> facets;
     if (outcome.status == kelvani::kOptimal && keep_facets) facets = solve.Facets(keep_corners && d == 3);
     kelvani::FillResult(outcome, given.objective, facets, result);

@@ -66,6 +66,8 @@ std::vector<float> ProcessRecord(InputAg& record, ResultAg* result, const SolveP
         throw;
     }
     PublishContext(context);
+    // An outcome the data do not decide in double precision is an error of this entry, with its reason.
+    if (outcome.status == kUndecided) throw Error(outcome.certificate);
     record.passes = outcome.passes;
 
     const auto d = static_cast<std::size_t>(record.dimension);

@@ -19,11 +19,9 @@
 namespace kelvani {
 namespace {
 
-// The scaled problem has |c| = 1 and the region inside the unit ball: a gap between the ray and the
-// hull, or a ray parameter, below this counts as zero.
-constexpr double kZeroGap = 1e-9;
-// A region whose lowest point along a separating direction clears zero by this much misses the ray.
-constexpr double kMissMargin = 1e-2 * kZeroGap;
+// A region whose lowest point along a separating direction clears zero by this fraction of the zero
+// misses the ray.
+constexpr double kMissMargin = 1e-2;
 // The column generation stops once the master's objective and the best dual bound agree within this
 // fraction: far inside the certificate's own tolerance, and no tighter (the last digits cost calls).
 constexpr double kRelativeGap = 1e-9;
@@ -149,7 +147,8 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 
 }  // namespace
 
-ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits,
+                         double zero) {
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
     const double c_norm = Length(c);
@@ -170,9 +169,9 @@ ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, 
     // Seek the ray: the hull of the vertices reaches it, or a dual direction y (with y . c <= 0, as
     // the t column prices) keeps the whole region on its positive side.
     const DualBound separating = Generate(
-        master, region, [](double gap, double bound) { return gap <= kZeroGap || bound > kMissMargin; },
+        master, region, [zero](double gap, double bound) { return gap <= zero || bound > kMissMargin * zero; },
         [](double, double) { return ValueBounds{}; }, limits);
-    if (master.objective() > kZeroGap) {
+    if (master.objective() > zero) {
         if (!(separating.bound > 0.0)) {
             throw Error("the exact solve could not decide whether the ray along c meets the region: the gap " +
                         std::to_string(master.objective()) + " stays above its zero while no direction separates");
@@ -203,18 +202,18 @@ ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, 
     const DualBound support = Generate(
         master, region,
         [&](double f, double bound) {
-            if (entry && f <= kZeroGap) return true;        // the origin is (within the zero) in D
-            if (!entry && -bound <= kZeroGap) return true;  // the exit lies at the origin
+            if (entry && f <= zero) return true;        // the origin is (within the zero) in D
+            if (!entry && -bound <= zero) return true;  // the exit lies at the origin
             return f - bound <= kRelativeGap * std::fabs(f);
         },
         bounds, limits);
     const double t_scaled = master.t();
-    if (entry && t_scaled <= kZeroGap) {
+    if (entry && t_scaled <= zero) {
         answer.status = kNoSolution;
         TakeCombination(master, region.radius(), answer);
         return answer;
     }
-    if (!entry && -support.bound <= kZeroGap) {
+    if (!entry && -support.bound <= zero) {
         answer.status = kUnlimited;
         answer.direction = support.y;
         return answer;

@@ -6,14 +6,23 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <utility>
 
+#include "engine/certificates/rounding_bound.h"
+#include "engine/common/number_text.h"
+#include "engine/solve/combination_polish.h"
 #include "engine/solve/span_presolve.h"
 #include "engine/solve/span_region.h"
 #include "geometry/dot.h"
 
 namespace kelvani {
 namespace {
+
+// The master problem's own resolution (its reduced costs and pivots are zero below about 1e-12): no
+// zero of the column generation below this is asked for.
+constexpr double kMasterResolution = 1e-13;
 
 std::vector<double> Times(std::vector<double> v, double factor) {
     for (double& x : v) x *= factor;
@@ -25,9 +34,19 @@ std::vector<double> Plus(std::vector<double> v, const std::vector<double>& w, do
     return v;
 }
 
-CertifiedAnswer Certified(SupportOracle& oracle, const std::vector<double>& c, double b, ExactAnswer answer) {
-    Certificate certificate = Certify(oracle, c, b, answer);
-    return {std::move(answer), std::move(certificate)};
+// The answer of one solve at the column generation's zero, in the data's coordinates, and what its
+// vertices may miss the region's own by beyond the oracle's rounding.
+struct Attempt {
+    ExactAnswer answer;
+    double vertex_allowance = 0.0;
+};
+
+// What the points of a span's flat at the coordinates of the data's vertices may miss those vertices by:
+// the data's distance from the flat, and the rounding of the coordinates there and back.
+double FlatAllowance(const SpanRegion& region, double radius) {
+    const SpanCoordinates& coordinates = region.coordinates();
+    return region.distance_from_flat() +
+           Gamma(2.0 * (coordinates.d + coordinates.k) + 4.0) * (radius + Length(coordinates.origin));
 }
 
 // The span region's answer in the data's coordinates: multipliers (x, a direction, a hyperplane's
@@ -88,36 +107,37 @@ std::vector<double> SeparatingWitness(const ExactAnswer& answer, const SpanRegio
 }
 
 // The cloud's linear span passes through its affine hull: the problem in L's coordinates.
-CertifiedAnswer OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::vector<double>& c, double b,
-                             SolveLimits& limits) {
+Attempt OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::vector<double>& c, double b,
+                     SolveLimits& limits, double zero) {
     const std::vector<double> outside = span.linear.Outside(c.data());
     const bool outside_span = OutsideSpan(outside, c, span, oracle.radius());
-    if (outside_span && b <= 0.0) return Certified(oracle, c, b, AlongTheOutside(c, outside, {}));
+    if (outside_span && b <= 0.0) return {AlongTheOutside(c, outside, {})};
     SpanRegion region(oracle, span.linear, {}, limits);
+    const double allowance = FlatAllowance(region, oracle.radius());
     std::vector<double> c_span = span.linear.OfDirection(c.data());
-    if (!outside_span) return Certified(oracle, c, b, InData(SolveExactly(region, c_span, b, limits), region));
+    if (!outside_span) return {InData(SolveExactly(region, c_span, b, limits, zero), region), allowance};
     // Whether the origin lies in D: asked along c's part in the span, or along the first axis when c has
     // none.
     if (Length(c_span) == 0.0) {
         c_span.assign(c_span.size(), 0.0);
         c_span[0] = 1.0;
     }
-    const ExactAnswer inside = SolveExactly(region, c_span, 1.0, limits);
-    if (inside.status == kNoSolution) return Certified(oracle, c, b, InData(inside, region));
-    return Certified(oracle, c, b, AlongTheOutside(c, outside, SeparatingWitness(inside, region)));
+    const ExactAnswer inside = SolveExactly(region, c_span, 1.0, limits, zero);
+    if (inside.status == kNoSolution) return {InData(inside, region), allowance};
+    return {AlongTheOutside(c, outside, SeparatingWitness(inside, region))};
 }
 
 // The affine hull misses the origin by rho along e: t0 c, where the ray meets the hull, lies in D or
 // not (see span_solve.h).
-CertifiedAnswer OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::vector<double>& c, double b,
-                             SolveLimits& limits) {
+Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::vector<double>& c, double b,
+                     SolveLimits& limits, double zero) {
     const std::vector<double>& e = span.offset_direction;
     const double rho = span.offset;
     const double radius = oracle.radius();
     const std::vector<double> outside = span.linear.Outside(c.data());
     if (OutsideSpan(outside, c, span, radius)) {
         // e . a = rho > 0 on D: the origin lies outside D, and e witnesses it.
-        return Certified(oracle, c, b, AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{}));
+        return {AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{})};
     }
     const double c_e = Dot(c, e);
     const double c_length = Length(c);
@@ -127,12 +147,13 @@ CertifiedAnswer OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const
     if (2.0 * radius * c_e <= rho * c_length) {
         answer.status = kUnlimited;
         answer.direction = c_e < 0.0 ? e : Plus(e, c, -rho / (2.0 * radius * c_length));
-        return Certified(oracle, c, b, std::move(answer));
+        return {std::move(answer)};
     }
     const double t0 = rho / c_e;
     const std::vector<double> meeting = Times(c, t0);
     const SpanCoordinates& hull = span.affine;
     std::vector<double> vertex(c.size());
+    double allowance = 0.0;
     if (hull.k == 0) {
         // D is one point, the centre, and t0 c is it (c lies along e).
         oracle.Lowest(c.data(), vertex.data());
@@ -144,7 +165,7 @@ CertifiedAnswer OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const
         SpanRegion region(oracle, hull, hull.Coordinates(meeting.data()), limits);
         std::vector<double> towards_centre = Times(region.shift(), -1.0);
         if (Length(towards_centre) == 0.0) towards_centre[0] = 1.0;
-        const ExactAnswer around = SolveExactly(region, towards_centre, 1.0, limits);
+        const ExactAnswer around = SolveExactly(region, towards_centre, 1.0, limits, zero);
         if (around.status != kNoSolution) {
             // w separates q from the points' coordinates by m: y = P w - beta e has a . y = (z - q) . w on
             // D and c . y = 0; tilted by -m / (2 rho) e, c . y < 0 and a . y >= m / 2.
@@ -154,10 +175,11 @@ CertifiedAnswer OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const
             const double beta = (Dot(hull.origin, along) + Dot(region.shift(), w)) / rho;
             answer.status = kUnlimited;
             answer.direction = Plus(along, e, -beta - margin / (2.0 * rho));
-            return Certified(oracle, c, b, std::move(answer));
+            return {std::move(answer)};
         }
         answer.vertices = InData(around, region).vertices;
         answer.weights = around.weights;
+        allowance = FlatAllowance(region, radius);
     }
     // t0 c lies in D: x = (b / rho) e has a . x = b on D and c . x = b / t0; for b = 0, x = 0. The
     // hyperplane e . a - rho = 0 holds D and the meeting point.
@@ -167,19 +189,58 @@ CertifiedAnswer OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const
     answer.term = -rho;
     answer.x = b == 0.0 ? std::vector<double>(c.size(), 0.0) : Times(e, b / rho);
     if (b != 0.0) OntoSupport(oracle, b, answer.x);
-    return Certified(oracle, c, b, std::move(answer));
+    return {std::move(answer), allowance};
+}
+
+// The zero of the column generation at the rounding of the data: the oracle's vertex sums and the
+// master's arithmetic, relative to the radius.
+double RoundingZero(std::size_t n, int d) {
+    return std::max(4.0 * (Gamma(static_cast<double>(n) + 1.0) + Gamma(d + 1.0)), kMasterResolution);
+}
+
+// Solves at the default zero, and again at the rounding's where the answer does not certify (the
+// origin or the ray within the default of the region's boundary); an answer that still does not
+// certify by less than the default zero is not decided by the data in double precision.
+// The certificate of an attempt; where it fails, again with its combination polished.
+Certificate CertifyPolished(SupportOracle& oracle, const std::vector<double>& c, double b, Attempt& attempt) {
+    Certificate certificate = Certify(oracle, c, b, attempt.answer, attempt.vertex_allowance);
+    if (certificate) return certificate;
+    PolishCombination(attempt.answer, c);
+    return Certify(oracle, c, b, attempt.answer, attempt.vertex_allowance);
+}
+
+CertifiedAnswer Decided(SupportOracle& oracle, const std::vector<double>& c, double b,
+                        const std::function<Attempt(double)>& solve) {
+    Attempt first = solve(kColumnGenerationZero);
+    Certificate certificate = CertifyPolished(oracle, c, b, first);
+    if (certificate) return {std::move(first.answer), std::move(certificate)};
+    Attempt second = solve(RoundingZero(static_cast<std::size_t>(oracle.size()), oracle.dimension()));
+    Certificate again = CertifyPolished(oracle, c, b, second);
+    if (again || again.shortfall > kColumnGenerationZero) return {std::move(second.answer), std::move(again)};
+    ExactAnswer undecided;
+    undecided.status = kUndecided;
+    const std::string near = b > 0.0 ? "the origin lies" : "the ray along c passes";
+    Certificate why{true,
+                    "cannot be decided in double precision: " + near + " within " +
+                        SignificantText(again.shortfall * oracle.radius(), 3) + " of the region's boundary, where the cloud's radius is " +
+                        SignificantText(oracle.radius(), 9) + " (" + StatusName(second.answer.status) + " does not certify: " +
+                        again.what + ")",
+                    again.shortfall};
+    return {std::move(undecided), std::move(why)};
 }
 
 }  // namespace
 
 CertifiedAnswer SolveInSpan(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
-    const int d = oracle.dimension();
-    if (!(oracle.radius() > 0.0)) return Certified(oracle, c, b, SolveExactly(oracle, c, b, limits));
-    const CloudSpan span = FindSpan(d, oracle.point(0), static_cast<std::size_t>(oracle.size()), oracle.scales(),
-                                    oracle.radius(), limits);
-    if (span.well_spread) return Certified(oracle, c, b, SolveExactly(oracle, c, b, limits));
-    if (!span.offset_direction.empty()) return OnAffineHull(oracle, span, c, b, limits);
-    return OnLinearSpan(oracle, span, c, b, limits);
+    const auto as_given = [&](double zero) { return Attempt{SolveExactly(oracle, c, b, limits, zero)}; };
+    if (!(oracle.radius() > 0.0)) return Decided(oracle, c, b, as_given);
+    const CloudSpan span = FindSpan(oracle.dimension(), oracle.point(0), static_cast<std::size_t>(oracle.size()),
+                                    oracle.scales(), oracle.radius(), limits);
+    if (span.well_spread) return Decided(oracle, c, b, as_given);
+    if (!span.offset_direction.empty()) {
+        return Decided(oracle, c, b, [&](double zero) { return OnAffineHull(oracle, span, c, b, limits, zero); });
+    }
+    return Decided(oracle, c, b, [&](double zero) { return OnLinearSpan(oracle, span, c, b, limits, zero); });
 }
 
 }  // namespace kelvani
