@@ -126,7 +126,8 @@ Certificate Optimal(SupportOracle& oracle, const std::vector<double>& c, double 
                         " meets its bound b / t = " + Text(bound));
 }
 
-Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, double b, const std::vector<double>& y) {
+Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, double b, const std::vector<double>& y,
+                      CheckOf check) {
     if (y.size() != c.size()) return Certificate{false, "no direction of descent was given", 1.0};
     const double descent = Dot(c, y);
     const double descent_rounding = Gamma(c.size() + 1.0) * MagnitudeOfDot(c, y);
@@ -134,7 +135,8 @@ Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, doubl
     const double scale = oracle.radius() * Length(y);
     const Check falls = Within(descent, -descent_rounding, MagnitudeOfDot(c, y));
     // b > 0: D strictly on y's positive side proves the origin outside D; b <= 0: on it or beyond.
-    const Check rises = b > 0.0 ? Within(-lowest.value, -lowest.rounding, scale) : Within(-lowest.value, lowest.rounding, scale);
+    const bool strictly = b > 0.0 && check == CheckOf::kProof;
+    const Check rises = strictly ? Within(-lowest.value, -lowest.rounding, scale) : Within(-lowest.value, lowest.rounding, scale);
     return Combined({falls, rises}, "a direction y with c . y = " + Text(descent) + " and min over the region of a . y = " +
                                         Text(lowest.value) + " (rounding " + Short(lowest.rounding) + ")");
 }
@@ -152,10 +154,10 @@ Certificate NoSolution(SupportOracle& oracle, const std::vector<double>& c, doub
 }  // namespace
 
 Certificate Certify(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer,
-                    double vertex_allowance) {
+                    double vertex_allowance, CheckOf check) {
     switch (answer.status) {
         case kOptimal: return Optimal(oracle, c, b, answer, vertex_allowance);
-        case kUnlimited: return Unlimited(oracle, c, b, answer.direction);
+        case kUnlimited: return Unlimited(oracle, c, b, answer.direction, check);
         case kNoSolution: return NoSolution(oracle, c, b, answer, vertex_allowance);
         case kUndecided: break;
     }

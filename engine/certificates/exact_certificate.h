@@ -37,11 +37,17 @@ struct Certificate {
 // agree within 1e-9 relative, so c . x may exceed b / t by that much besides the rounding.
 inline constexpr double kOptimalityGap = 1e-8;
 
+// How an answer is checked: as the proof of its outcome, or, for an answer whose outcome was proved in
+// the coordinates of the data's span (where a thin cloud is as wide as it is long), as not contradicted
+// by the data beyond their rounding: then a direction of an unlimited problem need only keep
+// min over D of a . y >= 0 within its rounding, as for b <= 0.
+enum class CheckOf { kProof, kConsistency };
+
 // The certificate of `answer` for minimising c . x subject to a . x >= b over the oracle's region;
 // `vertex_allowance` is what the answer's vertices may miss the region's by beyond the oracle's
 // rounding (0 for an answer found on the data as given).
 Certificate Certify(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer,
-                    double vertex_allowance = 0.0);
+                    double vertex_allowance = 0.0, CheckOf check = CheckOf::kProof);
 
 // The certificate of an optimum x found elsewhere (the walk's, in single precision), against an exact
 // answer that is a certified optimum: min over D of a . x >= b and |c . x - c . x*| within the

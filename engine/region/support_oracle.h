@@ -53,6 +53,8 @@ public:
     double radius() const override { return radius_; }
     // Calls of Lowest so far.
     int calls() const { return calls_; }
+    // The n weights it was built with, ascending (the zeros it dropped put back).
+    std::vector<double> AscendingWeights() const;
 
     // min over D of a . y for y of d entries; writes a vertex of D that attains it into `vertex` (d
     // entries). Uses the oracle's own buffers: one caller at a time.

@@ -1,5 +1,6 @@
-// The span region's pass over the points (chunks side by side, maxima combined in chunk order) and its
-// support function through the data's oracle.
+// The span region's pass over the points (chunks side by side, maxima combined in chunk order): each
+// point's coordinates with compensated inner products and a forward substitution, and its distance from
+// the flat.
 
 #include "engine/solve/span_region.h"
 
@@ -8,6 +9,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/certificates/compensated_dot.h"
+#include "engine/certificates/rounding_bound.h"
 #include "engine/region/side_by_side.h"
 #include "geometry/dot.h"
 
@@ -16,75 +19,93 @@ namespace {
 
 constexpr std::size_t kChunk = 16384;
 
-}  // namespace
-
-SpanRegion::SpanRegion(SupportOracle& data, const SpanCoordinates& coordinates, std::vector<double> shift,
-                       const SolveLimits& limits)
-    : data_(data),
-      coordinates_(coordinates),
-      shift_(std::move(shift)),
-      offset_(coordinates.OfDirection(coordinates.origin.data())),
-      data_vertex_(static_cast<std::size_t>(coordinates.d)) {
+// The coordinates of every data point (n x k, one point after another) and the largest distance of a
+// point from the flat.
+std::vector<double> CoordinatesOf(const SupportOracle& data, const SpanCoordinates& coordinates,
+                                  const std::vector<double>& shift, SolveLimits& limits, double& farthest) {
     const auto d = static_cast<std::size_t>(coordinates.d);
     const auto k = static_cast<std::size_t>(coordinates.k);
-    if (shift_.empty()) shift_.assign(k, 0.0);
-    for (std::size_t l = 0; l < k; ++l) offset_[l] += shift_[l];
-    // P^T (a - o) = sqrt(n) T^-T V^T (a - o): per point the k inner products with the basis, the
-    // triangle's forward substitution, and the part of a - o the basis leaves.
+    const auto n = static_cast<std::size_t>(data.size());
+    limits.Claim(BytesOf(n, k * sizeof(double)), "the data's coordinates in their span");
     const std::vector<double>& basis = coordinates.basis;
     const std::vector<double>& triangle = coordinates.triangle;
-    const std::size_t n = static_cast<std::size_t>(data.size());
+    // V^T origin, carried beside each point's V^T a.
+    std::vector<double> origin_inside(k);
+    for (std::size_t l = 0; l < k; ++l) {
+        origin_inside[l] = CompensatedDot(&basis[l * d], coordinates.origin.data(), static_cast<int>(d));
+    }
+    std::vector<double> points(n * k);
     const FixedChunks split{n, kChunk};
-    std::vector<double> largest(split.chunks(), 0.0);
-    std::vector<double> farthest(split.chunks(), 0.0);
+    std::vector<double> farthest_of(split.chunks(), 0.0);
     ForEachIndex(split.chunks(), n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
         limits.Poll();
-        std::vector<double> relative(d);
+        std::vector<double> a(d);
         std::vector<double> inside(k);
-        double chunk_largest = 0.0;
         double chunk_farthest = 0.0;
         for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-            const double* a = data.point(static_cast<int>(j));
-            for (std::size_t i = 0; i < d; ++i) relative[i] = a[i] / data.scales()[i] - coordinates.origin[i];
-            for (std::size_t l = 0; l < k; ++l) inside[l] = DotN(&basis[l * d], relative.data(), static_cast<int>(d));
+            const double* given = data.point(static_cast<int>(j));
+            for (std::size_t i = 0; i < d; ++i) a[i] = given[i] / data.scales()[i];
+            for (std::size_t l = 0; l < k; ++l) {
+                inside[l] = CompensatedDot(&basis[l * d], a.data(), static_cast<int>(d), -origin_inside[l]);
+            }
             double outside = 0.0;
             for (std::size_t i = 0; i < d; ++i) {
-                double part = relative[i];
+                double part = a[i] - coordinates.origin[i];
                 for (std::size_t l = 0; l < k; ++l) part -= basis[l * d + i] * inside[l];
                 outside += part * part;
             }
-            // T^T z = sqrt(n) w, forward, then z less the shift.
-            double norm = 0.0;
-            for (std::size_t l = 0; l < k; ++l) {
-                double z = coordinates.root_n * inside[l];
-                for (std::size_t m = 0; m < l; ++m) z -= triangle[l * k + m] * inside[m];
-                z /= triangle[l * k + l];
-                inside[l] = z;
-                norm += (z - shift_[l]) * (z - shift_[l]);
-            }
-            chunk_largest = std::max(chunk_largest, norm);
             chunk_farthest = std::max(chunk_farthest, outside);
+            // T^T z = sqrt(n) w by forward substitution; T's thin directions come last, where its
+            // columns are small throughout, so each z keeps the accuracy of w.
+            double* z = &points[j * k];
+            for (std::size_t l = 0; l < k; ++l) {
+                double value = coordinates.root_n * inside[l];
+                for (std::size_t m = 0; m < l; ++m) value -= triangle[l * k + m] * z[m];
+                z[l] = value / triangle[l * k + l];
+            }
+            for (std::size_t l = 0; l < k; ++l) z[l] -= shift[l];
         }
-        largest[chunk] = chunk_largest;
-        farthest[chunk] = chunk_farthest;
+        farthest_of[chunk] = chunk_farthest;
     });
-    radius_ = std::sqrt(*std::max_element(largest.begin(), largest.end()));
-    distance_from_flat_ = std::sqrt(*std::max_element(farthest.begin(), farthest.end()));
+    farthest = std::sqrt(*std::max_element(farthest_of.begin(), farthest_of.end()));
+    return points;
 }
 
-double SpanRegion::Lowest(const double* y, double* vertex) {
-    const std::vector<double> along = coordinates_.Multiplier(y);
-    const double lowest = data_.Lowest(along.data(), data_vertex_.data());
-    const std::vector<double> z = coordinates_.Coordinates(data_vertex_.data());
-    const auto k = static_cast<std::size_t>(coordinates_.k);
-    for (std::size_t l = 0; l < k; ++l) vertex[l] = z[l] - shift_[l];
-    return lowest - DotN(offset_.data(), y, coordinates_.k);
+// The data oracle's weights for the span's oracle, its buffers and the weights claimed first.
+std::vector<double> ClaimedWeights(const SupportOracle& data, SolveLimits& limits) {
+    limits.Claim(BytesOf(static_cast<std::size_t>(data.size()), sizeof(double)), "the weights of the data's span");
+    std::vector<double> weights = data.AscendingWeights();
+    limits.Claim(SupportOracle::BufferBytes(weights), "the support oracle of the data's span");
+    return weights;
 }
+
+}  // namespace
+
+SpanRegion::SpanRegion(const SupportOracle& data, const SpanCoordinates& coordinates, std::vector<double> shift,
+                       SolveLimits& limits)
+    : coordinates_(coordinates),
+      shift_(shift.empty() ? std::vector<double>(static_cast<std::size_t>(coordinates.k), 0.0) : std::move(shift)),
+      points_(CoordinatesOf(data, coordinates, shift_, limits, distance_from_flat_)),
+      oracle_(coordinates.k, points_.data(), std::vector<double>(static_cast<std::size_t>(coordinates.k), 1.0),
+              ClaimedWeights(data, limits)) {}
 
 std::vector<double> SpanRegion::PointAt(const double* z) const {
     std::vector<double> unshifted(z, z + coordinates_.k);
     for (std::size_t l = 0; l < unshifted.size(); ++l) unshifted[l] += shift_[l];
     return coordinates_.Point(unshifted.data());
+}
+
+double SpanRegion::RoundTrip(double radius) const {
+    const auto k = static_cast<std::size_t>(coordinates_.k);
+    double largest = 0.0;
+    double smallest = 0.0;
+    for (std::size_t l = 0; l < k; ++l) {
+        const double diagonal = std::fabs(coordinates_.triangle[l * k + l]);
+        largest = std::max(largest, diagonal);
+        smallest = l == 0 ? diagonal : std::min(smallest, diagonal);
+    }
+    const double spread_ratio = smallest > 0.0 ? largest / smallest : 1.0;
+    return Gamma(2.0 * (coordinates_.d + coordinates_.k) + 4.0) * spread_ratio * (radius + Length(coordinates_.origin));
 }
 
 }  // namespace kelvani

@@ -1,45 +1,50 @@
-// The data's region in the coordinates of a span of the cloud (engine/solve/span_presolve.h), less a
-// shift: z = P^T (a - origin) - shift. Weighted means commute with the affine map, so the region of the
-// points' coordinates is the map of D, and its support function is the data's along P y:
-//     min over D of z . y = min over D of a . (P y) - (P^T origin + shift) . y,
-// asked of the data's oracle, its vertex mapped likewise. No copy of the points is made.
+// The cloud in the coordinates of a span of it (engine/solve/span_presolve.h), less a shift:
+// z_j = P^T (a_j - origin) - shift, and the support oracle of their region. Weighted means commute with
+// the affine map, so that region is the map of D, and a problem over it is the data's problem in
+// those coordinates.
+//
+// Each coordinate is formed with its inner product carried in twice double precision: P scales a thin
+// direction of the data up to the spread of the others, and with it the rounding of a product in
+// double, which would leave a cloud 1e-12 of its size thick with four digits along that direction; so
+// formed, the coordinates keep every digit the data give them, and the problem over them is as well
+// conditioned as the cloud is spread alike along every axis.
 #pragma once
 
 #include <vector>
 
-#include "engine/region/support_function.h"
 #include "engine/region/support_oracle.h"
 #include "engine/solve/span_presolve.h"
 #include "engine/common/solve_limits.h"
 
 namespace kelvani {
 
-class SpanRegion : public SupportFunction {
+class SpanRegion {
 public:
-    // One pass over the oracle's points finds the largest norm of their coordinates and their largest
-    // distance from the span's flat (origin + span). Polls `limits` chunk by chunk.
-    SpanRegion(SupportOracle& data, const SpanCoordinates& coordinates, std::vector<double> shift, const SolveLimits& limits);
+    // One pass over the data's points, side by side, polled chunk by chunk; the coordinates and the
+    // oracle's buffers are claimed from `limits` first.
+    SpanRegion(const SupportOracle& data, const SpanCoordinates& coordinates, std::vector<double> shift,
+               SolveLimits& limits);
+    SpanRegion(const SpanRegion&) = delete;
+    SpanRegion& operator=(const SpanRegion&) = delete;
 
-    int dimension() const override { return coordinates_.k; }
-    double radius() const override { return radius_; }
-    double Lowest(const double* y, double* vertex) override;
-
-    // The largest distance of a data point from the span's flat, in the data's scaled units.
-    double distance_from_flat() const { return distance_from_flat_; }
+    SupportOracle& oracle() { return oracle_; }
     const SpanCoordinates& coordinates() const { return coordinates_; }
     const std::vector<double>& shift() const { return shift_; }
-    // The data point of the flat at coordinates z (the shift added back).
+    // The largest distance of a data point from the span's flat (origin + span), in the data's scaled
+    // units.
+    double distance_from_flat() const { return distance_from_flat_; }
+    // The point of the flat at coordinates z (the shift added back), in the data's scaled units.
     std::vector<double> PointAt(const double* z) const;
+    // What PointAt of the coordinates of a point of the flat may miss that point by: the rounding of
+    // the map and its way back, which grows with how unalike the cloud spreads along the span's axes.
+    double RoundTrip(double radius) const;
 
 private:
-    SupportOracle& data_;
     const SpanCoordinates& coordinates_;
     std::vector<double> shift_;
-    // P^T origin + shift: what every value and vertex loses.
-    std::vector<double> offset_;
-    double radius_ = 0.0;
     double distance_from_flat_ = 0.0;
-    std::vector<double> data_vertex_;
+    std::vector<double> points_;  // n points of k coordinates; read in place by the oracle
+    SupportOracle oracle_;
 };
 
 }  // namespace kelvani

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,19 +35,36 @@ std::vector<double> Plus(std::vector<double> v, const std::vector<double>& w, do
     return v;
 }
 
-// The answer of one solve at the column generation's zero, in the data's coordinates, and what its
-// vertices may miss the region's own by beyond the oracle's rounding.
+// The answer of one solve at the column generation's zero, in the data's coordinates, with what its
+// vertices may miss the region's own by beyond the oracle's rounding, and, for an answer found in the
+// coordinates of the data's span, the certificate of the question it rests on there.
 struct Attempt {
     ExactAnswer answer;
     double vertex_allowance = 0.0;
+    std::optional<Certificate> in_span;
 };
+
+// An answer on a span region and its certificate there, where the problem is as well conditioned as
+// the cloud spreads alike; where it misses, its combination polished.
+struct SpanSolved {
+    ExactAnswer answer;
+    Certificate certificate;
+};
+
+SpanSolved SolveOnSpan(SpanRegion& region, const std::vector<double>& c, double b, SolveLimits& limits, double zero) {
+    SpanSolved solved{SolveExactly(region.oracle(), c, b, limits, zero), {}};
+    solved.certificate = Certify(region.oracle(), c, b, solved.answer);
+    if (!solved.certificate) {
+        PolishCombination(solved.answer, c);
+        solved.certificate = Certify(region.oracle(), c, b, solved.answer);
+    }
+    return solved;
+}
 
 // What the points of a span's flat at the coordinates of the data's vertices may miss those vertices by:
 // the data's distance from the flat, and the rounding of the coordinates there and back.
 double FlatAllowance(const SpanRegion& region, double radius) {
-    const SpanCoordinates& coordinates = region.coordinates();
-    return region.distance_from_flat() +
-           Gamma(2.0 * (coordinates.d + coordinates.k) + 4.0) * (radius + Length(coordinates.origin));
+    return region.distance_from_flat() + region.RoundTrip(radius);
 }
 
 // The span region's answer in the data's coordinates: multipliers (x, a direction, a hyperplane's
@@ -115,16 +133,19 @@ Attempt OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::ve
     SpanRegion region(oracle, span.linear, {}, limits);
     const double allowance = FlatAllowance(region, oracle.radius());
     std::vector<double> c_span = span.linear.OfDirection(c.data());
-    if (!outside_span) return {InData(SolveExactly(region, c_span, b, limits, zero), region), allowance};
+    if (!outside_span) {
+        SpanSolved solved = SolveOnSpan(region, c_span, b, limits, zero);
+        return {InData(solved.answer, region), allowance, std::move(solved.certificate)};
+    }
     // Whether the origin lies in D: asked along c's part in the span, or along the first axis when c has
     // none.
     if (Length(c_span) == 0.0) {
         c_span.assign(c_span.size(), 0.0);
         c_span[0] = 1.0;
     }
-    const ExactAnswer inside = SolveExactly(region, c_span, 1.0, limits, zero);
-    if (inside.status == kNoSolution) return {InData(inside, region), allowance};
-    return {AlongTheOutside(c, outside, SeparatingWitness(inside, region))};
+    SpanSolved inside = SolveOnSpan(region, c_span, 1.0, limits, zero);
+    if (inside.answer.status == kNoSolution) return {InData(inside.answer, region), allowance, std::move(inside.certificate)};
+    return {AlongTheOutside(c, outside, SeparatingWitness(inside.answer, region)), 0.0, std::move(inside.certificate)};
 }
 
 // The affine hull misses the origin by rho along e: t0 c, where the ray meets the hull, lies in D or
@@ -141,19 +162,19 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
     }
     const double c_e = Dot(c, e);
     const double c_length = Length(c);
-    ExactAnswer answer;
+    Attempt attempt;
+    ExactAnswer& answer = attempt.answer;
     // The ray meets the hull beyond the ball of radius R that holds D, or never (e . c <= 0): it misses
     // D. y = e - s c / |c| with s = rho / (2 R) keeps a . y >= rho / 2 on D, and c . y = e . c - s |c| < 0.
     if (2.0 * radius * c_e <= rho * c_length) {
         answer.status = kUnlimited;
         answer.direction = c_e < 0.0 ? e : Plus(e, c, -rho / (2.0 * radius * c_length));
-        return {std::move(answer)};
+        return attempt;
     }
     const double t0 = rho / c_e;
     const std::vector<double> meeting = Times(c, t0);
     const SpanCoordinates& hull = span.affine;
     std::vector<double> vertex(c.size());
-    double allowance = 0.0;
     if (hull.k == 0) {
         // D is one point, the centre, and t0 c is it (c lies along e).
         oracle.Lowest(c.data(), vertex.data());
@@ -165,21 +186,24 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
         SpanRegion region(oracle, hull, hull.Coordinates(meeting.data()), limits);
         std::vector<double> towards_centre = Times(region.shift(), -1.0);
         if (Length(towards_centre) == 0.0) towards_centre[0] = 1.0;
-        const ExactAnswer around = SolveExactly(region, towards_centre, 1.0, limits, zero);
-        if (around.status != kNoSolution) {
+        SpanSolved around = SolveOnSpan(region, towards_centre, 1.0, limits, zero);
+        attempt.in_span = std::move(around.certificate);
+        if (around.answer.status != kNoSolution) {
             // w separates q from the points' coordinates by m: y = P w - beta e has a . y = (z - q) . w on
             // D and c . y = 0; tilted by -m / (2 rho) e, c . y < 0 and a . y >= m / 2.
-            const std::vector<double> w = around.status == kOptimal ? around.x : around.direction;
-            const double margin = around.status == kOptimal ? 1.0 : region.Lowest(w.data(), vertex.data());
+            const ExactAnswer& separated = around.answer;
+            const std::vector<double> w = separated.status == kOptimal ? separated.x : separated.direction;
+            std::vector<double> z_vertex(w.size());
+            const double margin = separated.status == kOptimal ? 1.0 : region.oracle().Lowest(w.data(), z_vertex.data());
             const std::vector<double> along = hull.Multiplier(w.data());
             const double beta = (Dot(hull.origin, along) + Dot(region.shift(), w)) / rho;
             answer.status = kUnlimited;
             answer.direction = Plus(along, e, -beta - margin / (2.0 * rho));
-            return {std::move(answer)};
+            return attempt;
         }
-        answer.vertices = InData(around, region).vertices;
-        answer.weights = around.weights;
-        allowance = FlatAllowance(region, radius);
+        answer.vertices = InData(around.answer, region).vertices;
+        answer.weights = around.answer.weights;
+        attempt.vertex_allowance = FlatAllowance(region, radius);
     }
     // t0 c lies in D: x = (b / rho) e has a . x = b on D and c . x = b / t0; for b = 0, x = 0. The
     // hyperplane e . a - rho = 0 holds D and the meeting point.
@@ -189,7 +213,7 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
     answer.term = -rho;
     answer.x = b == 0.0 ? std::vector<double>(c.size(), 0.0) : Times(e, b / rho);
     if (b != 0.0) OntoSupport(oracle, b, answer.x);
-    return {std::move(answer), allowance};
+    return attempt;
 }
 
 // The zero of the column generation at the rounding of the data: the oracle's vertex sums and the
@@ -198,33 +222,40 @@ double RoundingZero(std::size_t n, int d) {
     return std::max(4.0 * (Gamma(static_cast<double>(n) + 1.0) + Gamma(d + 1.0)), kMasterResolution);
 }
 
+// The certificate of an attempt on the data (where it fails, again with its combination polished),
+// joined to the one in the span's coordinates that it rests on.
+Certificate Checked(SupportOracle& oracle, const std::vector<double>& c, double b, Attempt& attempt) {
+    const CheckOf check = attempt.in_span ? CheckOf::kConsistency : CheckOf::kProof;
+    Certificate on_data = Certify(oracle, c, b, attempt.answer, attempt.vertex_allowance, check);
+    if (!on_data) {
+        PolishCombination(attempt.answer, c);
+        on_data = Certify(oracle, c, b, attempt.answer, attempt.vertex_allowance, check);
+    }
+    if (!attempt.in_span) return on_data;
+    const Certificate& in_span = *attempt.in_span;
+    return Certificate{on_data.holds && in_span.holds,
+                       "in the coordinates of the data's span, " + in_span.what + "; on the data, " + on_data.what,
+                       std::max(on_data.shortfall, in_span.shortfall)};
+}
+
 // Solves at the default zero, and again at the rounding's where the answer does not certify (the
 // origin or the ray within the default of the region's boundary); an answer that still does not
 // certify by less than the default zero is not decided by the data in double precision.
-// The certificate of an attempt; where it fails, again with its combination polished.
-Certificate CertifyPolished(SupportOracle& oracle, const std::vector<double>& c, double b, Attempt& attempt) {
-    Certificate certificate = Certify(oracle, c, b, attempt.answer, attempt.vertex_allowance);
-    if (certificate) return certificate;
-    PolishCombination(attempt.answer, c);
-    return Certify(oracle, c, b, attempt.answer, attempt.vertex_allowance);
-}
-
 CertifiedAnswer Decided(SupportOracle& oracle, const std::vector<double>& c, double b,
                         const std::function<Attempt(double)>& solve) {
     Attempt first = solve(kColumnGenerationZero);
-    Certificate certificate = CertifyPolished(oracle, c, b, first);
+    Certificate certificate = Checked(oracle, c, b, first);
     if (certificate) return {std::move(first.answer), std::move(certificate)};
     Attempt second = solve(RoundingZero(static_cast<std::size_t>(oracle.size()), oracle.dimension()));
-    Certificate again = CertifyPolished(oracle, c, b, second);
+    Certificate again = Checked(oracle, c, b, second);
     if (again || again.shortfall > kColumnGenerationZero) return {std::move(second.answer), std::move(again)};
     ExactAnswer undecided;
     undecided.status = kUndecided;
     const std::string near = b > 0.0 ? "the origin lies" : "the ray along c passes";
     Certificate why{true,
                     "cannot be decided in double precision: " + near + " within " +
-                        SignificantText(again.shortfall * oracle.radius(), 3) + " of the region's boundary, where the cloud's radius is " +
-                        SignificantText(oracle.radius(), 9) + " (" + StatusName(second.answer.status) + " does not certify: " +
-                        again.what + ")",
+                        SignificantText(again.shortfall, 3) + " times the cloud's radius of the region's boundary (" +
+                        StatusName(second.answer.status) + " does not certify: " + again.what + ")",
                     again.shortfall};
     return {std::move(undecided), std::move(why)};
 }
