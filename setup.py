@@ -30,8 +30,9 @@ class CMakeBuild(build_ext):
         target.parent.mkdir(parents=True, exist_ok=True)
         (module,) = (build / "python").glob("kelvani*.so")
         shutil.copyfile(module, target)
-        # The library under its SONAME, the name the module asks for.
-        shutil.copyfile(build / "libkelvani.so.0", target.parent / "libkelvani.so.0")
+        # The library under its SONAME, the name the module asks for (the one libkelvani.so.N there is).
+        (library,) = build.glob("libkelvani.so.[0-9]")
+        shutil.copyfile(library, target.parent / library.name)
 
 
 setup(ext_modules=[CMakeExtension("kelvani")], cmdclass={"build_ext": CMakeBuild}, packages=[], py_modules=[])

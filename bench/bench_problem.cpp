@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/legacy/point.h"
 #include "support/oracle_problem.h"
@@ -139,11 +139,11 @@ CallersProblem AsCallerHoldsIt(const RandomProblem& problem) {
     return held;
 }
 
-SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
+Outcome SolveInMemory(const RandomProblem& problem, SolveMethod method) {
     return SolveInMemory(AsCallerHoldsIt(problem), method);
 }
 
-SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
+Outcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
     kelvani_problem given{};
     given.dimension = problem.dimension;
     given.objective = problem.objective.data();
@@ -156,7 +156,7 @@ SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
     options.method = method == SolveMethod::kWalk ? KELVANI_METHOD_WALK : KELVANI_METHOD_EXACT;
     kelvani_result result;
     kelvani_solve(&given, &options, &result);
-    SolveOutcome outcome;
+    Outcome outcome;
     switch (result.status) {
         case KELVANI_OPTIMAL: outcome.status = kOptimal; break;
         case KELVANI_UNLIMITED: outcome.status = kUnlimited; break;
@@ -164,7 +164,7 @@ SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method) {
         default: {
             const std::string error = result.error;
             kelvani_result_free(&result);
-            throw Error("the benchmark's solve failed: " + error);
+            throw SolveError("the benchmark's solve failed: " + error);
         }
     }
     if (result.x != nullptr) outcome.x.assign(result.x, result.x + result.dimension);

@@ -48,8 +48,8 @@ CallersProblem AsCallerHoldsIt(const RandomProblem& problem);
 // Solves the problem through kelvani_solve without keep_facets; the thread limit is the caller's task
 // arena. The first form times the solve alone, as the peer's times are taken on a problem built first;
 // the second builds the caller's arrays too (the memory benchmark counts them).
-SolveOutcome SolveInMemory(const CallersProblem& problem, SolveMethod method = SolveMethod::kExact);
-SolveOutcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
+Outcome SolveInMemory(const CallersProblem& problem, SolveMethod method = SolveMethod::kExact);
+Outcome SolveInMemory(const RandomProblem& problem, SolveMethod method = SolveMethod::kExact);
 
 // The same problem for the LP peer: the engine's data and weights in double precision.
 testsupport::LpProblem LpPeerProblem(const RandomProblem& problem);

@@ -47,7 +47,7 @@
 #include "bench/allocation_meter.h"
 #include "bench/bench_problem.h"
 #include "bench/budgeted_run.h"
-#include "interface/thread_limit.h"
+#include "engine/solve/thread_limit.h"
 #include "support/lp_oracle.h"
 
 namespace {
@@ -121,7 +121,7 @@ Sample Timed(const std::function<Sample()>& once) {
     return sample;
 }
 
-Sample SampleOf(const kelvani::SolveOutcome& outcome, const RandomProblem& problem) {
+Sample SampleOf(const kelvani::Outcome& outcome, const RandomProblem& problem) {
     Sample sample;
     sample.passes = outcome.passes;
     sample.oracle_calls = outcome.oracle_calls;
@@ -135,7 +135,7 @@ Sample SampleOf(const kelvani::SolveOutcome& outcome, const RandomProblem& probl
 Sample MeasureKelvani(const RandomProblem& problem, const CallersProblem& held, kelvani::SolveMethod method,
                       int threads) {
     const Clock::time_point start = Clock::now();
-    const kelvani::SolveOutcome outcome = kelvani::WithThreadLimit(threads, [&] { return SolveInMemory(held, method); });
+    const kelvani::Outcome outcome = kelvani::WithThreadLimit(threads, [&] { return SolveInMemory(held, method); });
     const double seconds = Seconds(start);
     Sample sample = SampleOf(outcome, problem);
     sample.seconds = seconds;
@@ -146,7 +146,7 @@ Sample MeasureKelvani(const RandomProblem& problem, const CallersProblem& held, 
 // slows a solve down, so timed runs do without it).
 Sample MeterKelvani(const RandomProblem& problem) {
     StartAllocationMetering();
-    const kelvani::SolveOutcome outcome = SolveInMemory(problem, kelvani::SolveMethod::kExact);
+    const kelvani::Outcome outcome = SolveInMemory(problem, kelvani::SolveMethod::kExact);
     const std::size_t peak = StopAllocationMetering();
     Sample sample = SampleOf(outcome, problem);
     sample.peak_bytes = peak;

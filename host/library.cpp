@@ -46,6 +46,10 @@ Library LoadLibrary(const std::string& path) {
     library.version = Find<decltype(library.version)>(handle, path, "kelvani_version");
     library.last_solve_seconds = Find<decltype(library.last_solve_seconds)>(handle, path, "kelvani_last_solve_seconds");
     library.timestamps = Find<decltype(library.timestamps)>(handle, path, "timestamps");
+    library.read_problem_file = Find<decltype(library.read_problem_file)>(handle, path, "kelvani_read_problem_file");
+    library.free_problem_file = Find<decltype(library.free_problem_file)>(handle, path, "kelvani_problem_file_free");
+    library.solve_problem_file = Find<decltype(library.solve_problem_file)>(handle, path, "kelvani_solve_problem_file");
+    library.is_region_kind = Find<decltype(library.is_region_kind)>(handle, path, "kelvani_is_region_kind");
     library.solve_in_memory = Find<decltype(library.solve_in_memory)>(handle, path, "kelvani_solve");
     library.free_result = Find<decltype(library.free_result)>(handle, path, "kelvani_result_free");
     library.region = Find<decltype(library.region)>(handle, path, "kelvani_region");

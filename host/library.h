@@ -19,6 +19,12 @@ struct Library {
     // The library's list of recorded times: after a solve, the search's processor seconds (summed over
     // its threads) stand first.
     const std::list<double>* timestamps = nullptr;
+    // A problem file read once by the library's own reader, solved as the file entry solves it (its
+    // files written when asked), and the kinds by name.
+    int (*read_problem_file)(const char*, const kelvani_options*, kelvani_problem_file*, char*, int) = nullptr;
+    void (*free_problem_file)(kelvani_problem_file*) = nullptr;
+    int (*solve_problem_file)(const kelvani_problem_file*, const kelvani_options*, int, kelvani_result*) = nullptr;
+    int (*is_region_kind)(const char*) = nullptr;
     // The in-memory solve and the exact region, for the pictures.
     int (*solve_in_memory)(const kelvani_problem*, const kelvani_options*, kelvani_result*) = nullptr;
     void (*free_result)(kelvani_result*) = nullptr;
@@ -28,7 +34,7 @@ struct Library {
 
 // The library to load: `given` when not empty, else the environment's KELVANI_LIBRARY when set, else
 // libkelvani.so in the folder of this executable (the build tree), else the installed library
-// (../lib/libkelvani.so.0 from the executable's folder).
+// (../lib/libkelvani.so.1 from the executable's folder).
 std::string LibraryPath(const std::string& given);
 
 // Loads the library at `path` for the rest of the process and finds its entry points. Throws

@@ -36,7 +36,9 @@ void CopyStandardInput(const fs::path& path) {
 }  // namespace
 
 ProblemFiles::ProblemFiles(const std::vector<std::string>& given, const std::string& out) {
-    const fs::path out_folder = fs::absolute(out);
+    // Written without "." or ".." parts and without a separator at its end.
+    fs::path out_folder = fs::absolute(out).lexically_normal();
+    if (out_folder.filename().empty() && out_folder.has_parent_path()) out_folder = out_folder.parent_path();
     std::set<std::string> taken;
     for (const std::string& name : given) {
         ProblemFile file;

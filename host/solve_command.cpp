@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -26,9 +28,8 @@
 #include "host/interrupt.h"
 #include "host/library.h"
 #include "host/problem_files.h"
-#include "host/problem_head.h"
+#include "host/library_values.h"
 #include "host/progress_line.h"
-#include "host/report.h"
 #include "host/solve_summary.h"
 #include "host/view_record.h"
 #include "kelvani/legacy/error.h"
@@ -77,6 +78,11 @@ std::string Printable(const std::string& word) {
     return word.size() > kExcerpt ? text + "..." : text;
 }
 
+// What is wrong with a region word that names no kind.
+std::string UnknownKind(const std::string& kind) {
+    return "the region kind '" + Printable(kind) + "' is none of zonoid, ECH, ECH*, geometrical, manual, general";
+}
+
 // The method to solve by: --method, else the environment's KELVANI_METHOD, else exact.
 std::string ChosenMethod(const SolveOptions& options) {
     if (!options.method.empty()) return options.method;
@@ -102,31 +108,6 @@ void PrepareOutputFolder(const fs::path& folder) {
     }
 }
 
-// Calls the library's entry the way a C host does: file name first, then the folder text in a
-// buffer with room for the joined path.
-int CallEntry(const Library& library, const fs::path& problem, const kelvani_options& options) {
-    std::string name = problem.filename().string();
-    std::string folder = problem.parent_path().string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    std::vector<char> folder_buffer(folder.size() + name.size() + 1, '\0');
-    folder.copy(folder_buffer.data(), folder.size());
-    char* name_text = name.data();
-    char* folder_text = folder_buffer.data();
-    return library.solve_file(&name_text, &folder_text, &options);
-}
-
-std::string ReturnCodeMeaning(int code) {
-    switch (code) {
-        case KELVANI_PROBLEM_REJECTED: return "the problem file was rejected";
-        case KELVANI_SOLVE_FAILED: return "the solve failed";
-        case KELVANI_OUT_OF_MEMORY: return "the library ran out of memory";
-        case KELVANI_REPORT_UNWRITABLE: return "the library could not write its report";
-        case KELVANI_RUN_TIMED_OUT: return "the time limit passed";
-        case KELVANI_RUN_CANCELLED: return "the solve was cancelled";
-        default: return "the library returned the unknown code " + std::to_string(code);
-    }
-}
-
 // Prints a warning on stderr unless quiet, and keeps it for the JSON.
 void Warn(SolveSummary& summary, const SolveOptions& options, const std::string& warning) {
     if (!options.quiet) std::cerr << "kelvani: warning: " << warning << '\n';
@@ -147,7 +128,34 @@ void WriteViews(SolveSummary& summary, const SolveOptions& options) {
     summary.views = {summary.folder / "region.html", summary.folder / "region.svg"};
 }
 
-// Solves one problem file. A failure is recorded in the summary, not thrown.
+// The options the library solves one problem with: the command's, its cancel on Ctrl-C and, unless
+// quiet, its progress line.
+kelvani_options EntryOptions(const SolveOptions& options, const std::string& method, ProgressLine& progress) {
+    kelvani_options entry{};
+    entry.threads = static_cast<int>(std::min<long long>(options.threads, INT_MAX));
+    entry.method = method == "walk" ? KELVANI_METHOD_WALK : KELVANI_METHOD_EXACT;
+    entry.time_limit_seconds = options.time_limit;
+    entry.memory_limit_bytes = options.memory_limit;
+    entry.cancel = InterruptWatch::Cancel;
+    if (!options.quiet) {
+        entry.progress = ProgressLine::Report;
+        entry.user_data = &progress;
+    }
+    return entry;
+}
+
+// The text of a small file the library wrote; empty when it cannot be read.
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The exit status of a run the library ended with `code`: its own, or the interruption's.
+int ExitOf(int code) { return code == KELVANI_RUN_CANCELLED && InterruptWatch::Interrupted() ? kExitInterrupted : code; }
+
+// Reads one problem file with the library's reader and solves it as its file entry does, writing the
+// report and the 3-D files into the output folder; the pictures are drawn from the problem read and the
+// outcome found. A failure is recorded in the summary, not thrown.
 SolveSummary SolveOne(const Library& library, const ProblemFile& file, const ProblemFiles& files,
                       const SolveOptions& options, const std::string& method) {
     SolveSummary summary;
@@ -157,67 +165,41 @@ SolveSummary SolveOne(const Library& library, const ProblemFile& file, const Pro
     summary.method = method;
     try {
         PrepareOutputFolder(summary.folder);
-        const std::optional<ProblemHead> head = ReadProblemHead(file.path.string());
-        if (head && !IsKnownRegionKind(head->region_kind)) {
-            const std::string kind = "the region kind '" + Printable(head->region_kind) +
-                                     "' is none of zonoid, ECH, ECH*, geometrical, manual, general";
+        ProgressLine progress(file.shown);
+        const kelvani_options entry = EntryOptions(options, method, progress);
+        // The file's own faults come first, whatever the options: the library's first error, with its code.
+        const ReadProblem read(library, file.path.string(), entry);
+        if (read.code() != KELVANI_SOLVED) {
+            summary.exit_status = ExitOf(read.code());
+            summary.error = files.Shown(read.error());
+            return summary;
+        }
+        summary.dimension = read.dimension();
+        const std::string kind(read.raw().problem.region_kind, read.raw().region_kind_size);
+        const int flags = KELVANI_WRITE_FILES;
+        if (kind.size() != std::strlen(kind.c_str()) || !library.is_region_kind(kind.c_str())) {
             if (!options.lenient_kind) {
                 summary.exit_status = KELVANI_SOLVE_FAILED;
-                summary.error = kind + "; give --lenient-kind to solve it as zonoid, as the library's file entry does";
+                summary.error = UnknownKind(kind) + "; give --lenient-kind to solve it as zonoid, as the library's file entry does";
                 return summary;
             }
-            Warn(summary, options, kind + "; it is solved as zonoid");
+            Warn(summary, options, UnknownKind(kind) + "; it is solved as zonoid");
         }
         if (chdir(summary.folder.c_str()) != 0) {
             throw Error("cannot enter the output folder '" + summary.folder.string() + "': " + std::strerror(errno));
         }
 
-        kelvani_options entry{};
-        entry.threads = static_cast<int>(std::min<long long>(options.threads, INT_MAX));
-        entry.method = method == "walk" ? KELVANI_METHOD_WALK : KELVANI_METHOD_EXACT;
-        entry.time_limit_seconds = options.time_limit;
-        entry.memory_limit_bytes = options.memory_limit;
-        entry.cancel = InterruptWatch::Cancel;
-        ProgressLine progress(file.shown);
-        if (!options.quiet) {
-            entry.progress = ProgressLine::Report;
-            entry.user_data = &progress;
-        }
-        // An earlier report goes first, so that a report found after the call is this call's.
-        const fs::path report_file = summary.folder / "slp-WMTR.dat";
-        std::error_code ignored;
-        const bool no_earlier_report = !fs::is_regular_file(report_file, ignored) || fs::remove(report_file, ignored);
-        const int code = CallEntry(library, file.path, entry);
-        if (code == KELVANI_REPORT_UNWRITABLE) {
-            summary.exit_status = code;
-            summary.error = "cannot write the report into '" + summary.folder.string() + "'";
-            // The report names the file that could not be written, when its error line could be.
-            if (no_earlier_report && fs::is_regular_file(report_file, ignored)) {
-                const Report left = ReadReport(report_file.string());
-                if (left.outcome == Report::Outcome::kError) summary.error = files.Shown(left.error);
-            }
-            return summary;
-        }
-        summary.report = ReadReport(report_file.string());
+        Result result(library);
+        const int code = library.solve_problem_file(&read.raw(), &entry, flags, &result.raw());
         if (code != KELVANI_SOLVED) {
-            summary.exit_status = code == KELVANI_RUN_CANCELLED && InterruptWatch::Interrupted() ? kExitInterrupted : code;
-            summary.error = files.Shown(summary.report->outcome == Report::Outcome::kError ? summary.report->error
-                                                                                          : ReturnCodeMeaning(code));
+            summary.exit_status = ExitOf(code);
+            summary.error = files.Shown(result.raw().error);
             return summary;
         }
-
-        summary.dimension = head ? static_cast<int>(head->objective.size()) : 0;
-        summary.passes = library.last_passes();
-        if (!library.timestamps->empty()) {
-            summary.solve_seconds = library.last_solve_seconds();
-            summary.cpu_seconds = library.timestamps->front();
-        }
-        const Report& report = *summary.report;
-        if (head && report.outcome == Report::Outcome::kOptimal && head->objective.size() == report.x.size()) {
-            double value = 0.0;
-            for (std::size_t i = 0; i < head->objective.size(); ++i) value += head->objective[i] * report.x[i];
-            summary.objective_value = value;
-        }
+        summary.report = summary.folder / "slp-WMTR.dat";
+        summary.report_text = FileText(summary.report);
+        TakeOutcome(result.raw(), summary);
+        if (!library.timestamps->empty()) summary.cpu_seconds = library.timestamps->front();
         // The record that ties the report to its problem, for the pictures; without it a view is still
         // drawn from the visualisation files, so a folder that cannot take it only warns.
         try {

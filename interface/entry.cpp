@@ -1,61 +1,31 @@
-// The file entry SolveSLP_WMTR with kelvani_last_passes and kelvani_version. The environment's options
-// and the record are checked before the solve, and every failure, running out of memory and output
-// that cannot be written completely among them, ends in an error report and a status code: nothing is
+// The file entry SolveSLP_WMTR (and kelvani_solve_file, the same with a host's options) with
+// kelvani_version: the options checked, the problem file read once, its problem solved and written as
+// the report and the 3-D files (file_solve.h). Every failure, running out of memory and output that
+// cannot be written completely among them, ends in an error report and a status code: nothing is
 // thrown to the host.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
-#include <vector>
 
+#include "engine/common/failure_text.h"
+#include "engine/common/solve_error.h"
 #include "engine/common/solve_limits.h"
-#include "interface/failure_text.h"
-#include "interface/input_reader.h"
-#include "interface/record_check.h"
-#include "interface/run_driver.h"
-#include "interface/solution_report.h"
-#include "interface/solve_parameters.h"
-#include "kelvani/legacy/error.h"
-#include "kelvani/legacy/input_ag.h"
+#include "engine/solve/solve_parameters.h"
+#include "interface/file_problem.h"
+#include "interface/file_solve.h"
+#include "interface/outcome_codes.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/legacy/point.h"
-#include "kelvani/legacy/result_ag.h"
+#include "legacy/published_solve.h"
 
 namespace {
-
-// Passes of the latest solve, for kelvani_last_passes.
-int last_passes = 0;
-
-// Replaces the report by the error line `message` followed by `detail` and gives the code to return:
-// `code` itself, or KELVANI_REPORT_UNWRITABLE when not even the error line can be written completely.
-// A report left partly written is then removed, so that no report found afterwards is taken for this
-// call's (a folder or link of the report's name is left alone).
-int Refuse(int code, const char* message, const char* detail = "") noexcept {
-    try {
-        if (kelvani::WriteErrorReport(std::string(message) + detail)) return code;
-    } catch (...) {
-    }
-    struct stat status {};
-    if (lstat(kelvani::kReportFileName, &status) == 0 && S_ISREG(status.st_mode)) unlink(kelvani::kReportFileName);
-    return KELVANI_REPORT_UNWRITABLE;
-}
-
-int StopCode(kelvani::StopReason reason) {
-    switch (reason) {
-        case kelvani::StopReason::kTimeLimit: return KELVANI_RUN_TIMED_OUT;
-        case kelvani::StopReason::kCancelled: return KELVANI_RUN_CANCELLED;
-        case kelvani::StopReason::kMemoryLimit: break;
-    }
-    return KELVANI_OUT_OF_MEMORY;
-}
 
 // One run with the limits of `options`, or of the environment when it is NULL.
 int Run(char** file_name, char** folder, const kelvani_options* options) {
     if (file_name == nullptr || *file_name == nullptr || folder == nullptr || *folder == nullptr) {
-        return Refuse(KELVANI_PROBLEM_REJECTED, "no problem file given: both the file name and the folder text are needed");
+        return kelvani::RefuseInReport(KELVANI_PROBLEM_REJECTED,
+                                       "no problem file given: both the file name and the folder text are needed");
     }
     // Every option and limit is checked here, before the file is read; a bad one is reported after the
     // problem file's own faults (the file is then read without limits), so that a host sees those first.
@@ -63,55 +33,33 @@ int Run(char** file_name, char** folder, const kelvani_options* options) {
     std::string parameters_fault;
     try {
         parameters = options != nullptr ? kelvani::ParametersOfOptions(options) : kelvani::ParametersFromEnvironment();
-    } catch (const kelvani::Error& error) {
+    } catch (const kelvani::SolveError& error) {
         parameters_fault = error.what();
     }
     kelvani::SolveLimits limits(parameters.limits);
 
-    ResultAg result;
-    InputAg input;
-    kelvani::ReceiveRecord(input, *file_name, *folder, limits);
-    if (const std::string fault = kelvani::FindRecordFault(input); !fault.empty()) {
-        return Refuse(KELVANI_PROBLEM_REJECTED, fault.c_str());
-    }
-    if (!parameters_fault.empty()) return Refuse(KELVANI_SOLVE_FAILED, parameters_fault.c_str());
+    // The path is the folder text with the file name appended in place, as hosts have always given it.
+    std::strcat(*folder, *file_name);
+    const kelvani::FileRead read = kelvani::ReadFileProblem(*folder, limits);
+    if (!read.ok()) return kelvani::RefuseInReport(KELVANI_PROBLEM_REJECTED, read.fault);
+    if (!parameters_fault.empty()) return kelvani::RefuseInReport(KELVANI_SOLVE_FAILED, parameters_fault);
 
-    std::vector<float> solution;
-    try {
-        solution = kelvani::ProcessRecord(input, &result, parameters, limits);
-    } catch (const kelvani::Error& error) {
-        return Refuse(KELVANI_SOLVE_FAILED, error.what());
-    }
-    last_passes = input.passes;
-
-    result.data = input.data;
-    result.direction = Point(input.dimension);
-    result.direction.coordinates = input.objective;
-    // An output that cannot be written completely is a failure, never a solve: the report then says
-    // which file (where that line can still be written).
-    try {
-        result.PrintSolution(solution);
-        result.GLSceneToExport();
-    } catch (const kelvani::Error& error) {
-        return Refuse(KELVANI_REPORT_UNWRITABLE, error.what());
-    }
-    return KELVANI_SOLVED;
+    kelvani::Outcome outcome;
+    return kelvani::SolveFileProblem(read.problem, parameters, {}, limits, outcome).code;
 }
 
 int Entry(char** file_name, char** folder, const kelvani_options* options) noexcept {
-    last_passes = 0;
+    kelvani::ForgetLastPasses();
     try {
         return Run(file_name, folder, options);
     } catch (const kelvani::SolveStopped& stop) {
-        return Refuse(StopCode(stop.reason()), stop.what());
+        return kelvani::RefuseInReport(kelvani::FileReturnCode(kelvani::EndingOf(stop.reason())), stop.what());
     } catch (const std::bad_alloc&) {
-        return Refuse(KELVANI_OUT_OF_MEMORY, kelvani::kOutOfMemoryMessage);
-    } catch (const kelvani::Error& error) {
-        return Refuse(KELVANI_SOLVE_FAILED, error.what());
-    } catch (const std::exception& error) {
-        return Refuse(KELVANI_SOLVE_FAILED, kelvani::kInternalFailurePrefix, error.what());
+        return kelvani::RefuseInReport(KELVANI_OUT_OF_MEMORY, kelvani::kOutOfMemoryMessage);
     } catch (...) {
-        return Refuse(KELVANI_SOLVE_FAILED, kelvani::kUnknownFailureMessage);
+        char message[KELVANI_TEXT_SIZE];
+        kelvani::DescribeCurrentFailure(message, sizeof message);
+        return kelvani::RefuseInReport(KELVANI_SOLVE_FAILED, message);
     }
 }
 
@@ -122,7 +70,5 @@ extern "C" KELVANI_API int SolveSLP_WMTR(char** file_name, char** folder) { retu
 extern "C" KELVANI_API int kelvani_solve_file(char** file_name, char** folder, const kelvani_options* options) {
     return Entry(file_name, folder, options);
 }
-
-extern "C" KELVANI_API int kelvani_last_passes(void) { return last_passes; }
 
 extern "C" KELVANI_API const char* kelvani_version(void) { return KELVANI_VERSION; }

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "interface/input_reader.h"
-#include "interface/memory_claims.h"
+#include "engine/walk/engine_memory.h"
 #include "interface/problem_file.h"
 #include "interface/text_buffer.h"
 #include "kelvani/legacy/input_ag.h"

@@ -1,82 +1,76 @@
-// The in-memory entry: kelvani_solve, kelvani_result_free and kelvani_region_weights. Every solve
-// builds its own engine and keeps its own context and limits, so calls on different threads share
-// nothing.
+// The in-memory entry: kelvani_solve, kelvani_result_free and kelvani_region_weights. Each call hands
+// one problem read in place to the solve with its own limits and converts the outcome, so calls on
+// different threads share nothing.
 #include <algorithm>
-#include <list>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "engine/common/failure_text.h"
+#include "engine/common/solve_error.h"
 #include "engine/common/solve_limits.h"
-#include "engine/region/construction.h"
 #include "engine/region/exact_weights.h"
+#include "engine/region/kind_weights.h"
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
-#include "interface/failure_text.h"
-#include "interface/memory_problem.h"
 #include "interface/memory_result.h"
-#include "interface/scaled_solve.h"
-#include "interface/solve_context.h"
-#include "interface/solve_parameters.h"
-#include "interface/thread_limit.h"
-#include "kelvani/legacy/error.h"
+#include "engine/solve/solve_parameters.h"
 #include "kelvani/kelvani.h"
 
 namespace {
 
-void SolveInto(const kelvani_problem* problem, const kelvani_options* options, kelvani_result& result) {
-    const kelvani::SolveParameters parameters = kelvani::ParametersOfOptions(options);
-    const bool keep_facets = options != nullptr && options->keep_facets != 0;
-    const bool keep_corners = options != nullptr && options->keep_corners != 0;
-    kelvani::SolveLimits limits(parameters.limits);
-    kelvani::MemoryProblem given = kelvani::ReadMemoryProblem(problem, limits);
-    const int d = given.dimension;
-    const int n = given.point_count;
-    given.weights = kelvani::CheckedRegionWeights(given.region_kind, given.region_param, d, n, given.weights,
-                                                  kelvani::KindWords::kStrict);
-    // The walk works in single precision on the numbers rounded as the file entry reads them, alpha
-    // included; the exact solve on the caller's doubles.
-    kelvani::RegionAlpha alpha = given.region_param;
-    if (parameters.method == kelvani::SolveMethod::kWalk) {
-        kelvani::RoundToSinglePrecision(given, limits);
-        alpha = static_cast<float>(given.region_param);
+// The caller's problem as the solve takes it: the arrays that are NULL refused, c and the "general"
+// weights copied, the points read in place. Everything else is checked by the solve.
+kelvani::Problem ProblemOf(const kelvani_problem* problem) {
+    if (problem == nullptr) throw kelvani::SolveError("no problem given: the problem pointer is NULL");
+    const kelvani_problem& given = *problem;
+    if (given.region_kind == nullptr) throw kelvani::SolveError("no region kind given: region_kind is NULL");
+    kelvani::Problem read;
+    read.region_kind = given.region_kind;
+    read.alpha = given.region_param;
+    read.dimension = given.dimension;
+    read.point_count = given.point_count;
+    read.rhs = given.rhs;
+    read.points = given.points;
+    if (given.dimension >= 1) {
+        if (given.objective == nullptr) throw kelvani::SolveError("no objective given: objective is NULL");
+        read.objective.assign(given.objective, given.objective + given.dimension);
     }
-    kelvani::ScaledSolve solve(given.region_kind, alpha, d, n, given.points, std::move(given.weights), given.objective,
-                               given.rhs, limits);
+    if (kelvani::TakesCallerWeights(read.region_kind) && given.point_count >= 1) {
+        if (given.weights == nullptr) {
+            throw kelvani::SolveError("region kind 'general' needs n = " + std::to_string(given.point_count) +
+                                      " caller weights, but weights is NULL");
+        }
+        read.weights.assign(given.weights, given.weights + given.point_count);
+    }
+    return read;
+}
 
-    // The context stays with this solve: nothing is published into the process-wide variables, so no
-    // processor time is read for them.
-    kelvani::SolveContext context;
-    context.reads_processor_time = false;
-    const kelvani::SolveOutcome outcome =
-        kelvani::WithThreadLimit(parameters.threads, [&] { return solve.Run(parameters.method, keep_facets, context); });
-    // An outcome the data do not decide in double precision is an error of this entry, with its reason.
-    if (outcome.status == kelvani::kUndecided) throw kelvani::Error(outcome.certificate);
-    std::list<Facet> facets;
-    if (outcome.status == kelvani::kOptimal && keep_facets) facets = solve.Facets(keep_corners && d == 3);
-    kelvani::FillResult(outcome, given.objective, facets, result);
+void SolveInto(const kelvani_problem* problem, const kelvani_options* options, kelvani_result& result) {
+    kelvani::SolveParameters parameters = kelvani::ParametersOfOptions(options);
+    parameters.request.keep_facets = options != nullptr && options->keep_facets != 0;
+    parameters.request.keep_corners = options != nullptr && options->keep_corners != 0;
+    kelvani::SolveLimits limits(parameters.limits);
+    const kelvani::Problem given = ProblemOf(problem);
+    const kelvani::Outcome outcome = kelvani::Solve(given, parameters.request, limits);
+    kelvani::FillResult(outcome, given.dimension, result);
 }
 
 std::vector<double> RegionWeights(const char* kind, double alpha, int n) {
-    if (kind == nullptr) throw kelvani::Error("no region kind given: kind is NULL");
+    if (kind == nullptr) throw kelvani::SolveError("no region kind given: kind is NULL");
     if (kelvani::TakesCallerWeights(kind)) {
-        throw kelvani::Error("region kind 'general' has no weights of its own: a solve takes them from the caller");
+        throw kelvani::SolveError("region kind 'general' has no weights of its own: a solve takes them from the caller");
     }
     kelvani::CheckRegion(kind, alpha, 1, n, 0, kelvani::KindWords::kStrict);
     return kelvani::ExactWeights(kind, alpha, n, {});
 }
 
-// The status of the failure being handled: a stop's own, KELVANI_MEMORY_EXHAUSTED when memory ran out,
-// KELVANI_ERROR for any other. Call it only inside a catch block.
+// The status of a failure around the solve (the solve itself throws nothing): KELVANI_MEMORY_EXHAUSTED
+// when memory ran out filling the result, KELVANI_ERROR for a problem refused before it. Call it only
+// inside a catch block.
 int FailureStatus() noexcept {
     try {
         throw;
-    } catch (const kelvani::SolveStopped& stop) {
-        switch (stop.reason()) {
-            case kelvani::StopReason::kTimeLimit: return KELVANI_TIME_LIMIT_REACHED;
-            case kelvani::StopReason::kCancelled: return KELVANI_CANCELLED;
-            case kelvani::StopReason::kMemoryLimit: return KELVANI_MEMORY_EXHAUSTED;
-        }
     } catch (const std::bad_alloc&) {
         return KELVANI_MEMORY_EXHAUSTED;
     } catch (...) {
@@ -110,7 +104,7 @@ extern "C" KELVANI_API int kelvani_region_weights(const char* kind, double alpha
     if (error_room > 0) error[0] = '\0';
     try {
         const std::vector<double> cleaned = RegionWeights(kind, alpha, n);
-        if (weights == nullptr) throw kelvani::Error("no room for the weights given: weights is NULL");
+        if (weights == nullptr) throw kelvani::SolveError("no room for the weights given: weights is NULL");
         std::copy(cleaned.begin(), cleaned.end(), weights);
         return 0;
     } catch (...) {

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cstddef>
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
-#include "geometry/dot.h"
+#include "interface/outcome_codes.h"
 
 namespace kelvani {
 namespace {
@@ -28,16 +30,12 @@ double* CopyOut(const std::vector<Real>& values) {
     return copy;
 }
 
-void FillFacet(const Facet& facet, kelvani_facet& out) {
-    out.normal = CopyOut(facet.normal.coordinates);
-    out.h = facet.member_h;
-    if (facet.vertices.empty()) return;
-    std::vector<float> corners;
-    for (const ExtremePoint& corner : facet.vertices) {
-        corners.insert(corners.end(), corner.coordinates.begin(), corner.coordinates.end());
-    }
-    out.corners = CopyOut(corners);
-    out.corner_count = static_cast<int>(facet.vertices.size());
+void FillFacet(const FacetRecord& facet, int dimension, kelvani_facet& out) {
+    out.normal = CopyOut(facet.normal);
+    out.h = facet.h;
+    if (facet.corners.empty()) return;
+    out.corners = CopyOut(facet.corners);
+    out.corner_count = static_cast<int>(facet.corners.size() / static_cast<std::size_t>(dimension));
 }
 
 // Copies `text` into `buffer`, cut to fit and terminated.
@@ -55,32 +53,43 @@ kelvani_result EmptyResult(int status) {
     result.status = status;
     result.objective_value = kNotANumber;
     result.h = kNotANumber;
+    result.lower_bound = kNotANumber;
+    result.upper_bound = kNotANumber;
     return result;
 }
 
-void FillResult(const SolveOutcome& outcome, const std::vector<double>& objective, const std::list<Facet>& facets,
-                kelvani_result& result) {
-    result.dimension = static_cast<int>(objective.size());
+void FillResult(const Outcome& outcome, int dimension, kelvani_result& result) {
+    result.status = MemoryStatus(outcome);
+    result.dimension = dimension;
     result.passes = outcome.passes;
     result.oracle_calls = outcome.oracle_calls;
-    CopyText(outcome.certificate, result.certificate);
-    switch (outcome.status) {
-        case kUnlimited: result.status = KELVANI_UNLIMITED; return;
-        case kNoSolution: result.status = KELVANI_NO_SOLUTION; return;
-        default: break;
+    result.sample_calls = outcome.sample_calls;
+    result.iterations = outcome.iterations;
+    result.solve_seconds = outcome.times.elapsed_seconds;
+    if (outcome.ending != Ending::kSolved) {
+        CopyText(outcome.message, result.error);
+        result.lower_bound = outcome.lower_bound;
+        result.upper_bound = outcome.upper_bound;
+        return;
     }
-    result.status = KELVANI_OPTIMAL;
+    CopyText(outcome.certificate, result.certificate);
+    result.ray_point = CopyOut(outcome.ray_point);
+    result.vertices = CopyOut(outcome.vertices);
+    result.vertex_weights = CopyOut(outcome.vertex_weights);
+    result.vertex_count = static_cast<int>(outcome.vertex_weights.size());
+    result.direction = CopyOut(outcome.direction);
+    if (outcome.status != kOptimal) return;
     result.x = CopyOut(outcome.x);
-    result.objective_value = DotN(objective.data(), outcome.x.data(), result.dimension);
+    result.objective_value = outcome.objective_value;
     result.normal = CopyOut(outcome.normal);
     result.h = outcome.h;
-    if (facets.empty()) return;
+    if (outcome.facets.empty()) return;
 
-    auto* kept = static_cast<kelvani_facet*>(std::calloc(facets.size(), sizeof(kelvani_facet)));
+    auto* kept = static_cast<kelvani_facet*>(std::calloc(outcome.facets.size(), sizeof(kelvani_facet)));
     if (kept == nullptr) throw std::bad_alloc();
     result.facets = kept;
     // Counted before it is filled, so that ReleaseResult frees a facet left half filled.
-    for (const Facet& facet : facets) FillFacet(facet, result.facets[result.facet_count++]);
+    for (const FacetRecord& facet : outcome.facets) FillFacet(facet, dimension, result.facets[result.facet_count++]);
 }
 
 void ReleaseResult(kelvani_result& result) {
@@ -91,6 +100,10 @@ void ReleaseResult(kelvani_result& result) {
     std::free(result.facets);
     std::free(result.x);
     std::free(result.normal);
+    std::free(result.ray_point);
+    std::free(result.vertices);
+    std::free(result.vertex_weights);
+    std::free(result.direction);
     result = EmptyResult(result.status);
 }
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "interface/memory_claims.h"
+#include "engine/walk/engine_memory.h"
 
 namespace kelvani {
 namespace {

@@ -116,10 +116,11 @@ std::string FindRecordFault(const InputAg& record) {
         return AtField(file, record, Field::kPointCount) + "n is " + std::to_string(record.point_count) +
                ", but at least one data point is needed";
     }
-    if (std::all_of(record.objective.begin(), record.objective.end(), [](float c) { return c == 0.0f; })) {
-        return AtField(file, record, Field::kObjective) + "the objective vector c is zero, so there is nothing to minimise";
-    }
     return "";
+}
+
+std::string PlaceOfField(const InputAg& record, InputAg::Field field) {
+    return AtField("problem file " + Quoted(record.read_stop.path), record, field);
 }
 
 }  // namespace kelvani

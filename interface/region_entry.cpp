@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/region/construction.h"
+#include "engine/region/kind_weights.h"
 #include "engine/region/exact_weights.h"
 #include "engine/common/number_text.h"
 #include "engine/region/engine_region.h"
 #include "engine/region/exact_region.h"
-#include "interface/failure_text.h"
-#include "interface/solve_parameters.h"
-#include "kelvani/legacy/error.h"
+#include "engine/common/failure_text.h"
+#include "engine/solve/solve_parameters.h"
+#include "engine/common/solve_error.h"
 #include "kelvani/kelvani.h"
 
 namespace {
@@ -26,9 +26,9 @@ constexpr int kDefaultMaxVertices = 100000;
 
 // A value the region's oracle can hold: it keeps the points in single precision.
 float Coordinate(double value, const std::string& name) {
-    if (!std::isfinite(value)) throw kelvani::Error(name + " is not a finite number");
+    if (!std::isfinite(value)) throw kelvani::SolveError(name + " is not a finite number");
     if (std::fabs(value) > std::numeric_limits<float>::max()) {
-        throw kelvani::Error(name + " = " + kelvani::ShortestText(static_cast<float>(value)) +
+        throw kelvani::SolveError(name + " = " + kelvani::ShortestText(static_cast<float>(value)) +
                              " lies beyond the range of single precision");
     }
     return static_cast<float>(value);
@@ -52,15 +52,15 @@ T* CopyOut(const std::vector<T>& values) {
 
 kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* kind, double alpha,
                                 const double* weights, int max_vertices) {
-    if (kind == nullptr) throw kelvani::Error("no region kind given: kind is NULL");
-    if (max_vertices < 0) throw kelvani::Error("max_vertices = " + std::to_string(max_vertices) + " is negative");
+    if (kind == nullptr) throw kelvani::SolveError("no region kind given: kind is NULL");
+    if (max_vertices < 0) throw kelvani::SolveError("max_vertices = " + std::to_string(max_vertices) + " is negative");
     const bool general = kelvani::TakesCallerWeights(kind);
     if (general && weights == nullptr && n >= 1) {
-        throw kelvani::Error("region kind 'general' needs n = " + std::to_string(n) + " caller weights, but weights is NULL");
+        throw kelvani::SolveError("region kind 'general' needs n = " + std::to_string(n) + " caller weights, but weights is NULL");
     }
     kelvani::CheckEngineSizes(kind, d, n, general ? static_cast<std::size_t>(n) : 0);
-    if (points == nullptr) throw kelvani::Error("no data points given: points is NULL");
-    if (!std::isfinite(alpha)) throw kelvani::Error("alpha is not a finite number");
+    if (points == nullptr) throw kelvani::SolveError("no data points given: points is NULL");
+    if (!std::isfinite(alpha)) throw kelvani::SolveError("alpha is not a finite number");
     const auto param = static_cast<float>(alpha);
 
     const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(d);
@@ -73,7 +73,7 @@ kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* 
     if (general) {
         for (int j = 0; j < n; ++j) {
             const float w = Coordinate(weights[j], "weights[" + std::to_string(j) + "]");
-            if (w < 0.0f) throw kelvani::Error("weights[" + std::to_string(j) + "] is negative");
+            if (w < 0.0f) throw kelvani::SolveError("weights[" + std::to_string(j) + "] is negative");
             caller_weights.push_back(w);
         }
     }

@@ -14,6 +14,7 @@
 
 #include "kelvani/legacy/error.h"
 #include "kelvani/legacy/result_ag.h"
+#include "legacy/solution_list.h"
 
 namespace kelvani {
 namespace {

@@ -1,15 +1,10 @@
-// The report file "slp-WMTR.dat": its name, the markers of the solution list it is written from, and
-// the error report that replaces a solve's report.
+// The report file "slp-WMTR.dat": its name and the error report that replaces a solve's report (the
+// markers of the solution list it is written from are in legacy/solution_list.h).
 #pragma once
 
 #include <string>
 
 namespace kelvani {
-
-// The solution list's first entry marks the two outcomes without an optimum; the run driver fills
-// the whole list with the marker.
-inline constexpr float kUnlimitedMarker = -11.0f;
-inline constexpr float kNoSolutionMarker = -22.0f;
 
 // The report's fixed name, relative to the current working folder.
 inline constexpr char kReportFileName[] = "slp-WMTR.dat";

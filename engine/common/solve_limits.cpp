@@ -40,11 +40,13 @@ double SolveLimits::Seconds() const {
 
 void SolveLimits::Step(double lower_bound, double upper_bound) {
     ++iterations_;
+    lower_bound_ = lower_bound * value_factor_;
+    upper_bound_ = upper_bound * value_factor_;
     if (settings_.progress) {
         SolveProgress progress;
         progress.iterations = iterations_;
-        progress.lower_bound = lower_bound * value_factor_;
-        progress.upper_bound = upper_bound * value_factor_;
+        progress.lower_bound = lower_bound_;
+        progress.upper_bound = upper_bound_;
         progress.seconds = Seconds();
         settings_.progress(progress);
     }

@@ -82,6 +82,9 @@ public:
 
     int iterations() const { return iterations_; }
     double Seconds() const;
+    // The bounds on the optimal c . x of the latest step, in the caller's units; NaN while none is known.
+    double lower_bound() const { return lower_bound_; }
+    double upper_bound() const { return upper_bound_; }
 
 private:
     LimitSettings settings_;
@@ -89,6 +92,8 @@ private:
     std::thread::id owner_;
     double value_factor_ = 1.0;
     int iterations_ = 0;
+    double lower_bound_ = std::numeric_limits<double>::quiet_NaN();
+    double upper_bound_ = std::numeric_limits<double>::quiet_NaN();
     std::size_t claimed_ = 0;
 };
 

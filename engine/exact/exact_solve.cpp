@@ -14,7 +14,7 @@
 #include "engine/exact/ray_master.h"
 #include "engine/common/solve_limits.h"
 #include "geometry/dot.h"
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 
 namespace kelvani {
 namespace {
@@ -107,7 +107,7 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, co
         if (cuts) {
             master.AddVertex(region.vertex());
             if (master.vertices() >= kMaxColumns) {
-                throw Error("the exact solve did not converge: " + std::to_string(master.vertices()) +
+                throw SolveError("the exact solve did not converge: " + std::to_string(master.vertices()) +
                             " vertices of the region generated");
             }
             at_duals = false;
@@ -173,7 +173,7 @@ ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, 
         [](double, double) { return ValueBounds{}; }, limits);
     if (master.objective() > zero) {
         if (!(separating.bound > 0.0)) {
-            throw Error("the exact solve could not decide whether the ray along c meets the region: the gap " +
+            throw SolveError("the exact solve could not decide whether the ray along c meets the region: the gap " +
                         std::to_string(master.objective()) + " stays above its zero while no direction separates");
         }
         // y tilted away from c by half the margin keeps the region on its positive side.

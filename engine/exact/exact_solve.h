@@ -43,7 +43,7 @@ struct ExactAnswer {
 inline constexpr double kColumnGenerationZero = 1e-9;
 
 // Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws
-// kelvani::Error when the column generation does not converge or the LP solver fails. Every oracle
+// SolveError when the column generation does not converge or the LP solver fails. Every oracle
 // call of the column generation is a step of `limits`, which may stop the solve.
 ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits,
                          double zero = kColumnGenerationZero);

@@ -11,7 +11,7 @@
 
 #include <Eigen/Dense>
 
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 
 namespace kelvani {
 namespace {
@@ -98,7 +98,7 @@ void RayMaster::BasisMatrix(std::vector<double>& matrix, std::vector<double>& co
 }
 
 void RayMaster::Solve() {
-    if (vertices_.empty()) throw Error("the master problem has no vertex to start from");
+    if (vertices_.empty()) throw SolveError("the master problem has no vertex to start from");
     if (basis_.empty()) StartBasis();
     const auto rows = static_cast<Eigen::Index>(d_ + 1);
     Eigen::VectorXd basic_costs(rows);
@@ -115,7 +115,7 @@ void RayMaster::Solve() {
         const Eigen::PartialPivLU<Eigen::MatrixXd> lu(Eigen::Map<const Eigen::MatrixXd>(matrix.data(), rows, rows));
         const double smallest_pivot = lu.matrixLU().diagonal().cwiseAbs().minCoeff();
         if (!(smallest_pivot > kPivotTolerance * std::max(1.0, lu.matrixLU().cwiseAbs().maxCoeff()))) {
-            throw Error("the master problem's basis became singular (" + std::to_string(vertices()) + " vertices)");
+            throw SolveError("the master problem's basis became singular (" + std::to_string(vertices()) + " vertices)");
         }
         inverse = lu.inverse();
         updates_ = 0;
@@ -125,7 +125,7 @@ void RayMaster::Solve() {
     const std::size_t most_pivots = kPivotsPerEntry * (columns_.size() + static_cast<std::size_t>(rows));
     for (std::size_t pivot = 0;; ++pivot) {
         if (pivot > most_pivots) {
-            throw Error("the master problem did not settle within " + std::to_string(most_pivots) + " pivots (" +
+            throw SolveError("the master problem did not settle within " + std::to_string(most_pivots) + " pivots (" +
                         std::to_string(vertices()) + " vertices)");
         }
         // The right-hand side is the last unit vector: the basic values are the inverse's last column.
@@ -198,7 +198,7 @@ void RayMaster::Solve() {
             }
         }
         if (leaving < 0) {
-            throw Error("the master problem came out unbounded (" + std::to_string(vertices()) + " vertices)");
+            throw SolveError("the master problem came out unbounded (" + std::to_string(vertices()) + " vertices)");
         }
         degenerate = step > kCostTolerance ? 0 : degenerate + 1;
 

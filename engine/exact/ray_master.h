@@ -35,7 +35,7 @@ public:
     // Switches to following the ray: the gap fixed at zero, t minimised (`minimise`) or maximised.
     void FollowRay(bool minimise);
 
-    // Solves the current master; throws kelvani::Error when the simplex cannot finish (a singular
+    // Solves the current master; throws SolveError when the simplex cannot finish (a singular
     // basis, or more pivots than any such master needs).
     void Solve();
 

@@ -10,7 +10,7 @@
 
 #include <libqhull_r/qhull_ra.h>
 
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 
 namespace kelvani {
 namespace {
@@ -73,7 +73,7 @@ Hull ConvexHull(int k, const std::vector<double>& points) {
     const int code = qh_new_qhull(qh, k, m, input.data(), False, options, nullptr, messages.file());
     if (code != 0) {
         const std::string message = messages.FirstLine();
-        throw Error("the convex hull of " + std::to_string(m) + " points in " + std::to_string(k) +
+        throw SolveError("the convex hull of " + std::to_string(m) + " points in " + std::to_string(k) +
                     " dimensions failed" + (message.empty() ? "" : ": " + message));
     }
 

@@ -22,7 +22,7 @@ struct Hull {
 };
 
 // The hull of the m points of k coordinates in `points` (point after point). The points must span k
-// dimensions. Throws kelvani::Error with qhull's own message when qhull fails (a flat input, a
+// dimensions. Throws SolveError with qhull's own message when qhull fails (a flat input, a
 // precision error it cannot repair).
 Hull ConvexHull(int k, const std::vector<double>& points);
 

@@ -1,6 +1,5 @@
 // The column scales (the power of two just above each coordinate's largest magnitude, over fixed chunks
-// of points) and the oracle's region built from the scaled floats and the double-precision weights, from
-// a flat coordinate array or from the engine's data.
+// of points) and the oracle's region built from a flat coordinate array and the double-precision weights.
 
 #include "engine/region/engine_region.h"
 
@@ -70,25 +69,6 @@ EngineRegion RegionOf(int d, const double* points, std::vector<double> ascending
     const std::size_t n = ascending_weights.size();
     limits.Claim(SupportOracle::BufferBytes(ascending_weights), "the support oracle's buffers");
     return EngineRegion{{}, SupportOracle(d, points, ColumnScales(size, points, n), std::move(ascending_weights))};
-}
-
-EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits) {
-    const auto d = static_cast<std::size_t>(engine.dimension);
-    limits.Claim(BytesOf(engine.data.size(), d * sizeof(double)), "the exact solve's copy of the data points");
-    std::vector<double> widened;
-    widened.reserve(engine.data.size() * d);
-    for (const Point& p : engine.data) {
-        widened.insert(widened.end(), p.coordinates.begin(), p.coordinates.begin() + static_cast<std::ptrdiff_t>(d));
-    }
-    // The weights in double precision, twice while they are cleaned and handed over.
-    limits.Claim(BytesOf(engine.data.size(), 2 * sizeof(double)), "the region's weights");
-    std::vector<double> weights = ExactWeights(engine.region_kind, engine.region_param, static_cast<int>(engine.data.size()),
-                                                     std::vector<double>(engine.weights.begin(), engine.weights.end()));
-    limits.Claim(SupportOracle::BufferBytes(weights), "the support oracle's buffers");
-    // The vector's storage moves with it, so the oracle may read it before the move.
-    const double* const points = widened.data();
-    return EngineRegion{std::move(widened),
-                        SupportOracle(engine.dimension, points, ColumnScales(d, points, engine.data.size()), std::move(weights))};
 }
 
 }  // namespace kelvani

@@ -15,13 +15,13 @@
 
 #include "engine/region/support_oracle.h"
 #include "engine/common/solve_limits.h"
-#include "kelvani/legacy/process_ag.h"
 
 namespace kelvani {
 
 struct EngineRegion {
-    // The points widened to double when they came as the engine's floats; empty when the oracle reads
-    // the caller's points in place. Declared before the oracle, which reads it.
+    // The points widened to double when the region keeps a copy of its own (the walk's engine's
+    // floats); empty when the oracle reads the caller's points in place. Declared before the oracle,
+    // which reads it.
     std::vector<double> widened;
     SupportOracle oracle;
 
@@ -38,9 +38,5 @@ struct EngineRegion {
 // taken over by its oracle. The order of the points does not matter. The oracle's buffers are claimed
 // from `limits` first.
 EngineRegion RegionOf(int d, const double* points, std::vector<double> ascending_weights, SolveLimits& limits);
-
-// The region of the engine's data (widened to double) and weights; the widened copy is claimed from
-// `limits` too.
-EngineRegion RegionOf(const ProcessAg& engine, SolveLimits& limits);
 
 }  // namespace kelvani

@@ -47,7 +47,7 @@ struct ExactRegionShape {
 };
 
 // D of `region`, in the data's units. As soon as more than `max_vertices` vertices are found the build
-// stops with the hull it has (`complete` false; no vertices when it had none). Throws kelvani::Error
+// stops with the hull it has (`complete` false; no vertices when it had none). Throws SolveError
 // when the hull cannot be built.
 ExactRegionShape BuildExactRegion(EngineRegion& region, std::size_t max_vertices);
 

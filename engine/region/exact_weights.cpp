@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <variant>
 
-#include "engine/region/construction.h"
+#include "engine/region/kind_weights.h"
 #include "engine/region/falling_weights.h"
 #include "engine/region/side_by_side.h"
 #include "engine/region/whole_powers.h"

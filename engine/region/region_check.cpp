@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/region/construction.h"
+#include "engine/region/kind_weights.h"
 #include "engine/common/number_text.h"
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 
 namespace kelvani {
 
@@ -87,28 +87,28 @@ bool AllEqual(const std::vector<float>& weights) {
 void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const std::string& region, float alpha, int n) {
     const std::string remedy = Remedy(formula, range);
     if (formula == WeightFormula::kEch && !EchOrderFitsInt(alpha)) {
-        throw Error(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " + remedy);
+        throw SolveError(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " + remedy);
     }
     // The weights the clean-up sets to 0 are finite and never negative wherever the formula leaves
     // them unformed (falling_weights.h), so the checks below give the same answer on them.
     std::vector<float> weights = FormulaWeights(formula, alpha, n, false);
     for (std::size_t i = 0; i < weights.size(); ++i) {
         if (!std::isfinite(weights[i])) {
-            throw Error(region + " gives " + Weight(i, weights[i]) + ", not a finite number; " + remedy);
+            throw SolveError(region + " gives " + Weight(i, weights[i]) + ", not a finite number; " + remedy);
         }
-        if (weights[i] < 0.0f) throw Error(region + " gives the negative " + Weight(i, weights[i]) + "; " + remedy);
+        if (weights[i] < 0.0f) throw SolveError(region + " gives the negative " + Weight(i, weights[i]) + "; " + remedy);
     }
     // The engine walks the cleaned weights, so theirs is the order that counts; they are cleaned in
     // place, as the raw ones are needed no further.
     CleanWeights(weights);
     for (std::size_t i = 1; i < weights.size(); ++i) {
         if (weights[i] < weights[i - 1]) {
-            throw Error(region + " gives weights that decrease with the position (" + Weight(i, weights[i]) + " after " +
+            throw SolveError(region + " gives weights that decrease with the position (" + Weight(i, weights[i]) + " after " +
                         Weight(i - 1, weights[i - 1]) + "); " + remedy);
         }
     }
     // One data point is one point whatever the weights: the solve decides it directly.
-    if (n >= 2 && AllEqual(weights)) throw Error(region + " is a single point; " + remedy);
+    if (n >= 2 && AllEqual(weights)) throw SolveError(region + " is a single point; " + remedy);
 }
 
 }  // namespace
@@ -120,14 +120,14 @@ bool IsRegionKind(const std::string& kind) {
 
 void CheckEngineSizes(const std::string& kind, int d, int n, std::size_t caller_weight_count) {
     if (d < 1) {
-        throw Error("dimension d = " + std::to_string(d) + " is not positive; a problem needs at least one coordinate");
+        throw SolveError("dimension d = " + std::to_string(d) + " is not positive; a problem needs at least one coordinate");
     }
     if (n < 1) {
-        throw Error("point count n = " + std::to_string(n) +
+        throw SolveError("point count n = " + std::to_string(n) +
                     " is not positive; a problem needs at least one data point");
     }
     if (TakesCallerWeights(kind) && caller_weight_count != static_cast<std::size_t>(n)) {
-        throw Error("region kind 'general' needs n = " + std::to_string(n) + " caller weights but was given " +
+        throw SolveError("region kind 'general' needs n = " + std::to_string(n) + " caller weights but was given " +
                     std::to_string(caller_weight_count) + "; a problem file cannot give weights");
     }
 }
@@ -135,7 +135,7 @@ void CheckEngineSizes(const std::string& kind, int d, int n, std::size_t caller_
 void CheckRegion(const std::string& kind, RegionAlpha alpha, int d, int n, std::size_t caller_weight_count,
                  KindWords words) {
     if (words == KindWords::kStrict && !IsRegionKind(kind)) {
-        throw Error("region kind '" + kind + "' is not a kind; the kinds are " + kRegionKindNames +
+        throw SolveError("region kind '" + kind + "' is not a kind; the kinds are " + kRegionKindNames +
                     " (matched exactly, case counts)");
     }
     CheckEngineSizes(kind, d, n, caller_weight_count);
@@ -146,7 +146,7 @@ void CheckRegion(const std::string& kind, RegionAlpha alpha, int d, int n, std::
     if (!range) return;
     const std::string region = DescribeRegion(kind, alpha);
     const double value = std::visit([](auto given) { return static_cast<double>(given); }, alpha);
-    if (!range->Holds(value)) throw Error(region + " lies outside the kind's range " + range->text);
+    if (!range->Holds(value)) throw SolveError(region + " lies outside the kind's range " + range->text);
     CheckFormulaWeights(formula, *range, region, static_cast<float>(value), n);
 }
 
@@ -155,8 +155,8 @@ std::vector<Weight> NormalisedCallerWeights(const std::vector<Weight>& weights) 
     // The entry's name is written only for a message: one per weight would cost more than the solve.
     auto entry = [&](std::size_t j) { return "weights[" + std::to_string(j) + "] = " + ShortestText(weights[j]); };
     for (std::size_t j = 0; j < weights.size(); ++j) {
-        if (!std::isfinite(weights[j])) throw Error(entry(j) + " is not a finite number");
-        if (weights[j] < 0) throw Error(entry(j) + " is negative; weights must be 0 or more");
+        if (!std::isfinite(weights[j])) throw SolveError(entry(j) + " is not a finite number");
+        if (weights[j] < 0) throw SolveError(entry(j) + " is negative; weights must be 0 or more");
     }
     // Summed in rising order, so that the order the caller gives them in changes nothing either, in
     // double precision, where a factor of a power of two gives the same bits (floats can neither
@@ -170,7 +170,7 @@ std::vector<Weight> NormalisedCallerWeights(const std::vector<Weight>& weights) 
     };
     double sum = sum_of();
     if (!(sum > 0.0)) {
-        throw Error("the " + std::to_string(weights.size()) +
+        throw SolveError("the " + std::to_string(weights.size()) +
                     " weights of region kind 'general' are all zero; at least one must be positive");
     }
     if (!std::isfinite(sum)) {

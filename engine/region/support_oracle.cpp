@@ -17,7 +17,7 @@
 #include "engine/region/key_radix_order.h"
 #include "engine/region/side_by_side.h"
 #include "geometry/fixed_dimension.h"
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 
 namespace kelvani {
 namespace {
@@ -79,7 +79,7 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
       scales_(std::move(scales)),
       unscaled_direction_(scales_.size()) {
     if (d < 1 || n_ < 1 || points_ == nullptr || scales_.size() != static_cast<std::size_t>(d)) {
-        throw Error("the support oracle needs n >= 1 points of d >= 1 coordinates, d scales and one weight per point");
+        throw SolveError("the support oracle needs n >= 1 points of d >= 1 coordinates, d scales and one weight per point");
     }
     // The largest norm of a scaled point, chunk by chunk side by side: a maximum, so the same for any split.
     const FixedChunks split = PointChunks(count());

@@ -1,205 +1,189 @@
-// The two methods of a solve. The exact one solves and certifies on the region in its column-scaled
-// units and hands back x and the optimum's facet in the data's units; the walk one runs the walk, then
-// the exact solve, and reports the walk's answer only where it certifies against the exact optimum.
+// The one solve: the problem checked, the thread limit set, the method run, the solve timed, and every
+// failure or stop turned into the outcome's ending with its message, so that nothing is thrown to an
+// entry.
 
 #include "engine/solve/solve.h"
 
-#include <cmath>
-#include <cstddef>
+#include <new>
 #include <optional>
+#include <string>
 #include <utility>
 
-#include "engine/walk/candidates.h"
-#include "engine/certificates/exact_certificate.h"
-#include "engine/exact/exact_solve.h"
-#include "engine/solve/span_solve.h"
-#include "engine/region/engine_region.h"
-#include "engine/region/supporting_face.h"
-#include "engine/region/weighted_cloud.h"
+#include "engine/common/clock.h"
+#include "engine/common/failure_text.h"
+#include "engine/common/solve_error.h"
+#include "engine/solve/exact_method.h"
+#include "engine/solve/problem_check.h"
+#include "engine/solve/thread_limit.h"
+#include "engine/walk/walk_mode.h"
 #include "geometry/dot.h"
-#include "kelvani/legacy/error.h"
 
 namespace kelvani {
 namespace {
 
-// Points whose projections on the optimum's normal lie within this fraction of the cloud's radius
-// form one block of its face.
-constexpr double kFaceTieTolerance = 1e-6;
+// Takes the solve's clock readings into `times`: elapsed time from here to the end of the scope, the
+// solve ended or failed, and processor time when asked.
+class SolveClock {
+public:
+    SolveClock(SolveTimes& times, bool processor_time) : times_(times), processor_time_(processor_time) {
+        start_ = ElapsedSeconds();
+        times_.search_start = Ticks();
+    }
+    ~SolveClock() { times_.elapsed_seconds = ElapsedSeconds() - start_; }
+    SolveClock(const SolveClock&) = delete;
+    SolveClock& operator=(const SolveClock&) = delete;
 
-// The exact answer of the problem in the region's scaled units, certified there, with its x and
-// hyperplane also in the data's units.
-struct ExactResult {
-    ExactAnswer scaled;
-    Certificate certificate;
-    std::vector<double> x;
-    std::vector<double> hyperplane;
+    void Mark() { times_.search_marks.push_back(Ticks()); }
+
+private:
+    std::int32_t Ticks() const { return processor_time_ ? ClockTicks() : 0; }
+
+    SolveTimes& times_;
+    bool processor_time_;
+    double start_ = 0.0;
 };
 
-ExactResult SolveCertified(EngineRegion& region, const std::vector<double>& c, double b, SolveLimits& limits) {
-    // The exact path: the span presolve, the solve in the span's coordinates, the answer mapped back
-    // and certified in the data's (span_solve.h).
-    CertifiedAnswer solved = SolveInSpan(region.oracle, region.ScaledPoint(c), b, limits);
-    ExactResult result{std::move(solved.answer), std::move(solved.certificate), {}, {}};
-    if (!result.certificate) {
-        throw Error("the solve's answer could not be certified: " + result.certificate.what);
+// The facet of an optimum (with its neighbours when kept), the deciding one last. They are read off the
+// walk's engine, in single precision, as the pictures of the region have been drawn so far.
+std::vector<FacetRecord> FacetsAround(const CheckedProblem& problem, const ExactMethod& exact, Neighbours neighbours,
+                                      const SolveRequest& request, SolveLimits& limits) {
+    WalkProblem walk = problem.walk;
+    if (walk.points == nullptr) {
+        // The exact method's problem: the walk's engine rounds its numbers as it builds.
+        const Problem& given = problem.given;
+        walk.dimension = given.dimension;
+        walk.point_count = given.point_count;
+        walk.points = given.points;
+        walk.region_kind = given.region_kind;
+        walk.alpha = std::visit([](auto alpha) { return static_cast<float>(alpha); }, given.alpha);
+        walk.weights.assign(problem.weights.begin(), problem.weights.end());
     }
-    result.x = region.GivenMultiplier(result.scaled.x);
-    // A zero entry is written as +0, whatever the sign the arithmetic left it.
-    for (double& entry : result.x) entry += 0.0;
-    result.hyperplane = region.GivenMultiplier(result.scaled.hyperplane);
-    return result;
+    return FacetsAroundOnEngine(walk, exact.normal(), exact.h(), neighbours, request.keep_corners, limits);
 }
 
-// The facet the optimum lies on: u = -x / |x| and h = b / |x| when b != 0 (then u . a + h <= 0 on D is
-// a . x >= b), else the master's hyperplane Y . a + Y0 >= 0 made a unit outward normal.
-void SetOptimumFacet(const ExactResult& exact, double b, SolveOutcome& outcome) {
-    std::vector<double> u = exact.hyperplane;
-    double h = exact.scaled.term;
-    if (b != 0.0) {
-        u = exact.x;
-        h = -b;
-    }
-    const double length = Length(u);
-    for (double& entry : u) entry = -entry / length;
-    outcome.normal = std::move(u);
-    outcome.h = -h / length;
+void SolveExact(const CheckedProblem& problem, const SolveRequest& request, SolveLimits& limits, SolveClock& clock,
+                Outcome& outcome) {
+    const Problem& given = problem.given;
+    ExactMethod exact(given.dimension, given.point_count, given.points, given.region_kind, given.alpha,
+                      problem.weights, limits);
+    exact.Solve(given.objective, given.rhs, limits);
+    // No start facet: the search reached it and ended at the same reading.
+    clock.Mark();
+    clock.Mark();
+    exact.Into(outcome);
+    if (exact.status() == kOptimal && request.keep_facets) outcome.facets = FacetsAround(problem, exact, Neighbours::kKept, request, limits);
 }
 
-// The face the optimum lies on, read off the engine's data along its normal: its ordering and blocks,
-// with the optimum's normal and term in single precision.
-Facet OptimumFace(const ProcessAg& engine, const std::vector<double>& normal, double h) {
-    std::vector<float> u(normal.begin(), normal.end());
-    Facet face = SupportingFace(WeightedCloud(engine), u, kFaceTieTolerance);
-    face.normal.coordinates = std::move(u);
-    face.member_h = static_cast<float>(h);
-    return face;
-}
-
-}  // namespace
-
-// The face the optimum lies on and the neighbours one pass of the walk would build from it: what a
-// picture of the answer needs around it.
-void RecordOptimumFacets(const ProcessAg& engine, const std::vector<double>& normal, double h,
-                         const FacetObserver& record) {
-    const Facet face = OptimumFace(engine, normal, h);
-    try {
-        ForEachCandidate(engine, face, SplitBlockVectors::kIncluded, record);
-    } catch (const Error&) {
-        // A face whose blocks are too long to split has no neighbours to show; the face itself stays.
-    }
-    record(face);
-}
-
-namespace {
-
-SolveOutcome OutcomeOf(const ExactResult& exact, double b, int oracle_calls) {
-    SolveOutcome outcome;
-    outcome.status = exact.scaled.status;
-    outcome.oracle_calls = oracle_calls;
-    outcome.certificate = exact.certificate.what;
-    if (outcome.status != kOptimal) return outcome;
-    SetOptimumFacet(exact, b, outcome);
-    outcome.x = exact.x;
-    return outcome;
-}
-
-// x = -(b / h) u from the walk's facet, in the walk's arithmetic: q = b / h once, then x_i = (-u_i) q.
-std::vector<float> DecisionFromFacet(const Facet& facet, float rhs) {
-    const float q = rhs / facet.member_h;
-    std::vector<float> x(facet.normal.coordinates.size());
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] = (-facet.normal.coordinates[i]) * q;
-    return x;
-}
-
-SolveOutcome SolveByWalk(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                         const SolveSettings& settings, SolveLimits& limits) {
-    std::optional<WalkResult> walk;
+// The walk, then the exact solve on the same single-precision numbers; the walk's answer stands where
+// it has the exact outcome and, for an optimum, certifies against the exact one.
+void SolveByWalk(const CheckedProblem& problem, const SolveRequest& request, SolveLimits& limits, SolveClock& clock,
+                 Outcome& outcome) {
+    const WalkProblem& walk = problem.walk;
+    WalkOptions options;
+    options.keep_facets = request.keep_facets;
+    options.keep_corners = request.keep_corners;
+    options.sorted = [&outcome](const std::vector<float>& direction) { outcome.times.sort_direction = direction; };
+    options.start_facet_reached = [&clock] { clock.Mark(); };
+    std::optional<WalkAnswer> answer;
     std::string walk_failure;
-    WalkSettings walk_settings = settings.walk;
-    walk_settings.limits = &limits;
     try {
-        walk = RunFacetSearch(engine, origin, objective, walk_settings, {});
-    } catch (const Error& failure) {
+        answer = RunWalk(walk, options, limits);
+    } catch (const SolveError& failure) {
         walk_failure = failure.what();
     }
-    EngineRegion region = RegionOf(engine, limits);
-    const std::vector<double> c = Widened(objective.coordinates, objective.coordinates.size());
-    const ExactResult exact = SolveCertified(region, c, rhs, limits);
 
-    if (walk && walk->status == exact.scaled.status) {
-        SolveOutcome outcome;
-        outcome.status = exact.scaled.status;
-        outcome.passes = walk->passes;
-        outcome.oracle_calls = region.oracle.calls();
-        if (outcome.status != kOptimal) {
-            outcome.certificate = "the walk's outcome, certified by " + exact.certificate.what;
-            return outcome;
+    // Judged on the data as the walk left them (a face of ties is decided by the order of the points),
+    // or as given when the walk failed.
+    const std::vector<double> c(walk.objective.begin(), walk.objective.end());
+    const double* judged = answer ? answer->walked_points.data() : walk.points;
+    const std::vector<double>& weights = answer ? answer->engine_weights : problem.weights;
+    ExactMethod exact(walk.dimension, walk.point_count, judged, walk.region_kind, walk.alpha, weights, limits);
+    exact.Solve(c, walk.rhs, limits);
+    clock.Mark();
+    exact.Into(outcome);
+    outcome.passes = answer ? answer->passes : 0;
+    if (answer) outcome.facets = std::move(answer->facets);
+
+    if (answer && answer->status == exact.status()) {
+        if (answer->status != kOptimal) {
+            outcome.certificate = "the walk's outcome, certified by " + outcome.certificate;
+            return;
         }
-        // For b = 0 the optimum is x = 0, written as such rather than as -(0 / h) u's signed zeros.
-        std::vector<float> x = rhs == 0.0f ? std::vector<float>(walk->facet.normal.coordinates.size(), 0.0f)
-                                           : DecisionFromFacet(walk->facet, rhs);
-        const Certificate agrees =
-            CertifyAgainst(region.oracle, region.ScaledPoint(c), rhs, region.ScaledMultiplier(Widened(x, x.size())), exact.scaled);
+        const Certificate agrees = exact.Judge(answer->x);
         if (agrees) {
-            outcome.x.assign(x.begin(), x.end());
-            outcome.normal.assign(walk->facet.normal.coordinates.begin(), walk->facet.normal.coordinates.end());
-            outcome.h = walk->facet.member_h;
+            outcome.x = std::move(answer->x);
+            outcome.normal = std::move(answer->normal);
+            outcome.h = answer->h;
             outcome.certificate = "the walk's optimum: " + agrees.what;
-            return outcome;
+            return;
         }
         walk_failure = agrees.what;
-    } else if (walk) {
-        walk_failure = std::string("it ended ") + StatusName(walk->status);
+    } else if (answer) {
+        walk_failure = std::string("it ended ") + StatusName(answer->status);
     }
-    SolveOutcome outcome = OutcomeOf(exact, rhs, region.oracle.calls());
-    outcome.passes = walk ? walk->passes : 0;
     outcome.certificate += " (the exact solve's answer: the walk's did not certify, " + walk_failure + ")";
-    if (outcome.status == kOptimal && settings.walk.record) {
-        settings.walk.record(OptimumFace(engine, outcome.normal, outcome.h));
+    if (exact.status() == kOptimal && request.keep_facets) {
+        // The walk's facets, then the face the exact optimum lies on.
+        std::vector<FacetRecord> around = FacetsAround(problem, exact, Neighbours::kLeft, request, limits);
+        outcome.facets.insert(outcome.facets.end(), around.begin(), around.end());
     }
-    return outcome;
 }
 
-SolveOutcome SolveExact(const ProcessAg& engine, const Point& objective, float rhs, const SolveSettings& settings,
-                        SolveLimits& limits) {
-    EngineRegion region = RegionOf(engine, limits);
-    SolveOutcome outcome =
-        SolveOnRegion(region, Widened(objective.coordinates, objective.coordinates.size()), rhs, limits);
-    if (settings.walk.progress.start_facet_reached) settings.walk.progress.start_facet_reached();
-    if (outcome.status == kOptimal && settings.walk.record) {
-        RecordOptimumFacets(engine, outcome.normal, outcome.h, settings.walk.record);
+// The ending and message of the failure being handled. Call it only inside a catch block.
+void RecordFailure(Outcome& outcome, const SolveLimits& limits) noexcept {
+    try {
+        throw;
+    } catch (const SolveStopped& stop) {
+        outcome.ending = EndingOf(stop.reason());
+    } catch (const ProblemRefused& refusal) {
+        outcome.ending = Ending::kRefused;
+        outcome.refused_part = refusal.part();
+    } catch (const std::bad_alloc&) {
+        outcome.ending = Ending::kOutOfMemory;
+    } catch (...) {
+        outcome.ending = Ending::kFailed;
     }
-    return outcome;
-}
-
-template <typename Real>
-void RequireObjective(const std::vector<Real>& objective, std::size_t d) {
-    bool zero = true;
-    for (std::size_t i = 0; i < d && i < objective.size(); ++i) zero = zero && objective[i] == Real(0);
-    if (zero) throw Error("the objective vector c is zero, so there is no ray to follow");
+    char message[1024];
+    DescribeCurrentFailure(message, sizeof message);
+    try {
+        outcome.message = message;
+    } catch (...) {
+    }
+    outcome.lower_bound = limits.lower_bound();
+    outcome.upper_bound = limits.upper_bound();
 }
 
 }  // namespace
-
-SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs, SolveLimits& limits) {
-    RequireObjective(objective, static_cast<std::size_t>(region.oracle.dimension()));
-    const ExactResult exact = SolveCertified(region, objective, rhs, limits);
-    return OutcomeOf(exact, rhs, region.oracle.calls());
-}
 
 SolveMethod SolveMethodNamed(const std::string& name) {
     if (name == "exact") return SolveMethod::kExact;
     if (name == "walk") return SolveMethod::kWalk;
-    throw Error("unknown solve method '" + name + "': give 'exact' or 'walk'");
+    throw SolveError("unknown solve method '" + name + "': give 'exact' or 'walk'");
 }
 
-SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const SolveSettings& settings) {
-    RequireObjective(objective.coordinates, static_cast<std::size_t>(engine.dimension));
-    SolveLimits unlimited;
-    SolveLimits& limits = settings.limits != nullptr ? *settings.limits : unlimited;
-    if (settings.method == SolveMethod::kWalk) return SolveByWalk(engine, origin, objective, rhs, settings, limits);
-    return SolveExact(engine, objective, rhs, settings, limits);
+Outcome Solve(const Problem& problem, const SolveRequest& request, SolveLimits& limits) noexcept {
+    Outcome outcome;
+    try {
+        outcome.times.sort_direction.assign(static_cast<std::size_t>(std::max(problem.dimension, 0)), 1.0f);
+        const bool walk = request.method == SolveMethod::kWalk;
+        const CheckedProblem checked = CheckProblem(problem, walk, limits);
+        WithThreadLimit(request.threads, [&] {
+            SolveClock clock(outcome.times, request.read_processor_time);
+            if (walk) {
+                SolveByWalk(checked, request, limits, clock, outcome);
+            } else {
+                SolveExact(checked, request, limits, clock, outcome);
+            }
+        });
+        if (outcome.status == kOptimal) outcome.objective_value = DotN(problem.objective.data(), outcome.x.data(), problem.dimension);
+    } catch (...) {
+        RecordFailure(outcome, limits);
+        outcome.x.clear();
+        outcome.normal.clear();
+        outcome.facets.clear();
+    }
+    outcome.iterations = limits.iterations();
+    return outcome;
 }
 
 }  // namespace kelvani

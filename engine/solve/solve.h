@@ -1,69 +1,46 @@
-// The whole solve of one problem on a built engine, by one of two methods:
+// The one solve every entry runs: the problem checked, the method chosen, the region built and scaled,
+// the outcome found and certified on the data, the facets kept and the solve timed. Every entry (the
+// file entry, kelvani_solve, Python through it, the command line through the file entry) hands it one
+// Problem and converts the one Outcome it gets back.
 //
 //   exact (the default)  the linear program over the region's vertices, by column generation with the
 //                        support oracle (engine/exact), its answer certified on the data
 //                        (engine/certificates);
-//   walk                 the facet walk along the objective ray, reported with its own arithmetic
-//                        where its answer certifies against the exact one, and the exact answer
-//                        otherwise.
+//   walk                 the facet walk along the objective ray in single precision (engine/walk),
+//                        reported with its own arithmetic where its answer certifies against the exact
+//                        one on the same single-precision numbers, the exact answer otherwise.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "engine/walk/facet_search.h"
-#include "engine/region/engine_region.h"
 #include "engine/common/solve_limits.h"
-#include "engine/common/solve_status.h"
-#include "kelvani/legacy/facet.h"
-#include "kelvani/legacy/point.h"
-#include "kelvani/legacy/process_ag.h"
+#include "engine/solve/outcome.h"
+#include "engine/solve/problem.h"
 
 namespace kelvani {
 
 enum class SolveMethod { kExact, kWalk };
 
-// The method a name selects: "exact" or "walk"; throws kelvani::Error for any other name.
+// The method a name selects: "exact" or "walk"; throws kelvani::SolveError for any other name.
 SolveMethod SolveMethodNamed(const std::string& name);
 
-struct SolveSettings {
+struct SolveRequest {
     SolveMethod method = SolveMethod::kExact;
-    // How the walk runs (walk method), its progress, and where the facets go (both methods: the walk's
-    // the facets it stands on, the exact method's the optimum's facet and its neighbours).
-    WalkSettings walk;
-    // Polled between the oracle calls of the exact solve and between the passes of the walk, and
-    // claimed from before the large allocations; none when null. The walk takes these, not walk.limits.
-    SolveLimits* limits = nullptr;
+    // Threads the solve may use: 0 for every core the process may use, else at most that many (the
+    // caller cuts a larger count to the machine's). The outcome is the same for every count.
+    int threads = 0;
+    // For an optimum, keep facets in the outcome: the walk's the facets it stood on; the exact solve's
+    // the facet the optimum lies on with its neighbours; the deciding facet last.
+    bool keep_facets = false;
+    // With keep_facets and d = 3: give every kept facet its corners.
+    bool keep_corners = false;
+    // Take the processor-time readings of SolveTimes (a system call each; the file entry publishes them).
+    bool read_processor_time = false;
 };
 
-struct SolveOutcome {
-    SolveStatus status = kOptimal;
-    // Status kOptimal only: the optimal decision vector, d entries, and the facet it lies on, unit
-    // normal u and term h with x = -(b/h) u. The walk's answer holds its single-precision numbers.
-    std::vector<double> x;
-    std::vector<double> normal;
-    double h = 0.0;
-    // Passes of the facet walk (walk method), and calls of the support oracle (both methods).
-    int passes = 0;
-    int oracle_calls = 0;
-    // What certified the outcome, with its figures.
-    std::string certificate;
-};
-
-// Minimises objective . x subject to a . x >= rhs for every point a of the engine's region, from
-// `origin` (the walk's start of the ray) towards `objective`. Throws kelvani::Error when the answer
-// cannot be certified.
-SolveOutcome SolveProblem(ProcessAg& engine, const Point& origin, const Point& objective, float rhs,
-                          const SolveSettings& settings = {});
-
-// The exact solve on a region built from the caller's data, with no engine. `objective` has d entries,
-// not all zero. Stops as `limits` say (SolveStopped).
-SolveOutcome SolveOnRegion(EngineRegion& region, const std::vector<double>& objective, double rhs, SolveLimits& limits);
-
-// Hands to `record` the face of the engine's region that the unit `normal` supports, its term `h` in
-// the units of the engine's data, after the neighbours one pass of the walk builds from it: the
-// engine's facets, in single precision.
-void RecordOptimumFacets(const ProcessAg& engine, const std::vector<double>& normal, double h,
-                         const FacetObserver& record);
+// Solves `problem` as `request` says, stopping as `limits` say (their clock runs from when they were
+// made; their memory claims include what the entry claimed before). Never throws: a refusal, a failure
+// and a stop are endings of the outcome, with their message.
+Outcome Solve(const Problem& problem, const SolveRequest& request, SolveLimits& limits) noexcept;
 
 }  // namespace kelvani

@@ -21,8 +21,6 @@
 #include "geometry/dot.h"
 #include "geometry/static_order.h"
 #include "kelvani/legacy/error.h"
-#include "kelvani/legacy/permutation.h"
-#include "kelvani/legacy/timing.h"
 
 namespace kelvani {
 namespace {

@@ -1,29 +1,42 @@
-// The exported members of ProcessAg, kept for hosts of the exported C++ interface. Each is a thin
-// wrapper over the engine's free functions; the checks of the arguments' layouts come first, so a
-// host's malformed face is an error, never a read out of bounds. FindIntersectedFacet keeps its
-// process-wide effects (the static direction, the timing list) and records into `facets`; the solve
-// itself uses neither.
+// The exported members of ProcessAg but FindIntersectedFacet (legacy/process_ag_search.cpp, beside the
+// process-wide variables it sets), kept for hosts of the exported C++ interface and used by the walk.
+// Each is a thin wrapper over the engine's free functions; the checks of the arguments' layouts come
+// first, so a host's malformed face is an error, never a read out of bounds. The engine's own failures
+// (kelvani::SolveError) reach the host as the exported kelvani::Error that the members document.
 
 #include <list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/region/construction.h"
+#include "engine/common/solve_error.h"
+#include "engine/region/kind_weights.h"
+#include "engine/walk/engine_construction.h"
 #include "engine/walk/critical_vectors.h"
 #include "engine/walk/face_layout.h"
 #include "engine/walk/face_operations.h"
-#include "engine/walk/facet_search.h"
 #include "engine/walk/rotation_step.h"
 #include "engine/walk/vertices3d.h"
 #include "engine/walk/walk_cloud.h"
-#include "kelvani/legacy/permutation.h"
+#include "kelvani/legacy/error.h"
 #include "kelvani/legacy/process_ag.h"
-#include "kelvani/legacy/timing.h"
+
+namespace {
+
+template <typename Member>
+auto Exported(Member&& member) {
+    try {
+        return member();
+    } catch (const kelvani::SolveError& failure) {
+        throw kelvani::Error(failure.what());
+    }
+}
+
+}  // namespace
 
 ProcessAg::ProcessAg(std::string kind, float alpha, int d, int n, std::vector<Point> data,
                      std::vector<float> weights) {
-    kelvani::ConstructEngine(*this, std::move(kind), alpha, d, n, std::move(data), std::move(weights));
+    Exported([&] { kelvani::ConstructEngine(*this, std::move(kind), alpha, d, n, std::move(data), std::move(weights)); });
 }
 
 void ProcessAg::WeightsGenerator() {
@@ -55,14 +68,6 @@ kFace ProcessAg::RemoveOneDoF(kFace face, Vector rotation) const {
     return kelvani::RemoveOneDoF(kelvani::WalkCloud<float>(*this), std::move(face), rotation);
 }
 
-Facet ProcessAg::FindIntersectedFacet(Point p1, Point p2, int& status) {
-    kelvani::WalkSettings settings;
-    settings.progress.sorted = [](const Vector& direction) { stat_direction = direction; };
-    settings.progress.start_facet_reached = RecordTime;
-    settings.record = [this](const Facet& facet) { facets.push_back(facet); };
-    kelvani::WalkResult result = kelvani::RunFacetSearch(*this, p1, p2, settings, nullptr);
-    if (result.status != kelvani::kOptimal) status = result.status;
-    return std::move(result.facet);
+void ProcessAg::CalculateAllVertices3d() {
+    Exported([this] { kelvani::AddCorners3d(*this, facets); });
 }
-
-void ProcessAg::CalculateAllVertices3d() { kelvani::AddCorners3d(*this, facets); }

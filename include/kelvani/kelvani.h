@@ -202,6 +202,30 @@ typedef struct kelvani_result {
     char error[KELVANI_TEXT_SIZE];       /* any status from KELVANI_ERROR on: what went wrong; empty otherwise */
     int facet_count;
     kelvani_facet* facets;  /* facet_count facets when kept; NULL otherwise */
+    /* ---- Since version 1 of the library (libkelvani.so.1) ---- */
+    /* Steps of the solve: oracle calls of the column generation, passes of the walk. */
+    int iterations;
+    /* Calls of the support oracle on a sample of the cloud that preceded the calls on the whole cloud
+     * (counted apart from oracle_calls). */
+    int sample_calls;
+    /* Elapsed (wall-clock) seconds of the solve, from its start to its end or its stop. */
+    double solve_seconds;
+    /* KELVANI_OPTIMAL and KELVANI_NO_SOLUTION: the dual solution of the constraint, the point a* = t c of
+     * the region where the ray along c meets it (the worst case a of the constraint a.x >= b; the origin
+     * for KELVANI_NO_SOLUTION), d entries, and vertex_count vertices of the region (row-major, d entries
+     * each) with convex weights whose combination is a*: the certificate that no x does better (no x
+     * is feasible). NULL and 0 otherwise. */
+    double* ray_point;
+    int vertex_count;
+    double* vertices;
+    double* vertex_weights;
+    /* KELVANI_UNLIMITED: a direction y with c.y < 0 along which the region never falls below 0, so that
+     * x + s y stays feasible for every s >= 0; d entries. NULL otherwise. */
+    double* direction;
+    /* KELVANI_TIME_LIMIT_REACHED and KELVANI_CANCELLED: the best bounds on the optimal c.x the solve had
+     * found, lower <= c.x* <= upper; NaN where none was known (and for every other status). */
+    double lower_bound;
+    double upper_bound;
 } kelvani_result;
 
 /* Solves `problem` with `options` (NULL for the defaults) into `result`, whose earlier contents are
@@ -282,6 +306,59 @@ KELVANI_API void kelvani_region_free(kelvani_region_result* result);
  * as SolveSLP_WMTR does. A bad option ends the run in KELVANI_SOLVE_FAILED with a report that names
  * it. Runs must not overlap in one process. */
 KELVANI_API int kelvani_solve_file(char** file_name, char** folder, const kelvani_options* options);
+
+/* ---- A problem file read once: solved, drawn and inspected from the same numbers ---- */
+
+/* A problem read from a problem file by the file entry's own reader: every number a single-precision
+ * value, held exactly as a double, and alpha as the single-precision value the file entry solves with
+ * (the region's discrete choices, such as ECH's order 1/alpha, follow that value; kelvani_region takes
+ * alpha in single precision too, so a picture of problem.region_param is the region solved). The library
+ * owns the arrays `problem` points to; kelvani_problem_file_free releases them. */
+typedef struct kelvani_problem_file {
+    kelvani_problem problem;    /* region_param: alpha widened to double */
+    float region_param_single;  /* alpha as read */
+    /* Bytes of the region kind's word, which problem.region_kind holds with a terminator after them; a
+     * word with a NUL byte in it is longer than strlen(problem.region_kind) says. */
+    size_t region_kind_size;
+    void* storage;              /* the library's own; NULL when nothing was read */
+} kelvani_problem_file;
+
+/* Reads the problem file at `path` as SolveSLP_WMTR reads it, polling the time limit and the cancel
+ * callback of `options` and claiming from its memory limit (NULL: none). Returns KELVANI_SOLVED (0)
+ * with `problem` filled, or KELVANI_PROBLEM_REJECTED (the file is missing, unreadable, not a regular
+ * file, ends early, holds a malformed token, or gives d < 1 or n < 1), KELVANI_OUT_OF_MEMORY,
+ * KELVANI_RUN_TIMED_OUT or KELVANI_RUN_CANCELLED, with the reason in `error` (error_size bytes, cut to
+ * fit; `error` may be NULL): the file entry's own message, naming the file, the line and the token.
+ * `problem` is overwritten (give a fresh one or one released by kelvani_problem_file_free) and left
+ * empty on failure. */
+KELVANI_API int kelvani_read_problem_file(const char* path, const kelvani_options* options,
+                                          kelvani_problem_file* problem, char* error, int error_size);
+
+/* Releases what kelvani_read_problem_file allocated and leaves `problem` empty; harmless on NULL. */
+KELVANI_API void kelvani_problem_file_free(kelvani_problem_file* problem);
+
+/* Flags of kelvani_solve_problem_file. */
+enum KelvaniFileSolveFlags {
+    /* Write the report and, for three-dimensional problems, the visualisation files into the current
+     * working folder, exactly as SolveSLP_WMTR writes them, and publish the exported timing variables. */
+    KELVANI_WRITE_FILES = 1,
+    /* Refuse a region word that names no kind (KELVANI_SOLVE_FAILED), as kelvani_solve does, instead of
+     * weighting it like "zonoid" as the file entry does. */
+    KELVANI_STRICT_KIND = 2
+};
+
+/* Solves a problem read by kelvani_read_problem_file as the file entry solves it, with the method,
+ * threads, limits and callbacks of `options` (NULL: the environment's, as SolveSLP_WMTR takes them) and
+ * the KelvaniFileSolveFlags in `flags`. Returns the KelvaniReturnCode SolveSLP_WMTR would return for
+ * the file; `result` (NULL: not wanted) receives the outcome as kelvani_solve gives it, its facets as
+ * options->keep_facets and keep_corners ask. `result` is overwritten as by kelvani_solve. Runs with
+ * KELVANI_WRITE_FILES must not overlap in one process. */
+KELVANI_API int kelvani_solve_problem_file(const kelvani_problem_file* problem, const kelvani_options* options, int flags,
+                                           kelvani_result* result);
+
+/* 1 when `word` names a region kind ("zonoid", "ECH", "ECH*", "geometrical", "manual", "general",
+ * matched exactly), 0 otherwise (and for NULL). */
+KELVANI_API int kelvani_is_region_kind(const char* word);
 
 #ifdef __cplusplus
 }

@@ -23,6 +23,7 @@
 
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
+#include "support/held_problem.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/legacy/process_ag.h"
 #include "support/lp_oracle.h"
@@ -90,20 +91,18 @@ void Judge(const RandomProblem& problem, std::initializer_list<kelvani::SolveMet
         kelvani::testsupport::OracleProblemOf(built, problem.objective, problem.rhs));
     ++tally.outcomes[ToString(truth.status)];
 
-    Point objective(d);
-    objective.coordinates = problem.objective;
+    // The solve the entries run, on the numbers a problem file gives it.
+    kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}};
+    for (const Point& p : problem.points) held.points.push_back(p.coordinates);
     for (const kelvani::SolveMethod method : methods) {
         ++tally.judged;
         const std::string name = MethodName(method);
-        ProcessAg engine = built;
-        kelvani::SolveOutcome outcome;
-        try {
-            kelvani::SolveSettings settings;
-            settings.method = method;
-            outcome = kelvani::SolveProblem(engine, Point(d), objective, problem.rhs, settings);
-        } catch (const kelvani::Error& error) {
+        kelvani::testing::HeldSolve how;
+        how.method = method;
+        const kelvani::Outcome outcome = kelvani::testing::SolveHeld(held, how);
+        if (outcome.ending != kelvani::Ending::kSolved) {
             tally.failed.push_back(
-                Line(problem, name + ": Error: " + error.what() + "; LP: " + ToString(truth.status)));
+                Line(problem, name + ": Error: " + outcome.message + "; LP: " + ToString(truth.status)));
             continue;
         }
         const bool walks_own = outcome.certificate.rfind("the walk's", 0) == 0;

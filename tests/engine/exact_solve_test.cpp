@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/region/region_check.h"
-#include "interface/scaled_solve.h"
+#include "engine/common/solve_error.h"
+#include "legacy/solution_list.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/kelvani.h"
 #include "kelvani/legacy/process_ag.h"
@@ -139,16 +140,18 @@ TEST(ExactSolve, OptimumBeyondSinglePrecisionIsSolvedInDoubleAndAClearErrorInSin
         ASSERT_EQ(solved.status, KELVANI_OPTIMAL) << solved.error;
         // Data 1e41 times smaller and b smaller by b: c . x is 1e41 b times larger.
         EXPECT_NEAR(Value(problem, solved.x) / Value(unit, reference.x), 1e41 * b, 1e41 * b * 1e-12);
+        kelvani::Outcome optimum;
+        optimum.x = solved.x;
         if (b == 1.0) {
             try {
-                kelvani::SinglePrecisionOptimum(solved.x);
+                kelvani::SolutionList(optimum, 2);
                 ADD_FAILURE() << "an x near 1e41 was rounded to single precision";
-            } catch (const kelvani::Error& error) {
+            } catch (const kelvani::SolveError& error) {
                 EXPECT_NE(std::string(error.what()).find("beyond the range of single precision"), std::string::npos)
                     << error.what();
             }
         } else {
-            EXPECT_EQ(kelvani::SinglePrecisionOptimum(solved.x).size(), 2u);
+            EXPECT_EQ(kelvani::SolutionList(optimum, 2).size(), 2u);
         }
     }
     // Beyond double precision too (data 1e-300 times the unit cloud, b = 1e300: x near 1e600), the

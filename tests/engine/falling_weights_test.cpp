@@ -1,7 +1,7 @@
 // Geometrical weights formed from the top only as far as the clean-up keeps them: once cleaned, the
 // same bits as every weight formed, in single precision (the region check's) and double (the exact
 // solve's), for alphas from 0 to just below 1 and clouds from one point to past the side-by-side size.
-#include "engine/region/construction.h"
+#include "engine/region/kind_weights.h"
 #include "engine/region/falling_weights.h"
 
 #include <algorithm>

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/region/construction.h"
+#include "engine/region/kind_weights.h"
 #include "engine/region/region_check.h"
-#include "kelvani/legacy/error.h"
+#include "engine/common/solve_error.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string Rejection(const std::string& kind, float alpha, int d, int n, std::s
                       KindWords words = KindWords::kLenient) {
     try {
         kelvani::CheckRegion(kind, alpha, d, n, caller_weights, words);
-    } catch (const kelvani::Error& e) {
+    } catch (const kelvani::SolveError& e) {
         return e.what();
     }
     return "";
@@ -44,7 +44,7 @@ std::string Rejection(const std::string& kind, float alpha, int d, int n, std::s
 std::string NormalisingRejection(const std::vector<float>& weights) {
     try {
         kelvani::NormalisedCallerWeights(weights);
-    } catch (const kelvani::Error& e) {
+    } catch (const kelvani::SolveError& e) {
         return e.what();
     }
     return "";
@@ -219,8 +219,8 @@ TEST(CallerWeightsTest, DoublesNearTheLargestAreNormalisedToo) {
     EXPECT_EQ(mixed[0], 0.0);
     EXPECT_NEAR(mixed[1], 1.0 / 3, 1e-15);
     EXPECT_NEAR(mixed[2], 2.0 / 3, 1e-15);
-    EXPECT_THROW(kelvani::NormalisedCallerWeights(std::vector<double>{0.5, -1e-300}), kelvani::Error);
-    EXPECT_THROW(kelvani::NormalisedCallerWeights(std::vector<double>{0.0, 0.0}), kelvani::Error);
+    EXPECT_THROW(kelvani::NormalisedCallerWeights(std::vector<double>{0.5, -1e-300}), kelvani::SolveError);
+    EXPECT_THROW(kelvani::NormalisedCallerWeights(std::vector<double>{0.0, 0.0}), kelvani::SolveError);
 }
 
 TEST(CallerWeightsTest, TheCleanUpThenSeesWeightsOfSumOne) {

@@ -16,6 +16,7 @@
 #include "engine/common/solve_limits.h"
 #include "kelvani/legacy/process_ag.h"
 #include "support/cube_cloud.h"
+#include "support/held_problem.h"
 
 namespace {
 
@@ -141,34 +142,26 @@ TEST(SolveLimits, RefusesAClaimBeyondTheMemoryLimitWithoutCountingIt) {
               StopReason::kMemoryLimit);
 }
 
-// The exact solve of a cloud across the ray, on its own region.
+// The exact solve of a cloud across the ray.
 struct ExactRun {
-    kelvani::SolveOutcome outcome;
+    kelvani::Outcome outcome;
     std::vector<SolveProgress> progress;
-    int oracle_calls = 0;
 };
 
-ExactRun SolveExactly(float rhs, LimitSettings settings, bool* stopped = nullptr) {
-    const kelvani::testsupport::RandomProblem problem = kelvani::testing::CubeCloudProblem(400, {3, 3, 3}, rhs);
-    std::vector<double> coordinates;
-    for (const Point& p : problem.points) coordinates.insert(coordinates.end(), p.coordinates.begin(), p.coordinates.end());
+kelvani::testing::HeldProblem HeldOf(const kelvani::testsupport::RandomProblem& problem) {
+    kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}};
+    for (const Point& p : problem.points) held.points.push_back(p.coordinates);
+    return held;
+}
+
+ExactRun SolveExactly(float rhs, LimitSettings settings) {
     ExactRun run;
     settings.progress = [&run, told = settings.progress](const SolveProgress& progress) {
         run.progress.push_back(progress);
         if (told) told(progress);
     };
     SolveLimits limits(settings);
-    kelvani::EngineRegion region = kelvani::RegionOf(
-        3, coordinates.data(), kelvani::ExactWeights(problem.kind, problem.alpha, static_cast<int>(problem.points.size()), {}),
-        limits);
-    try {
-        run.outcome = kelvani::SolveOnRegion(
-            region, std::vector<double>(problem.objective.begin(), problem.objective.end()), rhs, limits);
-    } catch (const SolveStopped&) {
-        if (stopped == nullptr) throw;
-        *stopped = true;
-    }
-    run.oracle_calls = region.oracle.calls();
+    run.outcome = kelvani::testing::SolveHeld(HeldOf(kelvani::testing::CubeCloudProblem(400, {3, 3, 3}, rhs)), {}, limits);
     return run;
 }
 
@@ -176,6 +169,7 @@ TEST(ExactSolveLimits, StepsOncePerOracleCallAndBoundsTheOptimum) {
     for (const float rhs : {2.0f, -2.0f}) {
         SCOPED_TRACE(rhs);
         const ExactRun run = SolveExactly(rhs, {});
+        ASSERT_EQ(run.outcome.ending, kelvani::Ending::kSolved) << run.outcome.message;
         ASSERT_EQ(run.outcome.status, kelvani::kOptimal);
         ASSERT_FALSE(run.progress.empty());
         double value = 0.0;
@@ -193,19 +187,20 @@ TEST(ExactSolveLimits, StepsOncePerOracleCallAndBoundsTheOptimum) {
         EXPECT_NEAR(last.lower_bound, value, 1e-5 * std::fabs(value));
         EXPECT_NEAR(last.upper_bound, value, 1e-5 * std::fabs(value));
         EXPECT_EQ(run.progress.back().iterations, static_cast<int>(run.progress.size()));
-        EXPECT_LT(run.progress.size(), static_cast<std::size_t>(run.oracle_calls)) << "a step per oracle call of the column generation";
+        EXPECT_LT(run.progress.size(), static_cast<std::size_t>(run.outcome.oracle_calls)) << "a step per oracle call of the column generation";
+        EXPECT_EQ(run.outcome.iterations, static_cast<int>(run.progress.size()));
     }
 }
 
 TEST(ExactSolveLimits, StopsBetweenOracleCalls) {
-    const int full = SolveExactly(2.0f, {}).oracle_calls;
+    const int full = SolveExactly(2.0f, {}).outcome.oracle_calls;
     ASSERT_GT(full, 8);
     for (const int step : {1, 5}) {
-        bool stopped = false;
-        const ExactRun run = SolveExactly(2.0f, CancelAtStep(step), &stopped);
-        EXPECT_TRUE(stopped);
-        // Two calls to start the master, then one after each step that went on.
-        EXPECT_EQ(run.oracle_calls, 2 + step - 1) << "cancelled at step " << step;
+        const ExactRun run = SolveExactly(2.0f, CancelAtStep(step));
+        EXPECT_EQ(run.outcome.ending, kelvani::Ending::kCancelled) << "cancelled at step " << step;
+        EXPECT_EQ(run.outcome.iterations, step);
+        EXPECT_EQ(run.progress.size(), static_cast<std::size_t>(step));
+        EXPECT_NE(run.outcome.message.find("cancelled"), std::string::npos) << run.outcome.message;
     }
 }
 
@@ -238,12 +233,10 @@ TEST(WalkLimits, StopsBetweenPassesAndTheWalkMethodLetsTheStopThrough) {
 
     // The walk method falls back to the exact solve when the walk fails, but not when it is stopped.
     SolveLimits method_limits(CancelAtCall(2));
-    kelvani::SolveSettings solve;
-    solve.method = kelvani::SolveMethod::kWalk;
-    solve.limits = &method_limits;
-    ProcessAg by_method = engine_of();
-    EXPECT_EQ(StopOf([&] { kelvani::SolveProblem(by_method, Point(3), objective, 2.0f, solve); }).reason(),
-              StopReason::kCancelled);
+    kelvani::testing::HeldSolve walk_method;
+    walk_method.method = kelvani::SolveMethod::kWalk;
+    const kelvani::Outcome outcome = kelvani::testing::SolveHeld(HeldOf(problem), walk_method, method_limits);
+    EXPECT_EQ(outcome.ending, kelvani::Ending::kCancelled) << outcome.message;
 }
 
 TEST(RegionLimits, ClaimsTheRegionsBuffersBeforeMakingThem) {

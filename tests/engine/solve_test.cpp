@@ -1,33 +1,16 @@
 #include "engine/solve/solve.h"
 
-#include <list>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/region/region_check.h"
-#include "kelvani/legacy/error.h"
-#include "engine/engine_fixture.h"
-#include "support/oracle_problem.h"
+#include "support/held_problem.h"
 
 namespace {
 
-struct Problem {
-    std::string kind;
-    float alpha;
-    std::vector<float> c;
-    float b;
-    std::vector<std::vector<float>> points;
-};
-
-ProcessAg Engine(const Problem& problem) {
-    const int d = static_cast<int>(problem.c.size());
-    const int n = static_cast<int>(problem.points.size());
-    kelvani::CheckRegion(problem.kind, problem.alpha, d, n, 0, kelvani::KindWords::kStrict);
-    return ProcessAg(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
-}
+using Problem = kelvani::testing::HeldProblem;
 
 template <typename Real>
 double Value(const Problem& problem, const std::vector<Real>& x) {
@@ -41,19 +24,13 @@ double Value(const Problem& problem, const std::vector<Real>& x) {
 // Every problem is solved by both methods: the exact solve and the walk, whose answers must agree.
 class SolveTest : public ::testing::TestWithParam<kelvani::SolveMethod> {
 protected:
-    // With `record`, the facets the solve records are appended there.
-    kelvani::SolveOutcome Solve(const Problem& problem, ProcessAg& engine, std::list<Facet>* record = nullptr) const {
-        Point objective(engine.dimension);
-        objective.coordinates = problem.c;
-        kelvani::SolveSettings settings;
-        settings.method = GetParam();
-        if (record) settings.walk.record = [record](const Facet& facet) { record->push_back(facet); };
-        return kelvani::SolveProblem(engine, Point(engine.dimension), objective, problem.b, settings);
-    }
-
-    kelvani::SolveOutcome Solve(const Problem& problem) const {
-        ProcessAg engine = Engine(problem);
-        return Solve(problem, engine);
+    kelvani::Outcome Solve(const Problem& problem, bool keep_facets = false) const {
+        kelvani::testing::HeldSolve how;
+        how.method = GetParam();
+        how.keep_facets = keep_facets;
+        kelvani::Outcome outcome = kelvani::testing::SolveHeld(problem, how);
+        EXPECT_EQ(outcome.ending, kelvani::Ending::kSolved) << outcome.message;
+        return outcome;
     }
 };
 
@@ -63,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, SolveTest, ::testing::Values(kelvani::SolveMet
 // Problems on which the plain walk goes wrong, with their true outcomes.
 TEST_P(SolveTest, OptimumReachedOnlyThroughAnUnconditionalPick) {
     const Problem problem{"manual", 0.5f, {1, 1}, 1, {{1, 1.5f}, {3, 1}, {2.5f, 3.2f}}};
-    const kelvani::SolveOutcome outcome = Solve(problem);
+    const kelvani::Outcome outcome = Solve(problem);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
     EXPECT_NEAR(outcome.x[0], 1.0 / 7, 1e-5);
     EXPECT_NEAR(outcome.x[1], 4.0 / 7, 1e-5);
@@ -81,7 +58,7 @@ TEST_P(SolveTest, RegionBehindTheOriginIsUnlimited) {
 
 TEST_P(SolveTest, NegativeRightHandSideTakesTheExitFacet) {
     const Problem problem{"manual", 0.5f, {1, 1}, -1, {{1.5f, 1}, {1, 3}, {3.2f, 2.5f}}};
-    const kelvani::SolveOutcome outcome = Solve(problem);
+    const kelvani::Outcome outcome = Solve(problem);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
     EXPECT_NEAR(outcome.x[0], -0.0704, 1e-3);
     EXPECT_NEAR(outcome.x[1], -0.3099, 1e-3);
@@ -90,7 +67,7 @@ TEST_P(SolveTest, NegativeRightHandSideTakesTheExitFacet) {
 
 TEST_P(SolveTest, OutcomeDoesNotDependOnTheScaleOfTheObjective) {
     Problem problem{"manual", 0.5f, {1e-7f, 1e-7f}, 1, {{1, 1.5f}, {3, 1}, {2.5f, 3.2f}}};
-    const kelvani::SolveOutcome outcome = Solve(problem);
+    const kelvani::Outcome outcome = Solve(problem);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
     EXPECT_NEAR(outcome.x[0], 1.0 / 7, 1e-5);
 }
@@ -99,7 +76,7 @@ TEST_P(SolveTest, NearlyRightAngledTurnIsNotSkipped) {
     // From the start facet of this square the rotation meets the next edge at a ratio of about 2e7 (a
     // turn a hair below 90 degrees); turning past it would land on the square's diagonal.
     const Problem problem{"manual", 1, {1, 1}, 2, {{1, 2}, {3, 1}, {2, 4}, {4, 3}}};
-    const kelvani::SolveOutcome outcome = Solve(problem);
+    const kelvani::Outcome outcome = Solve(problem);
     ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
     EXPECT_NEAR(outcome.x[0], 0.4, 1e-6);
     EXPECT_NEAR(outcome.x[1], 0.8, 1e-6);
@@ -123,7 +100,7 @@ TEST_P(SolveTest, OneDimensionalRegionIsAnInterval) {
     };
     for (const Case& c : cases) {
         const Problem problem{"zonoid", 0.5f, {c.c}, 2, c.points};
-        const kelvani::SolveOutcome outcome = Solve(problem);
+        const kelvani::Outcome outcome = Solve(problem);
         ASSERT_EQ(outcome.status, c.status) << "c = " << c.c << ", first point " << c.points[0][0];
         if (c.status == kelvani::kOptimal) {
             EXPECT_NEAR(outcome.x[0], c.x, 1e-6) << "c = " << c.c;
@@ -149,7 +126,7 @@ TEST_P(SolveTest, SinglePointRegionIsDecidedDirectly) {
     };
     for (const Case& c : cases) {
         const Problem problem{"zonoid", 0.5f, c.c, c.b, {c.m}};
-        const kelvani::SolveOutcome outcome = Solve(problem);
+        const kelvani::Outcome outcome = Solve(problem);
         ASSERT_EQ(outcome.status, c.status) << "m = (" << c.m[0] << ", " << c.m[1] << "), b = " << c.b;
         if (c.status != kelvani::kOptimal) continue;
         // Every x on the line m . x = b is optimal; the value is that of the one given.
@@ -158,24 +135,22 @@ TEST_P(SolveTest, SinglePointRegionIsDecidedDirectly) {
     }
 }
 
-// The facets a solve records go to the caller's record, never into the engine: the facets around the
-// answer (the exact solve) or those the walk stood on, the deciding facet last. A solve that records
-// nothing gives the same outcome, bit for bit.
-TEST_P(SolveTest, RecordGoesToTheCallersSink) {
+// The facets a solve keeps go to its outcome: the facets around the answer (the exact solve) or those
+// the walk stood on, the deciding facet last. A solve that keeps nothing gives the same outcome, bit for
+// bit.
+TEST_P(SolveTest, KeptFacetsEndWithTheDecidingOne) {
     const Problem problem{"zonoid", 0.4f, {2.4f, 2.6f, 2.3f}, 1,
                           {{1, 1.5f, 2}, {3, 1, 2.5f}, {2.5f, 3.2f, 1}, {2, 2, 4}, {4, 3, 3}, {1.5f, 4, 2}, {3, 3.5f, 1.5f}}};
-    ProcessAg recording = Engine(problem);
-    std::list<Facet> record;
-    const kelvani::SolveOutcome recorded = Solve(problem, recording, &record);
+    const kelvani::Outcome recorded = Solve(problem, true);
     ASSERT_EQ(recorded.status, kelvani::kOptimal) << recorded.certificate;
-    ASSERT_GT(record.size(), 1u);
-    EXPECT_TRUE(recording.facets.empty());
+    ASSERT_GT(recorded.facets.size(), 1u);
     // The deciding facet is the solve's, in the engine's single precision.
-    EXPECT_EQ(record.back().normal.coordinates, std::vector<float>(recorded.normal.begin(), recorded.normal.end()));
-    EXPECT_EQ(record.back().member_h, static_cast<float>(recorded.h));
+    const std::vector<float> normal(recorded.normal.begin(), recorded.normal.end());
+    EXPECT_EQ(recorded.facets.back().normal, std::vector<double>(normal.begin(), normal.end()));
+    EXPECT_EQ(static_cast<float>(recorded.facets.back().h), static_cast<float>(recorded.h));
 
-    ProcessAg quiet = Engine(problem);
-    const kelvani::SolveOutcome outcome = Solve(problem, quiet);
+    const kelvani::Outcome outcome = Solve(problem);
+    EXPECT_TRUE(outcome.facets.empty());
     EXPECT_EQ(outcome.x, recorded.x);
     EXPECT_EQ(outcome.passes, recorded.passes);
     EXPECT_EQ(outcome.certificate, recorded.certificate);

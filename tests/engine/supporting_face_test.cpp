@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixture.h"
-#include "engine/region/supporting_face.h"
-#include "engine/region/weighted_cloud.h"
+#include "engine/walk/supporting_face.h"
+#include "engine/walk/weighted_cloud.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "engine/region/region_check.h"
 #include "engine/solve/solve.h"
+#include "support/held_problem.h"
 #include "support/lp_oracle.h"
 #include "engine/engine_fixture.h"
 #include "support/oracle_problem.h"
@@ -48,9 +49,8 @@ TEST_P(TiedCloudSolve, AgreesWithTheLinearProgram) {
     ProcessAg engine(problem.kind, problem.alpha, d, n, kelvani::testing::MakePoints(problem.points), {});
     const ts::LpAnswer truth = ts::SolveByColumnGeneration(ts::OracleProblemOf(engine, problem.c, problem.b));
 
-    Point objective(d);
-    objective.coordinates = problem.c;
-    const kelvani::SolveOutcome outcome = kelvani::SolveProblem(engine, Point(d), objective, problem.b);
+    const kelvani::Outcome outcome = kelvani::testing::SolveHeld({problem.kind, problem.alpha, problem.c, problem.b, problem.points});
+    ASSERT_EQ(outcome.ending, kelvani::Ending::kSolved) << outcome.message;
 
     ASSERT_EQ(ts::ToString(AsLpStatus(outcome.status)), ts::ToString(truth.status)) << outcome.certificate;
     if (truth.status == ts::LpStatus::kOptimal) {

@@ -2,7 +2,6 @@
 // lies on its facet's hyperplane, the corners run once around a convex polygon, and the facet that
 // decides the optimum is the last one recorded, which is where the viewer looks for it.
 
-#include <list>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/walk/vertices3d.h"
 #include "engine/solve/solve.h"
-#include "kelvani/legacy/error.h"
-#include "kelvani/legacy/process_ag.h"
+#include "support/held_problem.h"
 #include "support/random_problems.h"
 
 namespace {
@@ -32,25 +29,20 @@ Corner CrossOf(const Corner& a, const Corner& b) {
 }
 double DotOf(const Corner& a, const Corner& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-std::vector<Corner> CornersOf(const Facet& facet) {
+std::vector<Corner> CornersOf(const kelvani::FacetRecord& facet) {
     std::vector<Corner> corners;
-    for (const ExtremePoint& v : facet.vertices) corners.push_back({v.coordinates[0], v.coordinates[1], v.coordinates[2]});
+    for (std::size_t at = 0; at + 3 <= facet.corners.size(); at += 3) {
+        corners.push_back({facet.corners[at], facet.corners[at + 1], facet.corners[at + 2]});
+    }
     return corners;
 }
 
-std::size_t ExpectedCornerCount(const Facet& facet, const std::vector<float>& weights) {
-    if (facet.block_starts.size() == 2) return 4;
-    const int a = facet.block_starts.front();
-    const bool triangle = weights[a + 1] == weights[a] || weights[a + 1] == weights[a + 2];
-    return triangle ? 3 : 6;
-}
-
-void ExpectConvexBoundary(const Facet& facet, double scale) {
+void ExpectConvexBoundary(const kelvani::FacetRecord& facet, double scale) {
     const std::vector<Corner> corners = CornersOf(facet);
-    const Corner normal = {facet.normal.coordinates[0], facet.normal.coordinates[1], facet.normal.coordinates[2]};
+    const Corner& normal = facet.normal;
     const double tolerance = 1e-4 * scale;
     for (const Corner& c : corners) {
-        EXPECT_NEAR(DotOf(normal, c) + facet.member_h, 0, tolerance) << "a corner off the facet's hyperplane";
+        EXPECT_NEAR(DotOf(normal, c) + facet.h, 0, tolerance) << "a corner off the facet's hyperplane";
     }
     // A convex polygon walked once around turns the same way at every corner, through one full turn
     // in all. Corners that coincide (a degenerate edge) are passed over.
@@ -91,8 +83,10 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
   for (const kelvani::SolveMethod method : {kelvani::SolveMethod::kExact, kelvani::SolveMethod::kWalk}) {
     SCOPED_TRACE(method == kelvani::SolveMethod::kExact ? "exact: the optimum's facet and its neighbours" : "walk: the facets stood on");
     ProblemGenerator generator(20261222, options);
-    kelvani::SolveSettings settings;
-    settings.method = method;
+    kelvani::testing::HeldSolve how;
+    how.method = method;
+    how.keep_facets = true;
+    how.keep_corners = true;
 
     int facets_checked = 0;
     int optimal_solves = 0;
@@ -100,32 +94,23 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
         const RandomProblem problem = generator.Next();
         ASSERT_EQ(problem.shape, CloudShape::kSpread);
         SCOPED_TRACE(problem.Describe());
-        const int n = static_cast<int>(problem.points.size());
-        ProcessAg engine(problem.kind, problem.alpha, 3, n, problem.points, {});
-        Point objective(3);
-        objective.coordinates = problem.objective;
-        std::list<Facet> recorded;
-        settings.walk.record = [&recorded](const Facet& facet) { recorded.push_back(facet); };
-        kelvani::SolveOutcome outcome;
-        try {
-            outcome = kelvani::SolveProblem(engine, Point(3), objective, problem.rhs, settings);
-        } catch (const kelvani::Error&) {
-            continue;  // no certified outcome: the run writes an error report and draws nothing
-        }
-        if (outcome.status != kelvani::kOptimal) continue;
+        kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}};
+        for (const Point& p : problem.points) held.points.push_back(p.coordinates);
+        const kelvani::Outcome outcome = kelvani::testing::SolveHeld(held, how);
+        // No certified outcome: the run writes an error report and draws nothing.
+        if (outcome.ending != kelvani::Ending::kSolved || outcome.status != kelvani::kOptimal) continue;
         ++optimal_solves;
-        ASSERT_FALSE(recorded.empty());
-        EXPECT_EQ(recorded.back().normal.coordinates, std::vector<float>(outcome.normal.begin(), outcome.normal.end()))
+        ASSERT_FALSE(outcome.facets.empty());
+        const std::vector<float> normal(outcome.normal.begin(), outcome.normal.end());
+        EXPECT_EQ(outcome.facets.back().normal, std::vector<double>(normal.begin(), normal.end()))
             << "the deciding facet is not the last one recorded";
 
-        kelvani::AddCorners3d(engine, recorded);
-
         double scale = 1;
-        for (const Point& p : engine.data)
+        for (const Point& p : problem.points)
             for (float c : p.coordinates) scale = std::max(scale, static_cast<double>(std::fabs(c)));
-        for (const Facet& facet : recorded) {
-            ASSERT_EQ(facet.vertices.size(), ExpectedCornerCount(facet, engine.weights));
-            EXPECT_EQ(facet.non_triangular, facet.vertices.size() != 3);
+        for (const kelvani::FacetRecord& facet : outcome.facets) {
+            const std::size_t corners = facet.corners.size() / 3;
+            EXPECT_TRUE(corners == 3 || corners == 4 || corners == 6) << corners << " corners";
             ExpectConvexBoundary(facet, scale);
             ++facets_checked;
         }

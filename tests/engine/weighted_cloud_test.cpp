@@ -1,4 +1,4 @@
-#include "engine/region/weighted_cloud.h"
+#include "engine/walk/weighted_cloud.h"
 
 #include <string>
 #include <vector>

@@ -58,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExitCase{"ProblemRejected", "solve missing.txt", "", 1, "kelvani: cannot open problem file "},
         ExitCase{"SolveFailed", "solve zonoid-0.txt", "", 2, "kelvani: region kind 'zonoid' with alpha = 0 "},
-        ExitCase{"OutOfMemory", "solve " + kExamples + "square-2d.txt --memory-limit 1kb", "", 3,
+        ExitCase{"OutOfMemory", "solve " + kExamples + "pictures/cloud-3d-1000.txt --memory-limit 1kb", "", 3,
                  "kelvani: out of memory: the solve needs about "},
         ExitCase{"ReportUnwritable", "solve " + kExamples + "square-2d.txt --out unwritable", "", 4,
-                 "kelvani: cannot write the report into "},
+                 "kelvani: cannot write the report "},
         ExitCase{"TimeLimit", "solve " + kExamples + "simplex-3d.txt --time-limit 1e-9", "", 5,
                  "kelvani: time limit reached: the solve stopped after "},
         ExitCase{"UnknownOption", "solve " + kExamples + "square-2d.txt --fast", "", 64, "kelvani: "},
@@ -125,8 +125,12 @@ TEST(CliConventions, ReadsAProblemFromStandardInput) {
     const nlohmann::json answer = nlohmann::json::parse(piped.out);
     EXPECT_EQ(answer["problem"], "-");
     EXPECT_EQ(answer["outcome"], "optimal");
-    EXPECT_EQ(answer["x"], nlohmann::json::array({0.4, 0.8}));
+    const std::vector<double> x = answer["x"].get<std::vector<double>>();
+    ASSERT_EQ(x.size(), 2u);
+    EXPECT_NEAR(x[0], 0.4, 1e-12);
+    EXPECT_NEAR(x[1], 0.8, 1e-12);
     EXPECT_EQ(answer["report"], TempFolder::Read("out/slp-WMTR.dat"));
+    EXPECT_EQ(answer["report_file"], (folder.path() / "out/slp-WMTR.dat").string());
     EXPECT_EQ(TempFolder::Read("out/problem-stdin.txt"), TempFolder::Read(kExamples + "square-2d.txt"))
         << "kept beside the report, for the picture of the solve";
 
@@ -151,15 +155,18 @@ TEST(CliConventions, SolvesSeveralProblemsEachIntoItsOwnFolder) {
         SCOPED_TRACE(i);
         EXPECT_EQ(answers[i]["folder"], (folder.path() / "all" / folders[i]).string());
         EXPECT_EQ(answers[i]["outcome"], outcomes[i]);
-        EXPECT_EQ(answers[i]["report"], TempFolder::Read(folder.path() / "all" / folders[i] / "slp-WMTR.dat"));
+        if (outcomes[i] != "error") {
+            EXPECT_EQ(answers[i]["report"], TempFolder::Read(folder.path() / "all" / folders[i] / "slp-WMTR.dat"));
+        } else {
+            EXPECT_TRUE(answers[i]["report"].is_null());
+        }
     }
     EXPECT_EQ(answers[1]["error"]["code"], 1);
 
     const CliRun text = Kelvani("solve " + square + " " + kExamples + "zonoid-2d.txt --out all");
     EXPECT_EQ(text.exit_code, 0);
-    EXPECT_TRUE(StartsWith(text.out, "problem:  " + square + "\nThe optimal solution of the SLP is: \n( 0.4, 0.8,  )\n"))
-        << text.out;
-    EXPECT_NE(text.out.find("\n\nproblem:  " + kExamples + "zonoid-2d.txt\nThe optimal solution"), std::string::npos)
+    EXPECT_TRUE(StartsWith(text.out, "problem:  " + square + "\noutcome:  optimal\nx:        0.4 0.8\n")) << text.out;
+    EXPECT_NE(text.out.find("\n\nproblem:  " + kExamples + "zonoid-2d.txt\noutcome:  optimal\n"), std::string::npos)
         << text.out;
 }
 

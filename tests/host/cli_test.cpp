@@ -106,10 +106,10 @@ TEST(Cli, RefusesAnUnknownRegionKindUnlessLenient) {
 
 TEST(Cli, ShowsAnUnknownRegionKindAsOneShortLine) {
     TempFolder folder;
-    folder.Write("nul.txt", std::string("2\n1 1\n1\nzon\0oid 0.5\n3\n1 2\n", 26));
+    folder.Write("nul.txt", std::string("2\n1 1\n1\nzon\0oid 0.5\n1\n1 2\n", 26));
     EXPECT_EQ(Kelvani("solve nul.txt").err.rfind("kelvani: the region kind 'zon\\x00oid' is none of", 0), 0u);
     EXPECT_EQ(Kelvani("solve nul.txt --lenient-kind").err.rfind("kelvani: warning: the region kind 'zon\\x00oid' is none of", 0), 0u);
-    folder.Write("long.txt", "2\n1 1\n1\n" + std::string(1 << 20, 'z') + " 0.5\n3\n1 2\n");
+    folder.Write("long.txt", "2\n1 1\n1\n" + std::string(1 << 20, 'z') + " 0.5\n1\n1 2\n");
     EXPECT_EQ(Kelvani("solve long.txt").err.rfind("kelvani: the region kind '" + std::string(40, 'z') + "...' is none of", 0),
               0u);
 }
@@ -155,7 +155,7 @@ TEST(Cli, SaysWhyTheReportCannotBeWritten) {
     std::filesystem::create_directories("out/slp-WMTR.dat");
     const CliRun run = Kelvani("solve " + kExamples + "zonoid-2d.txt --out out");
     EXPECT_NE(run.exit_code, 0);
-    EXPECT_EQ(run.err, "kelvani: cannot write the report into '" + (folder.path() / "out").string() + "'\n");
+    EXPECT_EQ(run.err, "kelvani: cannot write the report 'slp-WMTR.dat' completely into the current folder: Is a directory\n");
 }
 
 TEST(Cli, SaysWhichVisualisationFileCannotBeWritten) {
@@ -237,17 +237,23 @@ TEST(Cli, PrintsTheOutcomeAsText) {
     TempFolder folder;
     const CliRun run = Kelvani("solve " + kExamples + "square-2d.txt");
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("The optimal solution of the SLP is: \n( ", 0), 0u) << run.out;
-    for (const char* line : {"\noutcome:  optimal\n", "\nx:        0.4 0.8\n", "\nc.x:      1.2\n", "\nmethod:   exact\n"}) {
+    // The outcome, x and c.x first, in a fixed layout; the report's own text stays in its file.
+    EXPECT_EQ(run.out.rfind("outcome:  optimal\nx:        0.4 0.8\nc.x:      1.2\ntime:     ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find("The optimal solution"), std::string::npos) << run.out;
+    for (const char* line : {"\nmethod:   exact, ", "\nreport:   " , "\nfiles in: "}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
     }
-    double elapsed = -1, processor = -1;
+    EXPECT_NE(run.out.find("\nfiles in: " + folder.path().string() + "\n"), std::string::npos) << "no /. at the end: " << run.out;
+    // Three significant digits and a unit.
+    double elapsed = -1;
+    char unit[8] = {};
     const std::size_t time = run.out.find("\ntime:     ");
     ASSERT_NE(time, std::string::npos) << run.out;
-    ASSERT_EQ(std::sscanf(run.out.c_str() + time, "\ntime: %lf s elapsed, %lf s processor time\n", &elapsed, &processor), 2)
-        << run.out;
-    EXPECT_GE(elapsed, 0.0);
-    EXPECT_GE(processor, 0.0);
+    ASSERT_EQ(std::sscanf(run.out.c_str() + time, "\ntime: %lf %7s elapsed", &elapsed, unit), 2) << run.out;
+    EXPECT_GT(elapsed, 0.0);
+    EXPECT_TRUE(std::string(unit) == "s" || std::string(unit) == "ms" || std::string(unit) == "\u00b5s" ||
+                std::string(unit) == "ns")
+        << unit;
 }
 
 TEST(Cli, WritesViewsAfterASolveInTwoOrThreeDimensionsOnly) {

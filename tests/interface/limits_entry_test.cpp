@@ -91,16 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"TimeLimit", 1e-9, 0, nullptr, KELVANI_TIME_LIMIT_REACHED, "time limit reached: the solve stopped after "},
         LimitCase{"Cancelled", 0, 0, CancelAlways, KELVANI_CANCELLED, "cancelled: the caller stopped the solve after "},
         // The first claim passes the limit: the exact solve reads the caller's points in place, so its
-        // first is the engine of the kept facets; the walk's is its copy of the points rounded to single
-        // precision (2000 points of 3 doubles).
+        // first is the region's weights (2000 points, two doubles each); the walk's is its copy of the
+        // points rounded to single precision (2000 points of 3 doubles).
         LimitCase{"MemoryLimitBeforeTheCopy", 0, 1000, nullptr, KELVANI_MEMORY_EXHAUSTED,
                   "out of memory: the solve needs about ",
-                  " bytes for the walk's engine beyond the 0 bytes it holds, more than its memory limit of 1000 bytes",
+                  "32000 bytes for the region's weights beyond the 0 bytes it holds, more than its memory limit of 1000 bytes",
                   "48000 bytes for the solve's rounded copy of the data points beyond the 0 bytes it holds"},
-        // Room for the walk's copy of the points, not for its engine.
+        // Room for the region's weights but not for the oracle's buffers beside them; for the walk's copy of
+        // the points, not for its engine.
         LimitCase{"MemoryLimitAfterTheCopy", 0, 60000, nullptr, KELVANI_MEMORY_EXHAUSTED,
                   "out of memory: the solve needs about ",
-                  " bytes for the walk's engine beyond the 0 bytes it holds, more than its memory limit of 60000 bytes",
+                  " bytes for the support oracle's buffers beyond the 32000 bytes it holds, more than its memory limit of "
+                  "60000 bytes",
                   " bytes for the walk's engine beyond the 48000 bytes it holds, more than its memory limit of 60000 "
                   "bytes allows"},
         LimitCase{"NegativeTimeLimit", -1, 0, nullptr, KELVANI_ERROR,

@@ -85,9 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "problem file '{path}', line 1: d is -2, but the dimension must be at least 1"},
         FaultCase{"NoPoints", "2 1 1 1 zonoid 0.5\n0", "problem file '{path}', line 2: n is 0, but at least one data point is needed"},
         FaultCase{"NegativePointCount", "2 1 1 1 zonoid 0.5 -3 1 1",
-                  "problem file '{path}', line 1: n is -3, but at least one data point is needed"},
-        FaultCase{"ZeroObjective", "2\n0 -0\n1 manual 1 1\n1 1",
-                  "problem file '{path}', line 2: the objective vector c is zero, so there is nothing to minimise"}),
+                  "problem file '{path}', line 1: n is -3, but at least one data point is needed"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(RecordFault, NamesAMissingFileAndAFolder) {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "interface/clock.h"
+#include "engine/common/clock.h"
 #include "kelvani/legacy/timing.h"
 
 namespace {

@@ -22,7 +22,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 library=$(find "$prefix" -name 'libkelvani.so' -print -quit)
 [[ -n "$library" ]] || fail "no libkelvani.so installed under $prefix"
 soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\].*/\1/p')
-[[ "$soname" == libkelvani.so.0 ]] || fail "SONAME is '$soname', not libkelvani.so.0"
+[[ "$soname" == libkelvani.so.1 ]] || fail "SONAME is '$soname', not libkelvani.so.1"
 libdir=$(dirname "$library")
 
 # Headers: kelvani.h and what it includes; the legacy C++ headers in kelvani/legacy/; nothing else.

@@ -47,8 +47,9 @@ def test_every_example_has_the_outcome_the_command_line_reports(example, tmp_pat
     assert result.status == reported["outcome"]
     assert result.passes == reported["passes"]
     if result.status == "optimal":
-        # The report gives each entry with 6 significant digits.
-        assert [float(f"{x:g}") for x in result.x] == reported["x"]
+        # The command line solves the file's single-precision numbers, Python the decimals as doubles.
+        scale = max(1.0, float(np.max(np.abs(result.x))))
+        assert np.allclose(result.x, reported["x"], rtol=1e-6, atol=1e-6 * scale)
     else:
         assert result.x is None and reported["x"] is None
 

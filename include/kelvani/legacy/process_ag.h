@@ -1,5 +1,7 @@
 // The trimmed-region engine: the sorted data cloud, the weight vector of the region kind, and the
-// operations of the facet walk. The members are thin wrappers over the engine in engine/walk/process_ag.cpp.
+// operations of the facet walk. The members are thin wrappers over the walk's free functions, in
+// engine/walk/process_ag.cpp; FindIntersectedFacet, which sets the process-wide variables, in
+// legacy/process_ag_search.cpp.
 //
 // Kept as it is for hosts of the exported C++ interface and not extended (README.md beside this file);
 // new hosts use kelvani/kelvani.h.
