@@ -14,6 +14,7 @@
 #include <Eigen/Dense>
 
 #include "engine/region/side_by_side.h"
+#include "geometry/dot.h"
 
 namespace kelvani {
 namespace {
@@ -117,7 +118,9 @@ Matrix CloudTriangle(std::size_t f, std::size_t n, const Coordinate& point, Solv
     const std::size_t rows = std::max(columns, std::min(kChunkRows, kChunkEntries / columns));
     const FixedChunks split{n, rows};
     const std::size_t group = std::clamp<std::size_t>(kGroupEntries / (rows * columns), 1, kMostGroupChunks);
-    limits.Claim(BytesOf(group, (rows + 2 * columns) * columns * sizeof(double)), "the factorisation of the data's span");
+    const std::size_t at_once = std::min(group, split.chunks());
+    limits.Claim(BytesOf(at_once, (std::min(rows, n) + 2 * columns) * columns * sizeof(double)),
+                 "the factorisation of the data's span");
     std::vector<Matrix> triangles(group);
     Matrix running(0, static_cast<Index>(columns));
     for (std::size_t first = 0; first < split.chunks(); first += group) {
@@ -208,37 +211,33 @@ FrameSpan SpanOfTriangle(const Matrix& r0, std::size_t n, double flat_spread, co
     return span;
 }
 
-// The frame's vectors (f entries each, the columns of `vectors`) in the data's d coordinates.
-using Lift = std::function<Matrix(const Matrix&)>;
-
-std::vector<double> Flat(const Matrix& m) { return std::vector<double>(m.data(), m.data() + m.size()); }
-
-SpanCoordinates Coordinates(int d, std::size_t n, const Vector& origin, const Matrix& basis, const Matrix& triangle) {
-    SpanCoordinates coordinates;
-    coordinates.d = d;
-    coordinates.k = static_cast<int>(basis.cols());
-    coordinates.origin.assign(origin.data(), origin.data() + origin.size());
-    coordinates.basis = Flat(basis);
-    coordinates.triangle = Flat(triangle);
-    coordinates.root_n = std::sqrt(static_cast<double>(n));
-    return coordinates;
-}
+// Writes the frame's vectors (f entries each, the columns of `vectors`) in the data's d coordinates
+// into `out` (d x columns, one vector after another).
+using Lift = std::function<void(const Matrix& vectors, std::vector<double>& out)>;
 
 CloudSpan InData(int d, std::size_t n, double flat_spread, const FrameSpan& frame, const Lift& lift) {
     CloudSpan span;
     span.d = d;
     span.n = n;
     span.flat_spread = flat_spread;
-    const Vector centre = lift(frame.centre);
-    span.affine = Coordinates(d, n, centre, lift(frame.affine_basis), frame.affine_triangle);
-    span.offset = frame.offset;
-    if (frame.offset_direction.size() > 0) {
-        const Vector direction = lift(frame.offset_direction);
-        span.offset_direction.assign(direction.data(), direction.data() + direction.size());
-    }
-    span.linear = Coordinates(d, n, Vector::Zero(d), lift(frame.linear_basis), frame.linear_triangle);
     const Vector diagonal = frame.linear_triangle.diagonal().cwiseAbs();
-    span.well_spread = span.affine.k == d && diagonal.size() > 0 && diagonal.minCoeff() >= kWellSpread * diagonal.maxCoeff();
+    span.well_spread = frame.affine_basis.cols() == d && diagonal.size() > 0 &&
+                       diagonal.minCoeff() >= kWellSpread * diagonal.maxCoeff();
+    if (span.well_spread) return span;
+    SpanCoordinates& coordinates = span.coordinates;
+    coordinates.d = d;
+    coordinates.root_n = std::sqrt(static_cast<double>(n));
+    const bool on_hull = frame.offset_direction.size() > 0;
+    const Matrix& basis = on_hull ? frame.affine_basis : frame.linear_basis;
+    const Matrix& triangle = on_hull ? frame.affine_triangle : frame.linear_triangle;
+    coordinates.k = static_cast<int>(basis.cols());
+    lift(basis, coordinates.basis);
+    coordinates.triangle.assign(triangle.data(), triangle.data() + triangle.size());
+    if (on_hull) {
+        lift(frame.centre, coordinates.origin);
+        lift(frame.offset_direction, span.offset_direction);
+        span.offset = frame.offset;
+    }
     return span;
 }
 
@@ -253,10 +252,6 @@ Eigen::Map<const Matrix> TriangleMap(const SpanCoordinates& s) { return {s.trian
 std::vector<double> Entries(const Vector& v) { return std::vector<double>(v.data(), v.data() + v.size()); }
 
 }  // namespace
-
-std::vector<double> SpanCoordinates::Inside(const double* v) const {
-    return Entries(BasisOf(*this).transpose() * Eigen::Map<const Vector>(v, d));
-}
 
 std::vector<double> SpanCoordinates::Outside(const double* v) const {
     Vector outside = Eigen::Map<const Vector>(v, d);
@@ -273,6 +268,7 @@ std::vector<double> SpanCoordinates::OfDirection(const double* v) const {
 }
 
 std::vector<double> SpanCoordinates::Coordinates(const double* a) const {
+    if (origin.empty()) return OfDirection(a);
     Vector relative = Eigen::Map<const Vector>(a, d) - Eigen::Map<const Vector>(origin.data(), d);
     return OfDirection(relative.data());
 }
@@ -286,7 +282,24 @@ std::vector<double> SpanCoordinates::Multiplier(const double* y) const {
 
 std::vector<double> SpanCoordinates::Point(const double* z) const {
     const Vector along = TriangleMap(*this).transpose().triangularView<Eigen::Lower>() * Eigen::Map<const Vector>(z, k);
-    return Entries(Eigen::Map<const Vector>(origin.data(), d) + BasisOf(*this) * (along / root_n));
+    Vector point = BasisOf(*this) * (along / root_n);
+    if (!origin.empty()) point += Eigen::Map<const Vector>(origin.data(), d);
+    return Entries(point);
+}
+
+double SpanCoordinates::SpreadRatio() const {
+    const Vector diagonal = TriangleMap(*this).diagonal().cwiseAbs();
+    if (diagonal.size() == 0 || !(diagonal.minCoeff() > 0.0)) return 1.0;
+    return diagonal.maxCoeff() / diagonal.minCoeff();
+}
+
+std::vector<double> CloudSpan::OutsideLinearSpan(const double* v) const {
+    std::vector<double> outside = coordinates.Outside(v);
+    if (!on_affine_hull()) return outside;
+    // The offset direction is orthogonal to the hull's directions: its part comes off the rest.
+    const double along = DotN(offset_direction.data(), outside.data(), d);
+    for (int i = 0; i < d; ++i) outside[static_cast<std::size_t>(i)] -= along * offset_direction[static_cast<std::size_t>(i)];
+    return outside;
 }
 
 CloudSpan FindSpan(int d, const double* points, std::size_t n, const std::vector<double>& scales, double radius,
@@ -297,7 +310,10 @@ CloudSpan FindSpan(int d, const double* points, std::size_t n, const std::vector
     const auto scaled = [&](std::size_t j, std::size_t i) { return points[j * size + i] / scales[i]; };
     if (n > size) {
         const Matrix r0 = CloudTriangle(size, n, scaled, limits);
-        return InData(d, n, flat_spread, SpanOfTriangle(r0, n, flat_spread, limits), [](const Matrix& m) { return m; });
+        return InData(d, n, flat_spread, SpanOfTriangle(r0, n, flat_spread, limits),
+                      [](const Matrix& vectors, std::vector<double>& out) {
+                          out.assign(vectors.data(), vectors.data() + vectors.size());
+                      });
     }
     // n <= d: the points' own span first. Their d x n matrix A^T = Q R, so point j is Q times column j
     // of R, and the span is found among the n coordinates of R's columns, then lifted by Q.
@@ -312,10 +328,12 @@ CloudSpan FindSpan(int d, const double* points, std::size_t n, const std::vector
     const Matrix r0 = CloudTriangle(n, n, [&](std::size_t j, std::size_t i) {
         return r(static_cast<Index>(i), static_cast<Index>(j));
     }, limits);
-    const Lift lift = [&](const Matrix& vectors) {
-        Matrix padded = Matrix::Zero(static_cast<Index>(size), vectors.cols());
-        padded.topRows(vectors.rows()) = vectors;
-        return TimesQ(frame, taus, std::move(padded));
+    const Lift lift = [&](const Matrix& vectors, std::vector<double>& out) {
+        limits.Claim(BytesOf(size, static_cast<std::size_t>(vectors.cols()) * sizeof(double)), "a basis of the data's span");
+        out.assign(size * static_cast<std::size_t>(vectors.cols()), 0.0);
+        Eigen::Map<Matrix> lifted(out.data(), static_cast<Index>(size), vectors.cols());
+        lifted.topRows(vectors.rows()) = vectors;
+        lifted.applyOnTheLeft(Eigen::householderSequence(frame, taus));
     };
     return InData(d, n, flat_spread, SpanOfTriangle(r0, n, flat_spread, limits), lift);
 }

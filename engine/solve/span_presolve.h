@@ -31,7 +31,7 @@ namespace kelvani {
 struct SpanCoordinates {
     int d = 0;
     int k = 0;
-    std::vector<double> origin;    // d entries
+    std::vector<double> origin;    // d entries; none for the origin itself
     std::vector<double> basis;     // V: k orthonormal vectors of d entries, one after another
     std::vector<double> triangle;  // T: k x k, column after column
     double root_n = 1.0;           // sqrt(n)
@@ -44,9 +44,10 @@ struct SpanCoordinates {
     std::vector<double> Multiplier(const double* y) const;
     // The point of the span at coordinates z: origin + V T^T z / sqrt(n).
     std::vector<double> Point(const double* z) const;
-    // V^T v (k entries) and v - V V^T v (d entries): the parts of v inside and outside the span.
-    std::vector<double> Inside(const double* v) const;
+    // v - V V^T v (d entries): the part of v outside the span.
     std::vector<double> Outside(const double* v) const;
+    // How unalike the cloud spreads along the axes: the ratio of the largest to the smallest |T_ll|.
+    double SpreadRatio() const;
 };
 
 struct CloudSpan {
@@ -55,19 +56,21 @@ struct CloudSpan {
     // The spread (root mean square distance from a flat) below which a direction counts as absent:
     // the rounding of the coordinates themselves, about 32 (min(n, d) + 1) eps R.
     double flat_spread = 0.0;
-    // The affine hull: its origin the cloud's centre, its dimension affine.k (0 for one repeated
-    // point), its coordinates scaled by the centred cloud's spread.
-    SpanCoordinates affine;
-    // The origin's distance from the affine hull, and the unit vector from the origin's foot on it
-    // toward the centre; 0 and empty when the origin lies on the hull (within flat_spread).
+    // The cloud spans all d dimensions and spreads about the origin within a factor kWellSpread alike
+    // along every direction: the solve runs in the data's own coordinates, and nothing below is formed.
+    bool well_spread = false;
+    // The coordinates the solve runs in: those of the linear span of the points (no origin), scaled by
+    // the cloud's spread about the origin, when their affine hull passes through the origin or is the
+    // whole space; otherwise those of the affine hull (its origin the cloud's centre, scaled by the
+    // centred cloud's spread), and the hull's distance from the origin with the unit vector from the
+    // origin's foot on the hull toward the centre.
+    SpanCoordinates coordinates;
     double offset = 0.0;
     std::vector<double> offset_direction;
-    // The linear span of the points (the hull's directions and offset_direction), its coordinates
-    // scaled by the cloud's spread about the origin.
-    SpanCoordinates linear;
-    // The cloud spans all d dimensions and spreads about the origin within a factor kWellSpread alike
-    // along every direction: the solve runs in the data's own coordinates.
-    bool well_spread = false;
+
+    bool on_affine_hull() const { return !offset_direction.empty(); }
+    // The part of v outside the linear span of the points (d entries).
+    std::vector<double> OutsideLinearSpan(const double* v) const;
 };
 
 // The least ratio of the smallest to the largest spread about the origin of a cloud solved in its own

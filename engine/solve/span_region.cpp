@@ -30,10 +30,14 @@ std::vector<double> CoordinatesOf(const SupportOracle& data, const SpanCoordinat
     const std::vector<double>& basis = coordinates.basis;
     const std::vector<double>& triangle = coordinates.triangle;
     // V^T origin, carried beside each point's V^T a.
-    std::vector<double> origin_inside(k);
-    for (std::size_t l = 0; l < k; ++l) {
+    const bool at_origin = coordinates.origin.empty();
+    std::vector<double> origin_inside(k, 0.0);
+    for (std::size_t l = 0; l < k && !at_origin; ++l) {
         origin_inside[l] = CompensatedDot(&basis[l * d], coordinates.origin.data(), static_cast<int>(d));
     }
+    // Coordinates along axes of very unlike spread carry their inner products in twice the precision;
+    // on a cloud spread alike, plain ones keep every digit the scaling leaves.
+    const bool compensated = coordinates.SpreadRatio() > 1.0 / kWellSpread;
     std::vector<double> points(n * k);
     const FixedChunks split{n, kChunk};
     std::vector<double> farthest_of(split.chunks(), 0.0);
@@ -46,11 +50,12 @@ std::vector<double> CoordinatesOf(const SupportOracle& data, const SpanCoordinat
             const double* given = data.point(static_cast<int>(j));
             for (std::size_t i = 0; i < d; ++i) a[i] = given[i] / data.scales()[i];
             for (std::size_t l = 0; l < k; ++l) {
-                inside[l] = CompensatedDot(&basis[l * d], a.data(), static_cast<int>(d), -origin_inside[l]);
+                inside[l] = compensated ? CompensatedDot(&basis[l * d], a.data(), static_cast<int>(d), -origin_inside[l])
+                                        : DotN(&basis[l * d], a.data(), static_cast<int>(d)) - origin_inside[l];
             }
             double outside = 0.0;
             for (std::size_t i = 0; i < d; ++i) {
-                double part = a[i] - coordinates.origin[i];
+                double part = at_origin ? a[i] : a[i] - coordinates.origin[i];
                 for (std::size_t l = 0; l < k; ++l) part -= basis[l * d + i] * inside[l];
                 outside += part * part;
             }
@@ -71,6 +76,23 @@ std::vector<double> CoordinatesOf(const SupportOracle& data, const SpanCoordinat
     return points;
 }
 
+double CoordinateRounding(const SupportOracle& data, const SpanCoordinates& coordinates) {
+    const auto k = static_cast<std::size_t>(coordinates.k);
+    double smallest = 0.0;
+    for (std::size_t l = 0; l < k; ++l) {
+        const double diagonal = std::fabs(coordinates.triangle[l * k + l]);
+        smallest = l == 0 ? diagonal : std::min(smallest, diagonal);
+    }
+    if (!(smallest > 0.0)) return 0.0;
+    const double d = coordinates.d;
+    const double reach = data.radius() + Length(coordinates.origin);
+    const double inner = coordinates.SpreadRatio() > 1.0 / kWellSpread ? (kUnitRoundoff + Gamma(d) * Gamma(d)) * reach
+                                                                        : Gamma(d + 1.0) * reach;
+    // |T^-T| <= sqrt(k) / min |T_ll| for the triangles these spans give (their large entries on the
+    // diagonal), and the substitution rounds each coordinate by gamma(k + 1) of its terms.
+    return coordinates.root_n * std::sqrt(static_cast<double>(k)) * inner / smallest;
+}
+
 // The data oracle's weights for the span's oracle, its buffers and the weights claimed first.
 std::vector<double> ClaimedWeights(const SupportOracle& data, SolveLimits& limits) {
     limits.Claim(BytesOf(static_cast<std::size_t>(data.size()), sizeof(double)), "the weights of the data's span");
@@ -85,6 +107,7 @@ SpanRegion::SpanRegion(const SupportOracle& data, const SpanCoordinates& coordin
                        SolveLimits& limits)
     : coordinates_(coordinates),
       shift_(shift.empty() ? std::vector<double>(static_cast<std::size_t>(coordinates.k), 0.0) : std::move(shift)),
+      coordinate_rounding_(CoordinateRounding(data, coordinates)),
       points_(CoordinatesOf(data, coordinates, shift_, limits, distance_from_flat_)),
       oracle_(coordinates.k, points_.data(), std::vector<double>(static_cast<std::size_t>(coordinates.k), 1.0),
               ClaimedWeights(data, limits)) {}
@@ -96,16 +119,8 @@ std::vector<double> SpanRegion::PointAt(const double* z) const {
 }
 
 double SpanRegion::RoundTrip(double radius) const {
-    const auto k = static_cast<std::size_t>(coordinates_.k);
-    double largest = 0.0;
-    double smallest = 0.0;
-    for (std::size_t l = 0; l < k; ++l) {
-        const double diagonal = std::fabs(coordinates_.triangle[l * k + l]);
-        largest = std::max(largest, diagonal);
-        smallest = l == 0 ? diagonal : std::min(smallest, diagonal);
-    }
-    const double spread_ratio = smallest > 0.0 ? largest / smallest : 1.0;
-    return Gamma(2.0 * (coordinates_.d + coordinates_.k) + 4.0) * spread_ratio * (radius + Length(coordinates_.origin));
+    return Gamma(2.0 * (coordinates_.d + coordinates_.k) + 4.0) * coordinates_.SpreadRatio() *
+           (radius + Length(coordinates_.origin));
 }
 
 }  // namespace kelvani

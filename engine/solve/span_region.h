@@ -24,6 +24,8 @@ public:
     // oracle's buffers are claimed from `limits` first.
     SpanRegion(const SupportOracle& data, const SpanCoordinates& coordinates, std::vector<double> shift,
                SolveLimits& limits);
+    // The oracle of the coordinates' region, its radius that of the coordinates (see coordinate_rounding
+    // for what they may miss the data's by).
     SpanRegion(const SpanRegion&) = delete;
     SpanRegion& operator=(const SpanRegion&) = delete;
 
@@ -38,11 +40,16 @@ public:
     // What PointAt of the coordinates of a point of the flat may miss that point by: the rounding of
     // the map and its way back, which grows with how unalike the cloud spreads along the span's axes.
     double RoundTrip(double radius) const;
+    // What a point's coordinates may miss the exact map of the data point by: the rounding of its d
+    // inner products (carried in twice the precision where the axes spread unalike) through T^-T, and
+    // the forward substitution's own. `radius` is the data's.
+    double coordinate_rounding() const { return coordinate_rounding_; }
 
 private:
     const SpanCoordinates& coordinates_;
     std::vector<double> shift_;
     double distance_from_flat_ = 0.0;
+    double coordinate_rounding_ = 0.0;
     std::vector<double> points_;  // n points of k coordinates; read in place by the oracle
     SupportOracle oracle_;
 };

@@ -53,10 +53,11 @@ struct SpanSolved {
 
 SpanSolved SolveOnSpan(SpanRegion& region, const std::vector<double>& c, double b, SolveLimits& limits, double zero) {
     SpanSolved solved{SolveExactly(region.oracle(), c, b, limits, zero), {}};
-    solved.certificate = Certify(region.oracle(), c, b, solved.answer);
+    const double allowance = region.coordinate_rounding();
+    solved.certificate = Certify(region.oracle(), c, b, solved.answer, allowance);
     if (!solved.certificate) {
         PolishCombination(solved.answer, c);
-        solved.certificate = Certify(region.oracle(), c, b, solved.answer);
+        solved.certificate = Certify(region.oracle(), c, b, solved.answer, allowance);
     }
     return solved;
 }
@@ -93,10 +94,11 @@ void OntoSupport(SupportOracle& oracle, double b, std::vector<double>& x) {
     }
 }
 
-// The part of c outside the span is zero within the span's own rounding (its angle to the data).
+// The part of c outside the span is zero within the span's own rounding (its angle to the data) and
+// that of the d-term inner products that find it.
 bool OutsideSpan(const std::vector<double>& outside, const std::vector<double>& c, const CloudSpan& span,
                  double radius) {
-    return Length(outside) > span.flat_spread / radius * Length(c);
+    return Length(outside) > (span.flat_spread / radius + 2.0 * Gamma(span.d + 1.0)) * Length(c);
 }
 
 // c has a part c_out outside the cloud's span: x moves along y = -c_out without changing a . x. For
@@ -127,12 +129,12 @@ std::vector<double> SeparatingWitness(const ExactAnswer& answer, const SpanRegio
 // The cloud's linear span passes through its affine hull: the problem in L's coordinates.
 Attempt OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::vector<double>& c, double b,
                      SolveLimits& limits, double zero) {
-    const std::vector<double> outside = span.linear.Outside(c.data());
+    const std::vector<double> outside = span.OutsideLinearSpan(c.data());
     const bool outside_span = OutsideSpan(outside, c, span, oracle.radius());
     if (outside_span && b <= 0.0) return {AlongTheOutside(c, outside, {})};
-    SpanRegion region(oracle, span.linear, {}, limits);
+    SpanRegion region(oracle, span.coordinates, {}, limits);
     const double allowance = FlatAllowance(region, oracle.radius());
-    std::vector<double> c_span = span.linear.OfDirection(c.data());
+    std::vector<double> c_span = span.coordinates.OfDirection(c.data());
     if (!outside_span) {
         SpanSolved solved = SolveOnSpan(region, c_span, b, limits, zero);
         return {InData(solved.answer, region), allowance, std::move(solved.certificate)};
@@ -155,10 +157,12 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
     const std::vector<double>& e = span.offset_direction;
     const double rho = span.offset;
     const double radius = oracle.radius();
-    const std::vector<double> outside = span.linear.Outside(c.data());
-    if (OutsideSpan(outside, c, span, radius)) {
-        // e . a = rho > 0 on D: the origin lies outside D, and e witnesses it.
-        return {AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{})};
+    {
+        const std::vector<double> outside = span.OutsideLinearSpan(c.data());
+        if (OutsideSpan(outside, c, span, radius)) {
+            // e . a = rho > 0 on D: the origin lies outside D, and e witnesses it.
+            return {AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{})};
+        }
     }
     const double c_e = Dot(c, e);
     const double c_length = Length(c);
@@ -172,18 +176,17 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
         return attempt;
     }
     const double t0 = rho / c_e;
-    const std::vector<double> meeting = Times(c, t0);
-    const SpanCoordinates& hull = span.affine;
-    std::vector<double> vertex(c.size());
+    const SpanCoordinates& hull = span.coordinates;
     if (hull.k == 0) {
         // D is one point, the centre, and t0 c is it (c lies along e).
+        std::vector<double> vertex(c.size());
         oracle.Lowest(c.data(), vertex.data());
-        answer.vertices.push_back(vertex);
+        answer.vertices.push_back(std::move(vertex));
         answer.weights.push_back(1.0);
     } else {
         // Whether the meeting point q lies in D: whether the origin lies in the region of the points'
         // hull coordinates less q, asked with b = 1 along the way from q to the centre.
-        SpanRegion region(oracle, hull, hull.Coordinates(meeting.data()), limits);
+        SpanRegion region(oracle, hull, hull.Coordinates(Times(c, t0).data()), limits);
         std::vector<double> towards_centre = Times(region.shift(), -1.0);
         if (Length(towards_centre) == 0.0) towards_centre[0] = 1.0;
         SpanSolved around = SolveOnSpan(region, towards_centre, 1.0, limits, zero);
@@ -209,7 +212,8 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
     // hyperplane e . a - rho = 0 holds D and the meeting point.
     answer.status = kOptimal;
     answer.t = t0;
-    answer.hyperplane = e;
+    // The hyperplane is what gives the facet of an optimum of b = 0 (every other has x).
+    if (b == 0.0) answer.hyperplane = e;
     answer.term = -rho;
     answer.x = b == 0.0 ? std::vector<double>(c.size(), 0.0) : Times(e, b / rho);
     if (b != 0.0) OntoSupport(oracle, b, answer.x);
@@ -243,9 +247,11 @@ Certificate Checked(SupportOracle& oracle, const std::vector<double>& c, double 
 // certify by less than the default zero is not decided by the data in double precision.
 CertifiedAnswer Decided(SupportOracle& oracle, const std::vector<double>& c, double b,
                         const std::function<Attempt(double)>& solve) {
-    Attempt first = solve(kColumnGenerationZero);
-    Certificate certificate = Checked(oracle, c, b, first);
-    if (certificate) return {std::move(first.answer), std::move(certificate)};
+    {
+        Attempt first = solve(kColumnGenerationZero);
+        Certificate certificate = Checked(oracle, c, b, first);
+        if (certificate) return {std::move(first.answer), std::move(certificate)};
+    }
     Attempt second = solve(RoundingZero(static_cast<std::size_t>(oracle.size()), oracle.dimension()));
     Certificate again = Checked(oracle, c, b, second);
     if (again || again.shortfall > kColumnGenerationZero) return {std::move(second.answer), std::move(again)};
@@ -268,7 +274,7 @@ CertifiedAnswer SolveInSpan(SupportOracle& oracle, const std::vector<double>& c,
     const CloudSpan span = FindSpan(oracle.dimension(), oracle.point(0), static_cast<std::size_t>(oracle.size()),
                                     oracle.scales(), oracle.radius(), limits);
     if (span.well_spread) return Decided(oracle, c, b, as_given);
-    if (!span.offset_direction.empty()) {
+    if (span.on_affine_hull()) {
         return Decided(oracle, c, b, [&](double zero) { return OnAffineHull(oracle, span, c, b, limits, zero); });
     }
     return Decided(oracle, c, b, [&](double zero) { return OnLinearSpan(oracle, span, c, b, limits, zero); });
