@@ -127,11 +127,12 @@ Certificate Optimal(SupportOracle& oracle, const std::vector<double>& c, double 
 }
 
 Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, double b, const std::vector<double>& y,
-                      CheckOf check) {
+                      double flat_allowance, CheckOf check) {
     if (y.size() != c.size()) return Certificate{false, "no direction of descent was given", 1.0};
     const double descent = Dot(c, y);
     const double descent_rounding = Gamma(c.size() + 1.0) * MagnitudeOfDot(c, y);
-    const Lowest lowest = LowestOver(oracle, y);
+    Lowest lowest = LowestOver(oracle, y);
+    lowest.rounding += flat_allowance * Length(y);
     const double scale = oracle.radius() * Length(y);
     const Check falls = Within(descent, -descent_rounding, MagnitudeOfDot(c, y));
     // b > 0: D strictly on y's positive side proves the origin outside D; b <= 0: on it or beyond.
@@ -157,7 +158,7 @@ Certificate Certify(SupportOracle& oracle, const std::vector<double>& c, double 
                     double vertex_allowance, CheckOf check) {
     switch (answer.status) {
         case kOptimal: return Optimal(oracle, c, b, answer, vertex_allowance);
-        case kUnlimited: return Unlimited(oracle, c, b, answer.direction, check);
+        case kUnlimited: return Unlimited(oracle, c, b, answer.direction, vertex_allowance, check);
         case kNoSolution: return NoSolution(oracle, c, b, answer, vertex_allowance);
         case kUndecided: break;
     }

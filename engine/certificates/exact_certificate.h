@@ -44,8 +44,9 @@ inline constexpr double kOptimalityGap = 1e-8;
 enum class CheckOf { kProof, kConsistency };
 
 // The certificate of `answer` for minimising c . x subject to a . x >= b over the oracle's region;
-// `vertex_allowance` is what the answer's vertices may miss the region's by beyond the oracle's
-// rounding (0 for an answer found on the data as given).
+// `vertex_allowance` is how far the flat the answer was found on may lie from the data (0 for an answer
+// found on the data as given): what its vertices may miss the region's by beyond the oracle's rounding,
+// and, times |y|, what a . y of a direction orthogonal to that flat may miss 0 by.
 Certificate Certify(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer,
                     double vertex_allowance = 0.0, CheckOf check = CheckOf::kProof);
 

@@ -153,6 +153,8 @@ Matrix CloudTriangle(std::size_t f, std::size_t n, const Coordinate& point, Solv
 // The span in the coordinates the triangle r0 of the rows [1, p_j] was formed in (f of them): the
 // centre, the affine basis and offset, and the two coordinate triangles.
 struct FrameSpan {
+    // The norm of the centred points' parts outside the affine hull, over all of them.
+    double left_out = 0.0;
     Vector centre;
     Matrix affine_basis;  // f x k_a
     Matrix affine_triangle;
@@ -188,6 +190,11 @@ FrameSpan SpanOfTriangle(const Matrix& r0, std::size_t n, double flat_spread, co
         const Index steps = qr.taus.size();
         while (rank < steps && std::fabs(qr.factored(rank, rank)) > flat_triangle) ++rank;
         basis = TimesQ(qr.factored, qr.taus, Matrix::Identity(f, rank));
+        // The rows of the triangle past the rank hold the centred points' parts outside the hull.
+        span.left_out = qr.factored.bottomRightCorner(qr.factored.rows() - rank, qr.factored.cols() - rank)
+                            .triangularView<Eigen::Upper>()
+                            .toDenseMatrix()
+                            .norm();
     }
     span.affine_basis = basis;
     span.affine_triangle = CoordinateTriangle(centred, basis, limits);
@@ -220,6 +227,7 @@ CloudSpan InData(int d, std::size_t n, double flat_spread, const FrameSpan& fram
     span.d = d;
     span.n = n;
     span.flat_spread = flat_spread;
+    span.distance_bound = frame.left_out;
     const Vector diagonal = frame.linear_triangle.diagonal().cwiseAbs();
     span.well_spread = frame.affine_basis.cols() == d && diagonal.size() > 0 &&
                        diagonal.minCoeff() >= kWellSpread * diagonal.maxCoeff();
@@ -294,11 +302,16 @@ double SpanCoordinates::SpreadRatio() const {
 }
 
 std::vector<double> CloudSpan::OutsideLinearSpan(const double* v) const {
-    std::vector<double> outside = coordinates.Outside(v);
-    if (!on_affine_hull()) return outside;
-    // The offset direction is orthogonal to the hull's directions: its part comes off the rest.
-    const double along = DotN(offset_direction.data(), outside.data(), d);
-    for (int i = 0; i < d; ++i) outside[static_cast<std::size_t>(i)] -= along * offset_direction[static_cast<std::size_t>(i)];
+    if (!on_affine_hull()) return coordinates.Outside(v);
+    // The hull's directions and the offset direction, orthonormal together: both parts taken off,
+    // twice for orthogonality.
+    std::vector<double> outside(v, v + d);
+    const Eigen::Map<const Vector> e(offset_direction.data(), d);
+    for (int pass = 0; pass < 2; ++pass) {
+        Eigen::Map<Vector> rest(outside.data(), d);
+        rest -= BasisOf(coordinates) * (BasisOf(coordinates).transpose() * rest);
+        rest -= e * e.dot(rest);
+    }
     return outside;
 }
 

@@ -56,6 +56,9 @@ struct CloudSpan {
     // The spread (root mean square distance from a flat) below which a direction counts as absent:
     // the rounding of the coordinates themselves, about 32 (min(n, d) + 1) eps R.
     double flat_spread = 0.0;
+    // A bound on the distance of any point from the cloud's affine hull as found: the norm of the
+    // directions left out, over all points together.
+    double distance_bound = 0.0;
     // The cloud spans all d dimensions and spreads about the origin within a factor kWellSpread alike
     // along every direction: the solve runs in the data's own coordinates, and nothing below is formed.
     bool well_spread = false;

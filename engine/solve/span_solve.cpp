@@ -131,7 +131,7 @@ Attempt OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::ve
                      SolveLimits& limits, double zero) {
     const std::vector<double> outside = span.OutsideLinearSpan(c.data());
     const bool outside_span = OutsideSpan(outside, c, span, oracle.radius());
-    if (outside_span && b <= 0.0) return {AlongTheOutside(c, outside, {})};
+    if (outside_span && b <= 0.0) return {AlongTheOutside(c, outside, {}), span.distance_bound};
     SpanRegion region(oracle, span.coordinates, {}, limits);
     const double allowance = FlatAllowance(region, oracle.radius());
     std::vector<double> c_span = span.coordinates.OfDirection(c.data());
@@ -147,7 +147,8 @@ Attempt OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::ve
     }
     SpanSolved inside = SolveOnSpan(region, c_span, 1.0, limits, zero);
     if (inside.answer.status == kNoSolution) return {InData(inside.answer, region), allowance, std::move(inside.certificate)};
-    return {AlongTheOutside(c, outside, SeparatingWitness(inside.answer, region)), 0.0, std::move(inside.certificate)};
+    return {AlongTheOutside(c, outside, SeparatingWitness(inside.answer, region)), span.distance_bound,
+            std::move(inside.certificate)};
 }
 
 // The affine hull misses the origin by rho along e: t0 c, where the ray meets the hull, lies in D or
@@ -161,7 +162,7 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
         const std::vector<double> outside = span.OutsideLinearSpan(c.data());
         if (OutsideSpan(outside, c, span, radius)) {
             // e . a = rho > 0 on D: the origin lies outside D, and e witnesses it.
-            return {AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{})};
+            return {AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{}), span.distance_bound};
         }
     }
     const double c_e = Dot(c, e);
