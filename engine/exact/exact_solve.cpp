@@ -156,7 +156,7 @@ ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, 
     for (double& x : unit_c) x /= c_norm;
 
     ScaledRegion region(oracle);
-    RayMaster master(unit_c);
+    RayMaster master(unit_c, &limits);
     region.Lowest(unit_c);
     master.AddVertex(region.vertex());
     std::vector<double> against = unit_c;

@@ -26,6 +26,7 @@ std::vector<double> Zonoid(Real alpha, int n) {
     const double a = static_cast<Real>(n) * alpha;
     const double zeros = std::trunc(static_cast<double>(n) - std::floor(a) - 1.0);
     for (int i = 0; i < n; ++i) {
+        PassLimits::PollAt(static_cast<std::size_t>(i));
         const double position = i;
         if (position == zeros) {
             w[static_cast<std::size_t>(i)] = (a - std::floor(a)) / a;
@@ -44,6 +45,7 @@ std::vector<double> Ech(Real alpha, int n) {
     const double m = std::trunc(Real(1) / alpha);
     for (int i = n - 1; i >= 0 && m - 1.0 <= i; --i) {
         const auto at = static_cast<std::size_t>(i);
+        PassLimits::PollAt(at);
         w[at] = i == n - 1 ? m / n : (i + 2.0 - m) * w[at + 1] / (i + 1.0);
     }
     return w;
@@ -105,7 +107,9 @@ std::vector<double> Raw(const std::string& kind, Real alpha, int n, const std::v
 double CompensatedSum(const std::vector<double>& values) {
     double sum = 0.0;
     double lost = 0.0;
-    for (const double v : values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        PassLimits::PollAt(i);
+        const double v = values[i];
         const double next = sum + v;
         lost += std::fabs(sum) >= std::fabs(v) ? (sum - next) + v : (v - next) + sum;
         sum = next;

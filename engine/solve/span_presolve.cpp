@@ -37,8 +37,26 @@ constexpr std::size_t kChunkEntries = std::size_t{1} << 20;
 constexpr std::size_t kGroupEntries = std::size_t{1} << 23;
 constexpr std::size_t kMostGroupChunks = 32;
 
+// Entries a reflector is applied to between two polls: a few milliseconds of work.
+constexpr Index kEntriesPerPoll = Index{1} << 21;
+
+// Applies the reflector of column k (its essential part below a(k, k), coefficient tau) to the columns
+// after k, in blocks of columns with a poll between them; each column's update is its own, so the
+// blocks leave the same numbers as one application would.
+void ReflectRest(Matrix& a, Index k, double tau, Vector& workspace, const SolveLimits& limits) {
+    const Index m = a.rows();
+    const Index c = a.cols();
+    const Index block = std::max<Index>(1, kEntriesPerPoll / std::max<Index>(1, m - k));
+    for (Index first = k + 1; first < c; first += block) {
+        const Index columns = std::min(block, c - first);
+        a.block(k, first, m - k, columns).applyHouseholderOnTheLeft(a.col(k).tail(m - k - 1), tau, workspace.data());
+        if (first + columns < c) limits.Poll();
+    }
+}
+
 // Householder QR in place: a (m x c) = Q R, with R in the upper triangle of a's first min(m, c) rows
-// and the reflectors' essential parts below it, their coefficients in `taus`. Polls before every column.
+// and the reflectors' essential parts below it, their coefficients in `taus`. Polls before every column
+// and between blocks of a column's reflection.
 void Triangularise(Matrix& a, Vector& taus, const SolveLimits& limits) {
     const Index m = a.rows();
     const Index c = a.cols();
@@ -50,10 +68,7 @@ void Triangularise(Matrix& a, Vector& taus, const SolveLimits& limits) {
         double beta = 0.0;
         a.col(k).tail(m - k).makeHouseholderInPlace(taus(k), beta);
         a(k, k) = beta;
-        if (k + 1 < c) {
-            a.bottomRightCorner(m - k, c - k - 1)
-                .applyHouseholderOnTheLeft(a.col(k).tail(m - k - 1), taus(k), workspace.data());
-        }
+        ReflectRest(a, k, taus(k), workspace, limits);
     }
 }
 
@@ -94,10 +109,7 @@ PivotedQr PivotedTriangle(Matrix a, const SolveLimits& limits) {
         double beta = 0.0;
         a.col(k).tail(m - k).makeHouseholderInPlace(qr.taus(k), beta);
         a(k, k) = beta;
-        if (k + 1 < c) {
-            a.bottomRightCorner(m - k, c - k - 1)
-                .applyHouseholderOnTheLeft(a.col(k).tail(m - k - 1), qr.taus(k), workspace.data());
-        }
+        ReflectRest(a, k, qr.taus(k), workspace, limits);
     }
     qr.factored = std::move(a);
     return qr;
@@ -130,6 +142,7 @@ Matrix CloudTriangle(std::size_t f, std::size_t n, const Coordinate& point, Solv
             Matrix block(static_cast<Index>(split.end(chunk) - split.begin(chunk)), static_cast<Index>(columns));
             for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
                 const auto r = static_cast<Index>(j - split.begin(chunk));
+                if (static_cast<std::size_t>(r) * columns % static_cast<std::size_t>(kEntriesPerPoll) < columns) limits.Poll();
                 block(r, 0) = 1.0;
                 for (std::size_t i = 0; i < f; ++i) block(r, static_cast<Index>(i + 1)) = point(j, i);
             }
