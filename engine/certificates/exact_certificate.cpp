@@ -115,13 +115,16 @@ Certificate Optimal(SupportOracle& oracle, const std::vector<double>& c, double 
 
     const Lowest lowest = LowestOver(oracle, answer.x);
     const Check feasible = FeasibleCheck(lowest, b, 0.0, radius, Length(answer.x));
+    // For b > 0 a feasible x also keeps the region off the origin: beyond its rounding, or the origin
+    // may lie in the region after all.
+    const Check separates = b > 0.0 ? Within(-lowest.value, -lowest.rounding, radius * Length(answer.x)) : Check{};
     const double value = Dot(c, answer.x);
     const double bound = b / on_ray.t;
     // b / t moves with t by |b / t| |dt| / t, and the ray point is known within the combination's bound.
     const double moves = std::fabs(bound) * (on_ray.rounding / (on_ray.t * Length(c)) + Gamma(2));
     const double room = Gamma(c.size() + 1.0) * MagnitudeOfDot(c, answer.x) + moves + kOptimalityGap * std::fabs(bound);
     const Check meets = Within(std::fabs(value - bound), room, std::fabs(bound));
-    return Combined({combined, reaches, feasible, meets},
+    return Combined({combined, reaches, feasible, separates, meets},
                     Feasibility(lowest, b) + "; " + combination + ", so c . x = " + Text(value) +
                         " meets its bound b / t = " + Text(bound));
 }
@@ -142,14 +145,47 @@ Certificate Unlimited(SupportOracle& oracle, const std::vector<double>& c, doubl
                                         Text(lowest.value) + " (rounding " + Short(lowest.rounding) + ")");
 }
 
+// The combination's point p, and the region's least a . y along y = p / |p|: were the origin within
+// the rounding of the region's boundary, that least value would lie within the rounding of 0 or above.
+struct Depth {
+    bool measured = false;
+    Lowest along;
+};
+
+Depth DepthAlongTheMiss(SupportOracle& oracle, const ExactAnswer& answer, const std::vector<double>& c) {
+    std::vector<double> point(c.size(), 0.0);
+    double total = 0.0;
+    for (std::size_t k = 0; k < answer.vertices.size(); ++k) total += answer.weights[k];
+    for (std::size_t k = 0; k < answer.vertices.size(); ++k) {
+        for (std::size_t i = 0; i < c.size(); ++i) point[i] += answer.weights[k] / total * answer.vertices[k][i];
+    }
+    const double length = Length(point);
+    if (!(length > 0.0)) return {};
+    for (double& x : point) x /= length;
+    return {true, LowestOver(oracle, point)};
+}
+
 Certificate NoSolution(SupportOracle& oracle, const std::vector<double>& c, double b, const ExactAnswer& answer,
                        double vertex_allowance) {
     const Combination at_origin = CombinationOf(oracle, answer, c, vertex_allowance);
     const Check combined{b > 0.0 && answer.t == 0.0 && at_origin.convex, 1.0};
-    const Check reaches = Within(at_origin.distance, at_origin.rounding, oracle.radius());
-    return Combined({combined, reaches}, Vertices(answer) + " combine to the origin (off by " + Text(at_origin.distance) +
-                                             ", rounding " + Short(at_origin.rounding) + ", radius " +
-                                             Text(oracle.radius()) + ")");
+    const double radius = oracle.radius();
+    const Check reaches = Within(at_origin.distance, at_origin.rounding, radius);
+    std::string what = Vertices(answer) + " combine to the origin (off by " + Text(at_origin.distance) + ", rounding " +
+                       Short(at_origin.rounding) + ", radius " + Text(radius) + ")";
+    // A combination that misses the origin, even within its rounding, is checked for depth: the origin
+    // must lie inside the region beyond the rounding along the way it was missed.
+    Check deep;
+    if (combined.holds && reaches.holds && at_origin.distance > 0.0) {
+        const Depth depth = DepthAlongTheMiss(oracle, answer, c);
+        if (depth.measured) {
+            const double rounding = at_origin.rounding + depth.along.rounding;
+            deep = Within(depth.along.value, -rounding, radius);
+            what += ", and min over the region of a . y along the miss is " + Text(depth.along.value) + " (rounding " +
+                    Short(rounding) + ")";
+        }
+    }
+    return Combined({combined, reaches, deep}, what);
 }
 
 }  // namespace

@@ -246,15 +246,26 @@ Certificate Checked(SupportOracle& oracle, const std::vector<double>& c, double 
 // Solves at the default zero, and again at the rounding's where the answer does not certify (the
 // origin or the ray within the default of the region's boundary); an answer that still does not
 // certify by less than the default zero is not decided by the data in double precision.
+//
+// An origin found in the region is asked again with no zero at all: the column generation then stops
+// only where its hull holds the origin, or where the ray's entry is proved beyond it, so that an origin
+// outside the region by less than the zero is not taken for one inside. Where that answer differs and
+// does not certify either, the data do not decide.
 CertifiedAnswer Decided(SupportOracle& oracle, const std::vector<double>& c, double b,
                         const std::function<Attempt(double)>& solve) {
+    Attempt second;
+    Certificate again;
     {
         Attempt first = solve(kColumnGenerationZero);
         Certificate certificate = Checked(oracle, c, b, first);
-        if (certificate) return {std::move(first.answer), std::move(certificate)};
+        if (certificate && first.answer.status != kNoSolution) return {std::move(first.answer), std::move(certificate)};
+        second = solve(certificate ? 0.0 : RoundingZero(static_cast<std::size_t>(oracle.size()), oracle.dimension()));
+        again = Checked(oracle, c, b, second);
+        if (certificate && (again || second.answer.status == kNoSolution)) {
+            return again && second.answer.status != kNoSolution ? CertifiedAnswer{std::move(second.answer), std::move(again)}
+                                                                 : CertifiedAnswer{std::move(first.answer), std::move(certificate)};
+        }
     }
-    Attempt second = solve(RoundingZero(static_cast<std::size_t>(oracle.size()), oracle.dimension()));
-    Certificate again = Checked(oracle, c, b, second);
     if (again || again.shortfall > kColumnGenerationZero) return {std::move(second.answer), std::move(again)};
     ExactAnswer undecided;
     undecided.status = kUndecided;

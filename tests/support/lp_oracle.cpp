@@ -178,9 +178,9 @@ bool OriginInRegion(const LpProblem& problem) {
 
 // The ray's master: rows 1 ... d: sum_k mu_k v_k[i] - t c[i] + s+_i - s-_i = 0; row d + 1: sum_k mu_k = 1.
 // Phase 1 minimises sum s; phase 2 fixes s at 0 and minimises or maximises t.
-class RayMaster {
+class RayProblem {
 public:
-    RayMaster(int d, const std::vector<double>& c) : lp_(glp_create_prob()), d_(d) {
+    RayProblem(int d, const std::vector<double>& c) : lp_(glp_create_prob()), d_(d) {
         glp_set_obj_dir(lp_, GLP_MIN);
         glp_add_rows(lp_, d + 1);
         for (int i = 1; i <= d + 1; ++i) {
@@ -212,9 +212,9 @@ public:
         parameters_.presolve = GLP_OFF;
         parameters_.it_lim = kIterationLimit;
     }
-    ~RayMaster() { glp_delete_prob(lp_); }
-    RayMaster(const RayMaster&) = delete;
-    RayMaster& operator=(const RayMaster&) = delete;
+    ~RayProblem() { glp_delete_prob(lp_); }
+    RayProblem(const RayProblem&) = delete;
+    RayProblem& operator=(const RayProblem&) = delete;
 
     bool AddVertex(const std::vector<double>& vertex) {
         if (!vertices_.insert(vertex).second) return false;
@@ -288,7 +288,7 @@ void GenerateOnRay(Master& master, const LpProblem& problem, bool maximise) {
 LpAnswer SolveRayNormalised(const LpProblem& problem) {
     const double b = problem.rhs;
     LpAnswer answer;
-    RayMaster master(problem.dimension, problem.objective);
+    RayProblem master(problem.dimension, problem.objective);
     std::vector<std::vector<double>> directions;
     for (int i = 0; i < problem.dimension; ++i) {
         for (double sign : {1.0, -1.0}) {
