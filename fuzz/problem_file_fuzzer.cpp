@@ -1,5 +1,7 @@
-// libFuzzer target: arbitrary bytes as a problem file, through the full solve of the exported entry.
-// Every input must end in a report; a crash, a leak, a sanitizer report or a hang is a fault.
+// libFuzzer target: arbitrary bytes as a problem file, through the full solve of the exported entry,
+// and read again by the exported record's reader (InputAg::Receive, which reads on after a fault as
+// formatted extraction does). Every input must end in a report; a crash, a leak, a sanitizer report
+// or a hang is a fault.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "kelvani/kelvani.h"
+#include "kelvani/legacy/input_ag.h"
 
 namespace {
 
@@ -69,5 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const int code = SolveSLP_WMTR(&first, &second);
     // Every input ends in one of the documented outcomes.
     if (code < KELVANI_SOLVED || code > KELVANI_REPORT_UNWRITABLE) std::abort();
+
+    std::vector<char> again(folder.begin(), folder.end());
+    again.resize(folder.size() + name.size() + 1, '\0');
+    InputAg record;
+    record.Receive(name.data(), again.data());
     return 0;
 }

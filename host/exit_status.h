@@ -11,7 +11,8 @@ inline constexpr int kExitSolved = KELVANI_SOLVED;
 // An unknown option, a bad value, a missing argument.
 inline constexpr int kExitUsage = 64;
 // The command's own part failed: the library could not be loaded, an output folder could not be made,
-// standard input could not be read; and any error of `kelvani view` and `kelvani region`.
+// standard input could not be read or copied (or held more than its bound), standard output could not
+// be written; and any error of `kelvani view` and `kelvani region`.
 inline constexpr int kExitCommandFailed = 70;
 // Ctrl-C (SIGINT) cancelled the solve, as shells count a program ended by it.
 inline constexpr int kExitInterrupted = 130;
@@ -27,7 +28,8 @@ inline constexpr char kExitStatusHelp[] =
     "  5    --time-limit passed before an outcome was decided\n"
     "  64   a usage error: an unknown option, a bad value, no problem given\n"
     "  70   the command's own part failed: loading the library, making the output folder, reading\n"
-    "       standard input; kelvani view and kelvani region after any error\n"
+    "       standard input (or more of it than its bound), writing to standard output; kelvani view\n"
+    "       and kelvani region after any error\n"
     "  130  interrupted by Ctrl-C: the solve was cancelled\n";
 
 }  // namespace kelvani::host

@@ -1,4 +1,5 @@
 // The kelvani command: solves problem files through the loadable library and shows their regions.
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -17,6 +18,18 @@ bool AsksForJson(int argc, char** argv) {
         if (std::strcmp(argv[i], "--json") == 0) return true;
     }
     return false;
+}
+
+// The exit status once standard output has been written: a write that failed (a closed pipe, with
+// SIGPIPE ignored, or a full device) is the command's own failure, since what it printed was lost.
+int WithStandardOutputWritten(int exit_status) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) return exit_status;
+    const int error = errno;
+    std::cerr << "kelvani: cannot write to standard output" << (error != 0 ? std::string(": ") + std::strerror(error) : "")
+              << '\n';
+    return exit_status != kelvani::host::kExitSolved ? exit_status : kelvani::host::kExitCommandFailed;
 }
 
 }  // namespace
@@ -46,5 +59,5 @@ int main(int argc, char** argv) {
         }
         return kelvani::host::kExitUsage;
     }
-    return exit_status;
+    return WithStandardOutputWritten(exit_status);
 }

@@ -4,8 +4,6 @@
 #include "host/problem_files.h"
 
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <set>
 #include <system_error>
 
@@ -20,22 +18,17 @@ constexpr char kStandardInput[] = "-";
 constexpr char kShownStandardInput[] = "<stdin>";
 constexpr char kStandardInputCopy[] = "problem-stdin.txt";
 
-// Copies standard input whole into `path`, making its folder when missing.
-void CopyStandardInput(const fs::path& path) {
+// Copies standard input into `path` within `bounds`, making its folder when missing.
+void CopyIntoFolder(const fs::path& path, const CopyBounds& bounds) {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     if (error) throw Error("cannot create the output folder '" + path.parent_path().string() + "': " + error.message());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    char block[1 << 16];
-    while (std::cin.read(block, sizeof block) || std::cin.gcount() > 0) out.write(block, std::cin.gcount());
-    if (std::cin.bad()) throw Error("cannot read standard input");
-    out.close();
-    if (!out) throw Error("cannot copy standard input into '" + path.string() + "'");
+    CopyStandardInput(path, bounds);
 }
 
 }  // namespace
 
-ProblemFiles::ProblemFiles(const std::vector<std::string>& given, const std::string& out) {
+ProblemFiles::ProblemFiles(const std::vector<std::string>& given, const std::string& out, const CopyBounds& stdin_bounds) {
     // Written without "." or ".." parts and without a separator at its end.
     fs::path out_folder = fs::absolute(out).lexically_normal();
     if (out_folder.filename().empty() && out_folder.has_parent_path()) out_folder = out_folder.parent_path();
@@ -52,7 +45,7 @@ ProblemFiles::ProblemFiles(const std::vector<std::string>& given, const std::str
         file.folder = given.size() == 1 ? out_folder : out_folder / unique;
         if (from_stdin) {
             file.path = file.folder / kStandardInputCopy;
-            CopyStandardInput(file.path);
+            CopyIntoFolder(file.path, stdin_bounds);
             file.shown = kShownStandardInput;
             stdin_copy_ = file.path.string();
         } else {

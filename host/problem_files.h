@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/standard_input_copy.h"
+
 namespace kelvani::host {
 
 struct ProblemFile {
@@ -22,9 +24,10 @@ public:
     // One problem's files go into `out`; several problems' each into a folder of its own inside `out`,
     // named after the file without its extension ("stdin" for "-"), with "-2", "-3", ... after a name
     // already taken. Reads standard input when a problem is "-" (the caller lets at most one be), into
-    // its output folder, made for it. Throws kelvani::Error when standard input cannot be read or
-    // copied.
-    ProblemFiles(const std::vector<std::string>& given, const std::string& out);
+    // its output folder, made for it, within `stdin_bounds`. Throws kelvani::Error when standard input
+    // cannot be read or copied, or holds more than the bound (StandardInputTimedOut when the time
+    // bound passes first).
+    ProblemFiles(const std::vector<std::string>& given, const std::string& out, const CopyBounds& stdin_bounds);
 
     const std::vector<ProblemFile>& files() const { return files_; }
 

@@ -229,8 +229,13 @@ int SolveAll(const SolveOptions& options) {
         throw CommandError{kExitCommandFailed, error.what()};
     }
     std::optional<ProblemFiles> files;
+    CopyBounds stdin_bounds;
+    if (options.memory_limit > 0) stdin_bounds.bytes = options.memory_limit;
+    stdin_bounds.seconds = options.time_limit;
     try {
-        files.emplace(options.problems, options.out);
+        files.emplace(options.problems, options.out, stdin_bounds);
+    } catch (const StandardInputTimedOut& error) {
+        throw CommandError{KELVANI_RUN_TIMED_OUT, error.what()};
     } catch (const Error& error) {
         throw CommandError{kExitCommandFailed, error.what()};
     }
@@ -273,7 +278,7 @@ void AddSolveCommand(CLI::App& app, int& exit_status) {
         "solve",
         "Solve the problems in problem files and print their outcomes. A solve that runs for more than a second "
         "shows its progress on stderr; Ctrl-C cancels it.");
-    solve->add_option("PROBLEM", options->problems, "Problem files; - reads one from standard input")->required();
+    solve->add_option("PROBLEM", options->problems, "Problem files; - reads one from standard input (at most --memory-limit bytes, else 1 GiB)")->required();
     solve->add_option("--out", options->out,
                       "Folder for the report and the visualisation files, created when missing; with several "
                       "problems each gets a folder of its own inside it, named after its file")

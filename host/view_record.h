@@ -15,6 +15,8 @@ inline constexpr const char* kViewRecordFile = "kelvani-view.json";
 struct ViewRecord {
     std::string problem;
     std::string problem_digest;
+    // How the digests were formed (records of earlier releases name no scheme: theirs is FNV-1a).
+    std::string digest;
     std::string report;
     // Each visualisation file's digest; empty for a file that was not there.
     std::map<std::string, std::string> files;

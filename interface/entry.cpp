@@ -13,6 +13,7 @@
 #include "engine/common/solve_error.h"
 #include "engine/common/solve_limits.h"
 #include "engine/solve/solve_parameters.h"
+#include "engine/solve/thread_limit.h"
 #include "interface/file_problem.h"
 #include "interface/file_solve.h"
 #include "interface/outcome_codes.h"
@@ -40,7 +41,8 @@ int Run(char** file_name, char** folder, const kelvani_options* options) {
 
     // The path is the folder text with the file name appended in place, as hosts have always given it.
     std::strcat(*folder, *file_name);
-    const kelvani::FileRead read = kelvani::ReadFileProblem(*folder, limits);
+    const kelvani::FileRead read = kelvani::WithThreadLimit(parameters.request.threads,
+                                                            [&] { return kelvani::ReadFileProblem(*folder, limits); });
     if (!read.ok()) return kelvani::RefuseInReport(KELVANI_PROBLEM_REJECTED, read.fault);
     if (!parameters_fault.empty()) return kelvani::RefuseInReport(KELVANI_SOLVE_FAILED, parameters_fault);
 

@@ -1,35 +1,37 @@
-// The problem file read by the file entry's reader and checked, then held flat for the solve.
+// The problem file read straight into the problem's numbers (interface/files/problem_reader.h),
+// checked, and held as the solve takes it: the points stay in the array they were read into.
 
 #include "interface/file_problem.h"
 
-#include <cstddef>
-#include <string>
-#include <vector>
+#include <utility>
 
-#include "interface/input_reader.h"
-#include "interface/record_check.h"
-#include "kelvani/legacy/input_ag.h"
-#include "legacy/record_problem.h"
+#include "interface/files/problem_fault.h"
+#include "interface/files/problem_reader.h"
 
 namespace kelvani {
 
 FileRead ReadFileProblem(const std::string& path, SolveLimits& limits) {
+    ProblemRead file;
+    file.stop.path = path;
+    ReadProblemFile(file, limits, AfterFault::kStop);
     FileRead read;
-    InputAg record;
-    // The reader joins the folder text and the file name in the folder's buffer: the whole path is the
-    // file name here, after an empty folder text.
-    std::string name = path;
-    std::vector<char> folder(path.size() + 1, '\0');
-    ReceiveRecord(record, name.data(), folder.data(), limits);
-    read.fault = FindRecordFault(record);
+    read.fault = ProblemFault(file);
     if (!read.ok()) return read;
 
     FileProblem& held = read.problem;
-    limits.Claim(BytesOf(record.data.size(), static_cast<std::size_t>(record.dimension) * sizeof(double)),
-                 "a flat copy of the data points");
-    held.problem = ProblemOfRecord(record, held.points);
-    held.alpha = record.region_param;
-    held.objective_place = PlaceOfField(record, InputAg::Field::kObjective);
+    held.points = std::move(file.points);
+    held.alpha = file.alpha;
+    held.objective_place = PlaceOfField(file, ProblemField::kObjective);
+    Problem& problem = held.problem;
+    problem.dimension = file.d;
+    problem.objective = std::move(file.objective);
+    problem.rhs = file.rhs;
+    problem.region_kind = std::move(file.kind);
+    problem.alpha = file.alpha;
+    problem.kind_words = KindWords::kLenient;
+    problem.point_count = file.n;
+    problem.points = held.points.data();
+    problem.single_precision = true;
     return read;
 }
 

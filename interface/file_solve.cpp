@@ -1,24 +1,26 @@
 // The file entry's solve and its files: the outcome's code from the one table, the solution list, and
-// the report and the 3-D files written from the problem as read and the kept facets.
+// the report and the 3-D files written from the problem as read and the kept facets
+// (interface/files/), with no copy of the points.
 
 #include "interface/file_solve.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/common/solve_error.h"
 #include "engine/solve/solve.h"
-#include "geometry/static_order.h"
+#include "engine/solve/thread_limit.h"
+#include "interface/files/coordinate_sum_order.h"
+#include "interface/files/report_file.h"
+#include "interface/files/scene_files.h"
 #include "interface/outcome_codes.h"
-#include "interface/solution_report.h"
 #include "kelvani/kelvani.h"
-#include "kelvani/legacy/error.h"
-#include "kelvani/legacy/result_ag.h"
-#include "legacy/facet_list.h"
 #include "legacy/published_solve.h"
 #include "legacy/solution_list.h"
 
@@ -34,37 +36,31 @@ std::string FailureMessage(const Outcome& outcome, const FileProblem& read) {
     return outcome.message;
 }
 
-// The report and the 3-D files of a solved outcome; a file that cannot be written completely is the
-// run's failure, never a solve: the report then says which file (where that line can still be written).
-FileRun WriteOutcome(const FileProblem& read, const Outcome& outcome) {
-    std::vector<float> solution;
+// The report and the 3-D files of a solved outcome, from the outcome and the points as read; a file
+// that cannot be written completely is the run's failure, never a solve: the report then says which
+// file (where that line can still be written).
+FileRun WriteOutcome(const FileProblem& read, const Outcome& outcome, int threads) {
+    std::vector<float> x;
     try {
-        solution = SolutionList(outcome, read.problem.dimension);
+        if (outcome.status == kOptimal) x = SolutionList(outcome, read.problem.dimension);
     } catch (const SolveError& error) {
         return {RefuseInReport(KELVANI_SOLVE_FAILED, error.what()), error.what()};
     }
-    const int d = read.problem.dimension;
-    ResultAg result;
-    result.direction = Point(d);
-    result.direction.coordinates.assign(read.problem.objective.begin(), read.problem.objective.end());
-    if (d == 3) {
-        // The 3-D files list the data in the order the walk's engine's construction leaves them.
-        result.data.assign(static_cast<std::size_t>(read.problem.point_count), Point(d));
-        for (std::size_t j = 0; j < result.data.size(); ++j) {
-            for (int i = 0; i < d; ++i) {
-                result.data[j].coordinates[static_cast<std::size_t>(i)] =
-                    static_cast<float>(read.points[j * static_cast<std::size_t>(d) + static_cast<std::size_t>(i)]);
-            }
-        }
-        SortAlong(result.data, Vector(d));
-        if (outcome.status == kOptimal) result.facets = FacetList(outcome.facets, d);
+    if (const std::optional<std::string> failure = WriteSolutionReport(outcome.status, x)) {
+        return {RefuseInReport(KELVANI_REPORT_UNWRITABLE, *failure), *failure};
     }
-    try {
-        result.PrintSolution(solution);
-        result.GLSceneToExport();
-    } catch (const Error& error) {
-        return {RefuseInReport(KELVANI_REPORT_UNWRITABLE, error.what()), error.what()};
-    }
+    const Problem& problem = read.problem;
+    if (problem.dimension != 3) return {KELVANI_SOLVED, ""};
+    // The data file lists the points in the order the walk's engine's construction leaves them; the
+    // facets are drawn for an optimum only.
+    const std::vector<FacetRecord> none;
+    const std::vector<FacetRecord>& facets = outcome.status == kOptimal ? outcome.facets : none;
+    const std::optional<std::string> failure = WithThreadLimit(threads, [&] {
+        const auto n = static_cast<std::size_t>(problem.point_count);
+        return WriteSceneFiles(problem.points, n, problem.dimension, CoordinateSumOrder(problem.points, n, problem.dimension),
+                               DrawnFacets(facets), problem.objective);
+    });
+    if (failure) return {RefuseInReport(KELVANI_REPORT_UNWRITABLE, *failure), *failure};
     return {KELVANI_SOLVED, ""};
 }
 
@@ -95,7 +91,7 @@ FileRun SolveFileProblem(const FileProblem& read, const SolveParameters& paramet
         const int code = FileReturnCode(outcome);
         return {how.write_files ? RefuseInReport(code, outcome.message) : code, outcome.message};
     }
-    return how.write_files ? WriteOutcome(read, outcome) : FileRun{KELVANI_SOLVED, ""};
+    return how.write_files ? WriteOutcome(read, outcome, request.threads) : FileRun{KELVANI_SOLVED, ""};
 }
 
 }  // namespace kelvani

@@ -12,6 +12,7 @@
 #include "engine/common/solve_limits.h"
 #include "engine/region/region_check.h"
 #include "engine/solve/solve_parameters.h"
+#include "engine/solve/thread_limit.h"
 #include "interface/file_problem.h"
 #include "interface/file_solve.h"
 #include "interface/memory_result.h"
@@ -50,7 +51,8 @@ int Read(const char* path, const kelvani_options* options, kelvani_problem_file&
     }
     const kelvani::SolveParameters parameters = kelvani::ParametersOfOptions(options);
     kelvani::SolveLimits limits(parameters.limits);
-    kelvani::FileRead read = kelvani::ReadFileProblem(path, limits);
+    kelvani::FileRead read =
+        kelvani::WithThreadLimit(parameters.request.threads, [&] { return kelvani::ReadFileProblem(path, limits); });
     if (!read.ok()) {
         error = read.fault;
         return KELVANI_PROBLEM_REJECTED;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -138,6 +139,83 @@ TEST(CliConventions, ReadsAProblemFromStandardInput) {
     const CliRun shortened = Kelvani("solve -", "", (folder.path() / "short.txt").string());
     EXPECT_EQ(shortened.exit_code, 1);
     EXPECT_EQ(shortened.err, "kelvani: problem file '<stdin>' ends after 1 of 3 data points (line 6)\n");
+}
+
+// Runs `command` through the shell in the current folder; its exit status.
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs kelvani with `arguments`, standard input and output from the given descriptors, its errors into
+// cli.err, and SIGPIPE ignored; its exit status.
+int KelvaniOnDescriptors(const std::vector<std::string>& arguments, int input, int output) {
+    // Everything the child needs is made before the fork: it only redirects and executes.
+    std::vector<char*> argv = {const_cast<char*>("kelvani")};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int errors = open("cli.err", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGPIPE, SIG_IGN);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(errors, STDERR_FILENO);
+        execv(kelvani::testing::kKelvaniProgram.c_str(), argv.data());
+        _exit(127);
+    }
+    close(errors);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Standard input is copied within a bound (the memory limit, else 1 GiB) and the time limit, and a copy
+// that cannot be completed is removed: an endless stream, a writer that never ends it, a file-size
+// limit.
+TEST(CliConventions, BoundsStandardInputsCopy) {
+    TempFolder folder;
+    const CliRun endless = Kelvani("solve - --out out --memory-limit 64kb", "", "/dev/zero");
+    EXPECT_EQ(endless.exit_code, 70);
+    EXPECT_EQ(endless.err, "kelvani: standard input holds more than 65536 bytes, the most its copy may take (the memory "
+                           "limit, or 1 GiB without one); give the problem as a file, or a larger --memory-limit\n");
+    EXPECT_FALSE(std::filesystem::exists("out/problem-stdin.txt"));
+
+    // A writer that never ends standard input: the test holds the pipe's other end open.
+    int silent[2];
+    ASSERT_EQ(pipe(silent), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const int timed_out = KelvaniOnDescriptors({"solve", "-", "--out", "out", "--time-limit", "0.2"}, silent[0], STDOUT_FILENO);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    close(silent[0]);
+    close(silent[1]);
+    EXPECT_EQ(timed_out, 5);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(TempFolder::Read("cli.err"),
+              "kelvani: time limit reached: standard input did not end within 0.2 s (--time-limit); nothing was solved\n");
+    EXPECT_FALSE(std::filesystem::exists("out/problem-stdin.txt"));
+
+    // 4 blocks of 512 or 1024 bytes, whichever the shell counts in; the cloud's file is 30 kB.
+    EXPECT_EQ(Shell("trap '' XFSZ; ulimit -f 4; " + kelvani::testing::kKelvaniProgram + " solve - --out out 2>cli.err <" + kExamples +
+                    "pictures/cloud-3d-1000.txt"),
+              70);
+    EXPECT_EQ(TempFolder::Read("cli.err"), "kelvani: cannot copy standard input into '" +
+                                               (folder.path() / "out/problem-stdin.txt").string() + "': File too large\n");
+    EXPECT_FALSE(std::filesystem::exists("out/problem-stdin.txt"));
+}
+
+// With SIGPIPE ignored, a write to a closed standard output fails quietly; the command says so and
+// ends with a non-zero status instead of 0.
+TEST(CliConventions, FailsWhenStandardOutputIsAClosedPipe) {
+    TempFolder folder;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const int input = open("/dev/null", O_RDONLY);
+    EXPECT_EQ(KelvaniOnDescriptors({"solve", kExamples + "square-2d.txt"}, input, ends[1]), 70);
+    close(input);
+    close(ends[1]);
+    EXPECT_EQ(TempFolder::Read("cli.err"), "kelvani: cannot write to standard output: Broken pipe\n");
 }
 
 TEST(CliConventions, SolvesSeveralProblemsEachIntoItsOwnFolder) {

@@ -164,8 +164,8 @@ TEST(Cli, SaysWhichVisualisationFileCannotBeWritten) {
     std::filesystem::create_symlink("/dev/full", "out/tmp_vis_fc.dat");
     const CliRun run = Kelvani("solve " + kExamples + "simplex-3d.txt --out out");
     EXPECT_EQ(run.exit_code, 4);
-    EXPECT_EQ(run.err, "kelvani: cannot write the visualisation file 'tmp_vis_fc.dat' completely into the current folder: "
-                       "No space left on device\n");
+    EXPECT_EQ(run.err, "kelvani: cannot write the visualisation file 'tmp_vis_fc.dat' into the current folder: a symbolic "
+                       "link stands in its place, and it is not followed\n");
     EXPECT_EQ(run.out, "");
 }
 

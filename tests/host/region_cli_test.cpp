@@ -3,12 +3,15 @@
 // folder whose files come from another solve than its report is refused.
 #include <sys/wait.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "host/exit_status.h"
 #include "support/temp_folder.h"
@@ -118,6 +121,41 @@ TEST(View, RefusesAFolderWhoseReportComesFromAnotherSolve) {
     EXPECT_EQ(legacy.exit_code, kelvani::host::kExitCommandFailed);
     EXPECT_THAT(legacy.err, HasSubstr("holds a solution of 2 entries, but the visualisation files beside it come from a "
                                       "three-dimensional solve"));
+}
+
+// The 64-bit FNV-1a digest in hexadecimal, as records of earlier releases hold it.
+std::string FnvDigest(const std::string& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A folder solved by an earlier release holds a record of FNV-1a digests that names no scheme: it is
+// still checked, and still tells a changed problem file.
+TEST(View, ChecksTheRecordOfAnEarlierRelease) {
+    TempFolder folder;
+    folder.Write("p.txt", TempFolder::Read(kExamples + "simplex-3d.txt"));
+    ASSERT_EQ(Kelvani("solve p.txt --out out").exit_code, 0);
+    nlohmann::json record = nlohmann::json::parse(TempFolder::Read("out/kelvani-view.json"));
+    ASSERT_TRUE(record.contains("digest"));
+    record.erase("digest");
+    record["problem_digest"] = FnvDigest(TempFolder::Read("p.txt"));
+    for (const char* name : {"tmp_vis_dt.dat", "tmp_vis_fc.dat", "tmp_vis_rg.dat"}) {
+        record["files"][name] = FnvDigest(TempFolder::Read(std::string("out/") + name));
+    }
+    folder.Write("out/kelvani-view.json", record.dump(2));
+    const CliRun drawn = Kelvani("view out");
+    EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
+
+    folder.Write("p.txt", TempFolder::Read(kExamples + "simplex-3d.txt") + "\n");
+    const CliRun changed = Kelvani("view out");
+    EXPECT_EQ(changed.exit_code, kelvani::host::kExitCommandFailed);
+    EXPECT_THAT(changed.err, HasSubstr("has changed or gone since its solve"));
 }
 
 TEST(View, DrawsTheLatestSolveOfAFolder) {

@@ -314,10 +314,39 @@ INSTANTIATE_TEST_SUITE_P(
         Solved("HugeObjective", kZonoid2d.WithObjective({1e30f, 2e30f}).Text(), kZonoid2dX),
         Solved("TinyObjective", kZonoid2d.WithObjective({1e-30f, 2e-30f}).Text(), kZonoid2dX),
         Solved("HugeCoordinates", kZonoid2d.Scaled(1e37f, 1.0f).Text(), {0.8e-37, 0.2e-37}),
-        // Subnormal data hold only about 17 significant bits.
-        Solved("SubnormalCoordinates", kZonoid2d.Scaled(1e-40f, 1e-40f).Text(), kZonoid2dX, 1e-4),
-        Failed("OptimumBeyondFloat", kZonoid2d.Scaled(1e-40f, 1.0f).Text(),
-               "entry 1 of the optimal x is about 8.00004e+39, beyond the range of single precision")),
+        Solved("TinyCoordinates", kZonoid2d.Scaled(1e-30f, 1e-30f).Text(), kZonoid2dX),
+        Failed("OptimumBeyondFloat", kZonoid2d.Scaled(1e-30f, 1e10f).Text(),
+               "e+39, beyond the range of single precision"),
+
+        // Numbers beyond single precision in each kind of field: too large, so small that single
+        // precision reads them as 0 (c would be the zero vector, the data a single point), or as
+        // subnormal numbers with fewer digits. Each would be another problem; each is refused.
+        Rejected("CoordinateOf1eMinus200", Replaced(kBase, "0 2\n", "1e-200 2\n"),
+                 "line 7, token 10: expected coordinate 1 of data point 2 (a real number), found '1e-200', which is "
+                 "beyond single precision: it would be read as 0"),
+        Rejected("CoordinateOf1eMinus45", Replaced(kBase, "0 2\n", "1e-45 2\n"),
+                 "line 7, token 10: expected coordinate 1 of data point 2 (a real number), found '1e-45', which is "
+                 "beyond single precision: it would be read as the subnormal number 1.4013e-45, with fewer digits"),
+        Rejected("CoordinateOf1ePlus200", Replaced(kBase, "0 2\n", "1e+200 2\n"),
+                 "line 7, token 10: expected coordinate 1 of data point 2 (a real number), found '1e+200', which is out "
+                 "of range"),
+        Rejected("RightHandSideOf1eMinus200", Replaced(kBase, "\n1\n", "\n1e-200\n"),
+                 "line 3, token 4: expected the right-hand side b (a real number), found '1e-200', which is beyond "
+                 "single precision: it would be read as 0"),
+        Rejected("RightHandSideOf1eMinus45", Replaced(kBase, "\n1\n", "\n1e-45\n"),
+                 "line 3, token 4: expected the right-hand side b (a real number), found '1e-45', which is beyond "
+                 "single precision: it would be read as the subnormal number 1.4013e-45, with fewer digits"),
+        Rejected("RightHandSideOf1ePlus200", Replaced(kBase, "\n1\n", "\n1e+200\n"),
+                 "line 3, token 4: expected the right-hand side b (a real number), found '1e+200', which is out of range"),
+        Rejected("ObjectiveOf1eMinus200", Replaced(kBase, "1 2\n", "1e-200 1e-200\n"),
+                 "line 2, token 2: expected objective coefficient 1 of 2 (a real number), found '1e-200', which is "
+                 "beyond single precision: it would be read as 0"),
+        Rejected("ObjectiveOf1eMinus45", Replaced(kBase, "1 2\n", "1e-45 1e-45\n"),
+                 "line 2, token 2: expected objective coefficient 1 of 2 (a real number), found '1e-45', which is "
+                 "beyond single precision: it would be read as the subnormal number 1.4013e-45, with fewer digits"),
+        Rejected("ObjectiveOf1ePlus200", Replaced(kBase, "1 2\n", "1e+200 2\n"),
+                 "line 2, token 2: expected objective coefficient 1 of 2 (a real number), found '1e+200', which is out "
+                 "of range")),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

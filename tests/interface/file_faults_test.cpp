@@ -1,6 +1,6 @@
 // Faults of the file system around the file entry: an output folder that cannot be written, a full
-// device, a file-size limit, a problem file that changes while it is read, and a problem path that
-// names a FIFO or a device. Each ends in its documented code and report, never in a solve reported
+// device, a file-size limit, a link or a FIFO in an output file's place, a problem file that changes
+// while it is read, and a problem path that names a FIFO or a device. Each ends in its documented code and report, never in a solve reported
 // for output that was lost, and never in a wait; the process goes on.
 #include <fcntl.h>
 #include <signal.h>
@@ -147,38 +147,57 @@ TEST(OutputFaults, AFolderWithoutTheRightToWriteLeavesItsOldReport) {
     if (!IsRoot()) fs::permissions(out, fs::perms::owner_all);
 }
 
-struct FullFileCase {
+struct PlantedLinkCase {
     const char* name;
-    const char* full_file;  // the output file that is a link to /dev/full
-    bool report_left;       // whether the report holds the error line
+    const char* linked_file;  // the output file that is a symbolic link
+    bool report_left;         // whether the report holds the error line
 };
 
-class FullDevice : public ::testing::TestWithParam<FullFileCase> {};
+class PlantedLink : public ::testing::TestWithParam<PlantedLinkCase> {};
 
-TEST_P(FullDevice, EndsInTheUnwritableCodeAndNamesTheFile) {
-    const FullFileCase& c = GetParam();
+// A symbolic link planted in an output file's place is not followed: the file it points to is left as
+// it was, and the call ends in the unwritable code, naming the file where the report can say it. A
+// link to /dev/full is refused the same way rather than filling nothing.
+TEST_P(PlantedLink, IsRefusedRatherThanFollowed) {
+    const PlantedLinkCase& c = GetParam();
     TempFolder folder;
-    fs::create_symlink("/dev/full", c.full_file);
-    EXPECT_EQ(Solve(kExamples, "simplex-3d.txt"), KELVANI_REPORT_UNWRITABLE);
-    EXPECT_TRUE(fs::is_symlink(c.full_file)) << "the link is left alone";
-    if (c.report_left) {
-        EXPECT_EQ(TempFolder::Read(kReport), std::string("Error: cannot write the visualisation file '") + c.full_file +
-                                                 "' completely into the current folder: No space left on device\n");
-    }
-    // Past the report, the other visualisation files are written all the same.
-    for (const char* file : {"tmp_vis_dt.dat", "tmp_vis_fc.dat", "tmp_vis_rg.dat"}) {
-        if (c.report_left && std::strcmp(file, c.full_file) != 0) {
-            EXPECT_FALSE(TempFolder::Read(file).empty()) << file;
+    for (const char* target : {"victim.txt", "/dev/full"}) {
+        SCOPED_TRACE(target);
+        folder.Write("victim.txt", "not to be overwritten");
+        fs::remove(c.linked_file);
+        fs::create_symlink(target, c.linked_file);
+        EXPECT_EQ(Solve(kExamples, "simplex-3d.txt"), KELVANI_REPORT_UNWRITABLE);
+        EXPECT_TRUE(fs::is_symlink(c.linked_file)) << "the link is left alone";
+        EXPECT_EQ(TempFolder::Read("victim.txt"), "not to be overwritten");
+        if (c.report_left) {
+            EXPECT_EQ(TempFolder::Read(kReport), std::string("Error: cannot write the visualisation file '") + c.linked_file +
+                                                     "' into the current folder: a symbolic link stands in its place, and it "
+                                                     "is not followed\n");
+        }
+        // Past the report, the other visualisation files are written all the same.
+        for (const char* file : {"tmp_vis_dt.dat", "tmp_vis_fc.dat", "tmp_vis_rg.dat"}) {
+            if (c.report_left && std::strcmp(file, c.linked_file) != 0) {
+                EXPECT_FALSE(TempFolder::Read(file).empty()) << file;
+            }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FullDevice,
-                         ::testing::Values(FullFileCase{"Report", kReport, false},
-                                           FullFileCase{"DataFile", "tmp_vis_dt.dat", true},
-                                           FullFileCase{"FacetFile", "tmp_vis_fc.dat", true},
-                                           FullFileCase{"RegionFile", "tmp_vis_rg.dat", true}),
-                         [](const ::testing::TestParamInfo<FullFileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, PlantedLink,
+                         ::testing::Values(PlantedLinkCase{"Report", kReport, false},
+                                           PlantedLinkCase{"DataFile", "tmp_vis_dt.dat", true},
+                                           PlantedLinkCase{"FacetFile", "tmp_vis_fc.dat", true},
+                                           PlantedLinkCase{"RegionFile", "tmp_vis_rg.dat", true}),
+                         [](const ::testing::TestParamInfo<PlantedLinkCase>& info) { return info.param.name; });
+
+// A FIFO in the report's place is not opened for writing (which would wait for a reader).
+TEST(OutputFaults, AFifoInTheReportsPlaceIsRefusedWithoutWaiting) {
+    TempFolder folder;
+    ASSERT_EQ(mkfifo(kReport, 0600), 0) << std::strerror(errno);
+    std::future<int> solved = std::async(std::launch::async, [] { return Solve(kExamples, "simplex-3d.txt"); });
+    ASSERT_EQ(solved.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the entry waits on the FIFO";
+    EXPECT_EQ(solved.get(), KELVANI_REPORT_UNWRITABLE);
+}
 
 TEST(OutputFaults, ASmallFileSystemThatFillsUpNamesTheFile) {
     if (!IsRoot()) GTEST_SKIP() << "only root can mount the small tmpfs";

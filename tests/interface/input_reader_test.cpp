@@ -244,11 +244,14 @@ TEST(Reader, DimensionBeyondIntIsOutOfRange) {
 }  // namespace
 
 // Plain decimal coordinates are read without formatted extraction; every token must still end as
-// formatted extraction leaves it: the same value, and the same fault where there is one.
+// formatted extraction leaves it: the same value, and the same fault where there is one. A non-zero
+// number that single precision turns into 0 or a subnormal one is a fault too (out of range), though
+// extraction takes it.
 TEST(Reader, EveryCoordinateTokenReadsAsFormattedExtractionReadsIt) {
     const char* tokens[] = {"1.5",  "-0",      ".5",       "5.",     "+1.5",   "1e-45",  "1.17549435e-38", "3.4e38",
                             "1e39", "-3.5e39", "0.1e-1",   "1e",     "1.5.2",  "-",      "12345678901234", "7e-3",
-                            "0x10", "2,5",     "1e+5",     "1E5",    "-1e-40", "inf",    "nan",            "00012"};
+                            "0x10", "2,5",     "1e+5",     "1E5",    "-1e-40", "inf",    "nan",            "00012",
+                            "1e-200", "+1e-50", "0e-50",  "0.000",  "+2.5",   "+-1",    "1e5e",           "1.5e"};
     for (const char* token : tokens) {
         SCOPED_TRACE(token);
         const InputAg record = ReceiveText(std::string("1\n1\n1\nzonoid 0.5\n2\n") + token + " 4\n");
@@ -257,9 +260,15 @@ TEST(Reader, EveryCoordinateTokenReadsAsFormattedExtractionReadsIt) {
         float expected = 0.0f;
         in >> expected;
         const bool malformed = in.fail() || !(in.eof() || std::isspace(in.peek()));
+        const std::string text = token;
+        const bool too_small = !malformed && (std::fpclassify(expected) == FP_SUBNORMAL ||
+                                              (expected == 0.0f && text.find_first_of("123456789") < text.find_first_of("eE")));
         ASSERT_FALSE(record.data.empty());
         EXPECT_EQ(std::memcmp(&record.data[0].coordinates[0], &expected, sizeof expected), 0)
             << record.data[0].coordinates[0] << " against " << expected;
-        EXPECT_EQ(record.read_stop.end != InputAg::ReadEnd::kComplete, malformed);
+        EXPECT_EQ(record.read_stop.end != InputAg::ReadEnd::kComplete, malformed || too_small);
+        if (too_small) {
+            EXPECT_EQ(record.read_stop.end, InputAg::ReadEnd::kOutOfRange);
+        }
     }
 }

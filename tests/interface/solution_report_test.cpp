@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "interface/solution_report.h"
+#include "interface/files/report_file.h"
 #include "kelvani/legacy/error.h"
 #include "kelvani/legacy/result_ag.h"
 #include "support/temp_folder.h"

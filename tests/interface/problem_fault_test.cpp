@@ -1,10 +1,11 @@
+// The message for a problem file that cannot be solved, read as the file entry reads it.
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "interface/record_check.h"
-#include "kelvani/legacy/input_ag.h"
+#include "engine/common/solve_limits.h"
+#include "interface/files/problem_fault.h"
+#include "interface/files/problem_reader.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,12 +22,11 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 std::string FaultOf(const TempFolder& folder, const std::string& name) {
-    std::string file_name = name;
-    std::vector<char> buffer(folder.path().string().size() + 1 + name.size() + 1, '\0');
-    (folder.path().string() + "/").copy(buffer.data(), buffer.size());
-    InputAg record;
-    record.Receive(file_name.data(), buffer.data());
-    return kelvani::FindRecordFault(record);
+    kelvani::ProblemRead problem;
+    problem.stop.path = folder.path().string() + "/" + name;
+    kelvani::SolveLimits unlimited;
+    kelvani::ReadProblemFile(problem, unlimited, kelvani::AfterFault::kStop);
+    return kelvani::ProblemFault(problem);
 }
 
 std::string WithPath(std::string message, const std::string& path) {
@@ -36,9 +36,9 @@ std::string WithPath(std::string message, const std::string& path) {
     return message;
 }
 
-class RecordFault : public ::testing::TestWithParam<FaultCase> {};
+class ProblemFault : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(RecordFault, NamesWhatIsWrongAndWhere) {
+TEST_P(ProblemFault, NamesWhatIsWrongAndWhere) {
     const FaultCase& c = GetParam();
     TempFolder folder;
     const std::string path = folder.Write("p.txt", c.text).string();
@@ -48,7 +48,7 @@ TEST_P(RecordFault, NamesWhatIsWrongAndWhere) {
 const std::string kHead = "3\n1 0.5 0.25\n10\nzonoid 0.3\n4\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, RecordFault,
+    Files, ProblemFault,
     ::testing::Values(
         FaultCase{"Solvable", kHead + "0 0 0\n1 0 0\n0 1 0\n0 0 1\n", ""},
         FaultCase{"Empty", "", "problem file '{path}' is empty; it must begin with d, the dimension"},
@@ -71,6 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RealOutOfRange", "2 1 1 1e40 zonoid 0.5 1 1 1",
                   "problem file '{path}', line 1, token 4: expected the right-hand side b (a real number), found '1e40', which "
                   "is out of range"},
+        // A non-zero number that single precision turns into 0 or a subnormal number would be solved as
+        // another problem.
+        FaultCase{"RealBelowSinglePrecision", "2 1 1 1e-200 zonoid 0.5 1 1 1",
+                  "problem file '{path}', line 1, token 4: expected the right-hand side b (a real number), found '1e-200', "
+                  "which is beyond single precision: it would be read as 0"},
+        FaultCase{"SubnormalCoefficient", "2\n1 -1e-40 1 zonoid 0.5 1 1 1",
+                  "problem file '{path}', line 2, token 3: expected objective coefficient 2 of 2 (a real number), found "
+                  "'-1e-40', which is beyond single precision: it would be read as the subnormal number -9.99995e-41, "
+                  "with fewer digits"},
         FaultCase{"CountOutOfRange", "2 1 1 1 zonoid 0.5\n99999999999 1 1",
                   "problem file '{path}', line 2, token 7: expected n, the number of data points (an integer), found "
                   "'99999999999', which is out of range"},
@@ -88,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "problem file '{path}', line 1: n is -3, but at least one data point is needed"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
-TEST(RecordFault, NamesAMissingFileAndAFolder) {
+TEST(ProblemFault, NamesAMissingFileAndAFolder) {
     TempFolder folder;
     std::filesystem::create_directory(folder.path() / "sub");
     const std::string base = folder.path().string() + "/";
