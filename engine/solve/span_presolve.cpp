@@ -118,7 +118,8 @@ PivotedQr PivotedTriangle(Matrix a, const SolveLimits& limits) {
 // Q times the first `columns` columns of the identity padded to Q's rows: Q's first columns, or (with a
 // matrix of more rows) Q applied to the given vectors.
 Matrix TimesQ(const Matrix& factored, const Vector& taus, Matrix vectors) {
-    vectors.applyOnTheLeft(Eigen::householderSequence(factored, taus));
+    // (No vectors, no product: the reflections' blocks of an empty matrix are not to be formed.)
+    if (vectors.cols() > 0) vectors.applyOnTheLeft(Eigen::householderSequence(factored, taus));
     return vectors;
 }
 
@@ -276,7 +277,7 @@ std::vector<double> Entries(const Vector& v) { return std::vector<double>(v.data
 
 std::vector<double> SpanCoordinates::Outside(const double* v) const {
     Vector outside = Eigen::Map<const Vector>(v, d);
-    for (int pass = 0; pass < 2; ++pass) outside -= BasisOf(*this) * (BasisOf(*this).transpose() * outside);
+    for (int pass = 0; pass < 2 && k > 0; ++pass) outside -= BasisOf(*this) * (BasisOf(*this).transpose() * outside);
     return Entries(outside);
 }
 
@@ -322,7 +323,7 @@ std::vector<double> CloudSpan::OutsideLinearSpan(const double* v) const {
     const Eigen::Map<const Vector> e(offset_direction.data(), d);
     for (int pass = 0; pass < 2; ++pass) {
         Eigen::Map<Vector> rest(outside.data(), d);
-        rest -= BasisOf(coordinates) * (BasisOf(coordinates).transpose() * rest);
+        if (coordinates.k > 0) rest -= BasisOf(coordinates) * (BasisOf(coordinates).transpose() * rest);
         rest -= e * e.dot(rest);
     }
     return outside;
@@ -357,6 +358,7 @@ CloudSpan FindSpan(int d, const double* points, std::size_t n, const std::vector
     const Lift lift = [&](const Matrix& vectors, std::vector<double>& out) {
         limits.Claim(BytesOf(size, static_cast<std::size_t>(vectors.cols()) * sizeof(double)), "a basis of the data's span");
         out.assign(size * static_cast<std::size_t>(vectors.cols()), 0.0);
+        if (vectors.cols() == 0) return;
         Eigen::Map<Matrix> lifted(out.data(), static_cast<Index>(size), vectors.cols());
         lifted.topRows(vectors.rows()) = vectors;
         lifted.applyOnTheLeft(Eigen::householderSequence(frame, taus));

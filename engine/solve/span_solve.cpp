@@ -259,6 +259,8 @@ CertifiedAnswer Decided(SupportOracle& oracle, const std::vector<double>& c, dou
         Attempt first = solve(kColumnGenerationZero);
         Certificate certificate = Checked(oracle, c, b, first);
         if (certificate && first.answer.status != kNoSolution) return {std::move(first.answer), std::move(certificate)};
+        // The first answer is kept only where the second is to confirm it.
+        if (!certificate) first = Attempt{};
         second = solve(certificate ? 0.0 : RoundingZero(static_cast<std::size_t>(oracle.size()), oracle.dimension()));
         again = Checked(oracle, c, b, second);
         if (certificate && (again || second.answer.status == kNoSolution)) {
