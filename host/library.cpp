@@ -1,4 +1,4 @@
-// Loading the library with dlopen and finding its four exported symbols by name; its path comes from
+// Loading the library with dlopen and finding its exported entries by name; its path comes from
 // --library, else KELVANI_LIBRARY, else libkelvani.so beside this executable (read from /proc/self/exe).
 
 #include "host/library.h"
@@ -50,6 +50,7 @@ Library LoadLibrary(const std::string& path) {
     library.free_problem_file = Find<decltype(library.free_problem_file)>(handle, path, "kelvani_problem_file_free");
     library.solve_problem_file = Find<decltype(library.solve_problem_file)>(handle, path, "kelvani_solve_problem_file");
     library.is_region_kind = Find<decltype(library.is_region_kind)>(handle, path, "kelvani_is_region_kind");
+    library.region_weights = Find<decltype(library.region_weights)>(handle, path, "kelvani_region_weights");
     library.solve_in_memory = Find<decltype(library.solve_in_memory)>(handle, path, "kelvani_solve");
     library.free_result = Find<decltype(library.free_result)>(handle, path, "kelvani_result_free");
     library.region = Find<decltype(library.region)>(handle, path, "kelvani_region");

@@ -25,6 +25,8 @@ struct Library {
     void (*free_problem_file)(kelvani_problem_file*) = nullptr;
     int (*solve_problem_file)(const kelvani_problem_file*, const kelvani_options*, int, kelvani_result*) = nullptr;
     int (*is_region_kind)(const char*) = nullptr;
+    // A kind's weights for alpha and n points; its refusal says why a kind and alpha give no region.
+    int (*region_weights)(const char*, double, int, double*, char*, int) = nullptr;
     // The in-memory solve and the exact region, for the pictures.
     int (*solve_in_memory)(const kelvani_problem*, const kelvani_options*, kelvani_result*) = nullptr;
     void (*free_result)(kelvani_result*) = nullptr;

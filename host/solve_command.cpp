@@ -29,6 +29,7 @@
 #include "host/library.h"
 #include "host/problem_files.h"
 #include "host/library_values.h"
+#include "host/option_values.h"
 #include "host/progress_line.h"
 #include "host/solve_summary.h"
 #include "host/view_record.h"
@@ -49,7 +50,9 @@ struct SolveOptions {
     bool view = false;
     bool lenient_kind = false;  // an unknown region word solved as zonoid, as the file entry does
     long long threads = 0;      // 0: the library chooses; above the machine's cores the library cuts it
-    std::string method;  // empty: KELVANI_METHOD, else exact
+    // --method, --threads, --time-limit and --memory-limit, else their environment variables
+    // (TakeEnvironment), else these defaults.
+    std::string method = "exact";
     double time_limit = 0.0;
     std::size_t memory_limit = 0;
 };
@@ -83,16 +86,22 @@ std::string UnknownKind(const std::string& kind) {
     return "the region kind '" + Printable(kind) + "' is none of zonoid, ECH, ECH*, geometrical, manual, general";
 }
 
-// The method to solve by: --method, else the environment's KELVANI_METHOD, else exact.
-std::string ChosenMethod(const SolveOptions& options) {
-    if (!options.method.empty()) return options.method;
-    const char* from_environment = std::getenv("KELVANI_METHOD");
-    if (from_environment == nullptr || *from_environment == '\0') return "exact";
-    const std::string method = from_environment;
-    if (method != "exact" && method != "walk") {
-        throw CommandError{kExitUsage, "KELVANI_METHOD = '" + Printable(method) + "' is not a method: give exact or walk"};
+// The options the environment gives where their flags are not: KELVANI_METHOD, KELVANI_THREADS,
+// KELVANI_TIME_LIMIT and KELVANI_MEMORY_LIMIT, read by the rules the library's file entry reads them by
+// (unset or empty: the default). A value the rules refuse is a usage error that names the variable.
+void TakeEnvironment(SolveOptions& options, const CLI::App& solve) {
+    try {
+        if (solve.count("--method") == 0) options.method = FromEnvironment("KELVANI_METHOD", MethodValue).value_or("exact");
+        if (solve.count("--threads") == 0) options.threads = FromEnvironment("KELVANI_THREADS", ThreadCountValue).value_or(0);
+        if (solve.count("--time-limit") == 0) {
+            options.time_limit = FromEnvironment("KELVANI_TIME_LIMIT", SecondsValue).value_or(0.0);
+        }
+        if (solve.count("--memory-limit") == 0) {
+            options.memory_limit = FromEnvironment("KELVANI_MEMORY_LIMIT", BytesValue).value_or(0);
+        }
+    } catch (const UsageError& error) {
+        throw CommandError{kExitUsage, error.what()};
     }
-    return method;
 }
 
 // The output folder, created when missing.
@@ -221,7 +230,7 @@ int SolveAll(const SolveOptions& options) {
     if (std::count(options.problems.begin(), options.problems.end(), "-") > 1) {
         throw CommandError{kExitUsage, "standard input (-) can be read only once"};
     }
-    const std::string method = ChosenMethod(options);
+    const std::string& method = options.method;
     Library library;
     try {
         library = LoadLibrary(LibraryPath(options.library));
@@ -282,7 +291,9 @@ void AddSolveCommand(CLI::App& app, int& exit_status) {
     solve->add_option("--out", options->out,
                       "Folder for the report and the visualisation files, created when missing; with several "
                       "problems each gets a folder of its own inside it, named after its file")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->transform(PathOption())
+        ->type_name("DIR");
     solve->add_flag("--json", options->json,
                     "Print the outcome as one JSON object (several problems: an array of them); errors too, with "
                     "their code and message");
@@ -290,12 +301,14 @@ void AddSolveCommand(CLI::App& app, int& exit_status) {
     solve->add_flag("--view", options->view, "After a solve in two or three dimensions, also write region.html and region.svg");
     solve->add_option("--library", options->library,
                       "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the "
-                      "installed library)");
+                      "installed library)")
+        ->transform(PathOption())
+        ->type_name("PATH");
     solve->add_option("--threads", options->threads,
-                      "Threads the solve may use (default 0: every core; more than the machine's cores are cut to "
-                      "them; the outcome is the same for any count)")
-        ->check(CLI::NonNegativeNumber)
-        ->capture_default_str();
+                      "Threads the solve may use (default: $KELVANI_THREADS, else 0: every core; more than the "
+                      "machine's cores are cut to them; the outcome is the same for any count)")
+        ->transform(ThreadCountOption())
+        ->type_name("N");
     solve->add_flag("--lenient-kind", options->lenient_kind,
                     "Solve a region kind that is none of the kinds as zonoid, as the library's file entry does, "
                     "with a warning (default: an error, exit status 2)");
@@ -303,18 +316,24 @@ void AddSolveCommand(CLI::App& app, int& exit_status) {
                       "exact (the linear program over the region's vertices, certified) or walk (the facet walk in "
                       "single precision, its answer reported where it certifies); default: $KELVANI_METHOD, else "
                       "exact")
-        ->check(CLI::IsMember({"exact", "walk"}));
+        ->transform(MethodOption())
+        ->type_name("METHOD");
     solve->add_option("--time-limit", options->time_limit,
-                      "Seconds each solve may take (elapsed time; default 0: no limit); past it the solve stops with "
-                      "exit status 5")
-        ->check(CLI::NonNegativeNumber);
+                      "Seconds each solve may take (elapsed time; default: $KELVANI_TIME_LIMIT, else 0: no limit); "
+                      "past it the solve stops with exit status 5")
+        ->transform(SecondsOption())
+        ->type_name("SECONDS");
     solve->add_option("--memory-limit", options->memory_limit,
                       "Memory each solve's large allocations may take, in bytes or with a unit (500MB, 2GB; 1 kB = "
-                      "1024 bytes; default 0: no limit); a solve that would need more stops with exit status 3")
-        ->transform(CLI::AsSizeValue(false));
-    solve->footer(kExitStatusHelp);
-    solve->callback([options, &exit_status] {
+                      "1024 bytes; default: $KELVANI_MEMORY_LIMIT, in bytes, else 0: no limit); a solve that would "
+                      "need more stops with exit status 3")
+        ->transform(SizeOption())
+        ->type_name("SIZE");
+    solve->footer(std::string("Exit status (with several problems: that of the first one not solved):\n") +
+                  kSolveExitStatusRows);
+    solve->callback([options, solve, &exit_status] {
         try {
+            TakeEnvironment(*options, *solve);
             exit_status = SolveAll(*options);
         } catch (const CommandError& error) {
             std::cerr << "kelvani: " << error.message << '\n';

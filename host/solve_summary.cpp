@@ -42,6 +42,10 @@ std::string ShownX(const std::vector<double>& x) {
     return text;
 }
 
+// Processor time is counted in whole milliseconds (the ticks of the exported timing list): below ten of
+// them it would read as 0 s or as more than the elapsed time, so the text leaves it out (the JSON keeps it).
+constexpr double kProcessorTimeShown = 10e-3;
+
 // "3.21 s", "45.6 ms", "789 µs", "12.3 ns": three significant digits and a unit.
 std::string Duration(double seconds) {
     const double magnitude = std::fabs(seconds);
@@ -92,8 +96,10 @@ void PrintText(const SolveSummary& summary) {
         std::cout << "along:    " << ShownX(summary.direction) << " (c.x falls without bound along it)\n";
     }
     if (summary.solve_seconds) {
-        std::cout << "time:     " << Duration(*summary.solve_seconds);
-        if (summary.cpu_seconds) std::cout << " elapsed, " << Duration(*summary.cpu_seconds) << " processor time";
+        std::cout << "time:     " << Duration(*summary.solve_seconds) << " elapsed";
+        if (summary.cpu_seconds && *summary.cpu_seconds >= kProcessorTimeShown) {
+            std::cout << ", " << Duration(*summary.cpu_seconds) << " processor time";
+        }
         std::cout << '\n';
     }
     std::cout << "method:   " << summary.method << ", " << Counts(summary) << '\n';

@@ -14,6 +14,7 @@
 #include "host/commands.h"
 #include "host/exit_status.h"
 #include "host/library.h"
+#include "host/option_values.h"
 #include "host/region_html.h"
 #include "host/region_scenes.h"
 #include "host/region_svg.h"
@@ -100,11 +101,16 @@ void AddViewCommand(CLI::App& app, int& exit_status) {
                      "Folder of the solve: its report slp-WMTR.dat with kelvani-view.json (a solve by this program), "
                      "or with tmp_vis_dt.dat, tmp_vis_fc.dat and tmp_vis_rg.dat")
         ->capture_default_str();
-    view->add_option("-o,--output", options->html, "HTML page to write (default: DIR/region.html)");
-    view->add_option("--svg", options->svg, "Also write an SVG picture");
+    view->add_option("-o,--output", options->html, "HTML page to write (default: DIR/region.html)")
+        ->transform(PathOption())
+        ->type_name("FILE");
+    view->add_option("--svg", options->svg, "Also write an SVG picture")->transform(PathOption())->type_name("FILE");
     view->add_option("--library", options->library,
                      "The library to load (default: $KELVANI_LIBRARY, else libkelvani.so beside this program, else the "
-                     "installed library)");
+                     "installed library)")
+        ->transform(PathOption())
+        ->type_name("PATH");
+    view->footer(kViewExitStatusHelp);
     view->callback([options, &exit_status] {
         const fs::path html = options->html.empty() ? fs::path(options->dir) / "region.html" : fs::path(options->html);
         try {

@@ -73,10 +73,10 @@ void SolveLimits::Poll() const {
 void SolveLimits::Claim(std::size_t bytes, const char* what) {
     const std::size_t limit = settings_.memory_limit_bytes;
     if (limit > 0 && (bytes > limit || claimed_ > limit - bytes)) {
-        throw SolveStopped(StopReason::kMemoryLimit,
-                           "out of memory: the solve needs about " + Size(bytes) + " for " + what + " beyond the " +
-                               Size(claimed_) + " it holds, more than its memory limit of " +
-                               std::to_string(limit) + " bytes allows");
+        const std::string held = claimed_ == 0 ? "" : " beyond the " + Size(claimed_) + " it already holds";
+        const std::string allowed = limit < 1024 * 1024 ? Size(limit) : Size(limit) + " (" + std::to_string(limit) + " bytes)";
+        throw SolveStopped(StopReason::kMemoryLimit, "out of memory: the solve needs about " + Size(bytes) + " for " + what +
+                                                         held + ", more than its memory limit of " + allowed + " allows");
     }
     claimed_ = bytes > std::numeric_limits<std::size_t>::max() - claimed_ ? std::numeric_limits<std::size_t>::max()
                                                                            : claimed_ + bytes;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -66,8 +67,47 @@ std::string Remedy(WeightFormula formula, const AlphaRange& range) {
     return "choose an alpha further inside " + std::string(range.text);
 }
 
-std::string Weight(std::size_t position, float value) {
-    return "weight " + std::to_string(position) + " = " + ShortestText(value);
+// "weight 0.25 at rank 3": rank i holds the i-th smallest weight w[i].
+std::string Weight(std::size_t rank, float value) {
+    return "weight " + ShortestText(value) + " at rank " + std::to_string(rank);
+}
+
+// `value` as "5.1e347", two significant digits of its mantissa: for numbers beyond a double.
+std::string PowerOfTenText(double log10_value) {
+    const double exponent = std::floor(log10_value);
+    return SignificantText(std::pow(10.0, log10_value - exponent), 2) + "e" + ShortestText(exponent);
+}
+
+// The smallest alpha, to three significant digits, for which the ECH* weights of n >= 2 points are
+// formed: n^(1/alpha) within the largest double, 1/alpha taken in single precision as the formula takes it.
+double SmallestEchStarAlpha(int n) {
+    const double bound = std::log(static_cast<double>(n)) / std::log(std::numeric_limits<double>::max());
+    const double step = std::pow(10.0, std::floor(std::log10(bound)) - 2.0);
+    double alpha = std::ceil(bound / step) * step;
+    while (!std::isfinite(std::pow(static_cast<double>(n), static_cast<double>(1.0f / static_cast<float>(alpha))))) {
+        alpha += step;
+    }
+    return alpha;
+}
+
+// "rank 3 gets 0", "ranks 0 to 1208 get 0": the ranks first to last with what `one` or `many` of them do.
+std::string Ranks(std::size_t first, std::size_t last, const std::string& one, const std::string& many) {
+    if (first == last) return "rank " + std::to_string(first) + " " + one;
+    return "ranks " + std::to_string(first) + " to " + std::to_string(last) + " " + many;
+}
+
+// Why the ECH* weights ((i+1)^beta - i^beta) / n^beta are not numbers from rank `first` on: n^beta lies
+// beyond the largest double, so every lower rank's weight is 0 and from `first` on inf / inf.
+std::string EchStarOverflow(const std::string& region, float alpha, int n, std::size_t first) {
+    const float beta = 1.0f / alpha;  // as the formula takes it
+    const std::string power = std::to_string(n) + "^" + ShortestText(beta);
+    const auto last = static_cast<std::size_t>(n - 1);
+    const std::string undefined = Ranks(first, last, "is not a number", "are not numbers");
+    return region + " gives no weights for n = " + std::to_string(n) + ": the weight of rank i is ((i+1)^" +
+           ShortestText(beta) + " - i^" + ShortestText(beta) + ") / " + power + ", and " + power + " (about " +
+           PowerOfTenText(static_cast<double>(beta) * std::log10(static_cast<double>(n))) + ") lies beyond the largest double (about 1.8e308), so " +
+           (first == 0 ? undefined : Ranks(0, first - 1, "gets 0", "get 0") + " and " + undefined) + "; for n = " +
+           std::to_string(n) + " choose alpha >= " + SignificantText(SmallestEchStarAlpha(n), 3);
 }
 
 // trunc(1/alpha) is the order m of the "ECH" weights; it must be an int. NaN fails both tests.
@@ -94,6 +134,7 @@ void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const s
     std::vector<float> weights = FormulaWeights(formula, alpha, n, false);
     for (std::size_t i = 0; i < weights.size(); ++i) {
         if (!std::isfinite(weights[i])) {
+            if (formula == WeightFormula::kEchStar) throw SolveError(EchStarOverflow(region, alpha, n, i));
             throw SolveError(region + " gives " + Weight(i, weights[i]) + ", not a finite number; " + remedy);
         }
         if (weights[i] < 0.0f) throw SolveError(region + " gives the negative " + Weight(i, weights[i]) + "; " + remedy);
@@ -103,7 +144,7 @@ void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const s
     CleanWeights(weights);
     for (std::size_t i = 1; i < weights.size(); ++i) {
         if (weights[i] < weights[i - 1]) {
-            throw SolveError(region + " gives weights that decrease with the position (" + Weight(i, weights[i]) + " after " +
+            throw SolveError(region + " gives weights that decrease with the rank (" + Weight(i, weights[i]) + " after " +
                         Weight(i - 1, weights[i - 1]) + "); " + remedy);
         }
     }

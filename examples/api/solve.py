@@ -10,6 +10,6 @@ result = kelvani.solve(points, c, 10.0, kind="zonoid", alpha=0.3)
 print(result.status, np.round(result.x, 3), f"c.x = {result.fun:.6g}")
 
 for alpha in (0.2, 0.4, 0.6, 0.8):
-    swept = kelvani.solve(points, c, 10.0, alpha=alpha)
+    swept = kelvani.solve(points, c, 10.0, kind="zonoid", alpha=alpha)
     value = f", c.x = {swept.fun:.6g}" if swept.success else ""
     print(f"alpha = {alpha}: {swept.status}{value}")

@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{"ech_star_zero", "ECH*", 0.0f, 4, kOutside},
         RegionCase{"ech_star_negative", "ECH*", -0.5f, 4, kOutside},
         RegionCase{"ech_star_small_enough", "ECH*", 0.01f, 3, nullptr},
-        RegionCase{"ech_star_overflow", "ECH*", 0.001f, 3, "not a finite number; choose a larger alpha"},
+        RegionCase{"ech_star_overflow", "ECH*", 0.001f, 3, "lies beyond the largest double"},
+        RegionCase{"ech_star_overflow_3000", "ECH*", 0.01f, 3000, "ranks 0 to 1208 get 0 and ranks 1209 to 2999 are not numbers"},
+        RegionCase{"ech_star_smallest_alpha_for_3000", "ECH*", 0.0113f, 3000, nullptr},
         // geometrical: 0 <= alpha < 1; alpha = 0 gives (0, ..., 0, 1).
         RegionCase{"geometrical_zero", "geometrical", 0.0f, 4, nullptr},
         RegionCase{"geometrical_half", "geometrical", 0.5f, 4, nullptr},
@@ -138,9 +140,18 @@ TEST(RegionCheckTest, MessagesNameTheKindAlphaAndTheRange) {
     EXPECT_EQ(Rejection("ECH", 1.0f / 2147483648.0f, 3, 4, 0),
               "region kind 'ECH' with alpha = 4.656613e-10 has 1/alpha = 2147483648, which does not fit an integer; "
               "choose a larger alpha, so that 1/alpha fits an integer");
+    // ECH* divides by n^(1/alpha): past the largest double the message names the ranks it leaves without a
+    // weight and the smallest alpha that gives this many points their weights (the case above solves).
+    EXPECT_EQ(Rejection("ECH*", 0.01f, 2, 3000, 0),
+              "region kind 'ECH*' with alpha = 0.01 gives no weights for n = 3000: the weight of rank i is "
+              "((i+1)^100 - i^100) / 3000^100, and 3000^100 (about 5.2e347) lies beyond the largest double (about "
+              "1.8e308), so ranks 0 to 1208 get 0 and ranks 1209 to 2999 are not numbers; for n = 3000 choose "
+              "alpha >= 0.0113");
     EXPECT_EQ(Rejection("ECH*", 0.001f, 3, 3, 0),
-              "region kind 'ECH*' with alpha = 0.001 gives weight 2 = nan, not a finite number; choose a larger alpha, "
-              "so that n^(1/alpha) stays finite");
+              "region kind 'ECH*' with alpha = 0.001 gives no weights for n = 3: the weight of rank i is "
+              "((i+1)^999.99994 - i^999.99994) / 3^999.99994, and 3^999.99994 (about 1.3e477) lies beyond the largest "
+              "double (about 1.8e308), so ranks 0 to 1 get 0 and rank 2 is not a number; for n = 3 choose alpha >= "
+              "0.00155");
 }
 
 TEST(RegionCheckTest, StrictEntriesRefuseUnknownWordsNamingTheKinds) {

@@ -133,8 +133,13 @@ TEST(SolveLimits, RefusesAClaimBeyondTheMemoryLimitWithoutCountingIt) {
     const SolveStopped stop = StopOf([&] { limits.Claim(500, "the second buffer"); });
     EXPECT_EQ(stop.reason(), StopReason::kMemoryLimit);
     EXPECT_EQ(std::string(stop.what()),
-              "out of memory: the solve needs about 500 bytes for the second buffer beyond the 600 bytes it holds, "
-              "more than its memory limit of 1000 bytes allows");
+              "out of memory: the solve needs about 500 bytes for the second buffer beyond the 600 bytes it already "
+              "holds, more than its memory limit of 1000 bytes allows");
+    // A first claim that does not fit says no more than what it needs; a large limit reads in MiB.
+    settings.memory_limit_bytes = 3 << 20;
+    EXPECT_EQ(std::string(StopOf([&] { SolveLimits(settings).Claim(5 << 20, "the text"); }).what()),
+              "out of memory: the solve needs about 5.0 MiB for the text, more than its memory limit of 3.0 MiB "
+              "(3145728 bytes) allows");
     limits.Claim(400, "a third buffer that fits");
     EXPECT_EQ(StopOf([&] { limits.Claim(1, "one byte more"); }).reason(), StopReason::kMemoryLimit);
     // A size that would wrap around is refused, not taken for a small one.

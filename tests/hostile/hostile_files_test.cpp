@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failed("EchStarBeyondOne", kZonoid2d.WithRegion("ECH*", 1.5f).Text(), "'ECH*' with alpha = 1.5 lies outside"),
         Failed("EchStarNegative", kZonoid2d.WithRegion("ECH*", -0.5f).Text(), "'ECH*' with alpha = -0.5 lies outside"),
         Failed("EchStarOverflow", kZonoid2d.WithRegion("ECH*", 0.001f).Text(),
-               "not a finite number; choose a larger alpha, so that n^(1/alpha) stays finite"),
+               "lies beyond the largest double (about 1.8e308), so ranks 0 to 1 get 0 and ranks 2 to 3 are not numbers"),
         Solved("GeometricalAtZero", kZonoid2d.WithRegion("geometrical", 0.0f).Text(), kHullX),
         Failed("GeometricalAtOne", kZonoid2d.WithRegion("geometrical", 1.0f).Text(),
                "'geometrical' with alpha = 1 lies outside the kind's range 0 <= alpha < 1"),

@@ -95,15 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
         // points rounded to single precision (2000 points of 3 doubles).
         LimitCase{"MemoryLimitBeforeTheCopy", 0, 1000, nullptr, KELVANI_MEMORY_EXHAUSTED,
                   "out of memory: the solve needs about ",
-                  "32000 bytes for the region's weights beyond the 0 bytes it holds, more than its memory limit of 1000 bytes",
-                  "48000 bytes for the solve's rounded copy of the data points beyond the 0 bytes it holds"},
+                  "32000 bytes for the region's weights, more than its memory limit of 1000 bytes allows",
+                  "48000 bytes for the solve's rounded copy of the data points, more than its memory limit"},
         // Room for the region's weights but not for the oracle's buffers beside them; for the walk's copy of
         // the points, not for its engine.
         LimitCase{"MemoryLimitAfterTheCopy", 0, 60000, nullptr, KELVANI_MEMORY_EXHAUSTED,
                   "out of memory: the solve needs about ",
-                  " bytes for the support oracle's buffers beyond the 32000 bytes it holds, more than its memory limit of "
+                  " bytes for the support oracle's buffers beyond the 32000 bytes it already holds, more than its memory "
+                  "limit of "
                   "60000 bytes",
-                  " bytes for the walk's engine beyond the 48000 bytes it holds, more than its memory limit of 60000 "
+                  " bytes for the walk's engine beyond the 48000 bytes it already holds, more than its memory limit of 60000 "
                   "bytes allows"},
         LimitCase{"NegativeTimeLimit", -1, 0, nullptr, KELVANI_ERROR,
                   "options.time_limit_seconds = -1 is not a number of seconds"},

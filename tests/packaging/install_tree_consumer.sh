@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build in $1 (sources in $2) into a temporary prefix and uses all three parts from there:
-#   the library: its SONAME, the supported headers only (the legacy ones in their own folder), only the
-#     documented symbols exported, and the C example built against the installed tree twice, through
-#     find_package(Kelvani) and through pkg-config;
+#   the library: its SONAME, the supported headers only (the legacy ones in their own folder), no static
+#     archive, only the documented symbols exported, and the C example built against the installed tree
+#     twice, through find_package(Kelvani) (and installed in a prefix of its own) and through pkg-config,
+#     each run with no hint where the library is (no LD_LIBRARY_PATH, no ldconfig): their run path finds it;
 #   the command line: a solve with the installed library, found from the program's own place, and its
 #     manual page, which names every option the program's help lists;
 #   the Python module, in the interpreter $3's layout under the prefix ("-" when it is not built).
@@ -24,6 +25,8 @@ library=$(find "$prefix" -name 'libkelvani.so' -print -quit)
 soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\].*/\1/p')
 [[ "$soname" == libkelvani.so.1 ]] || fail "SONAME is '$soname', not libkelvani.so.1"
 libdir=$(dirname "$library")
+archives=$(find "$prefix" -name '*.a')
+[[ -z "$archives" ]] || fail "a static archive is installed: $archives (the library is installed shared only)"
 
 # Headers: kelvani.h and what it includes; the legacy C++ headers in kelvani/legacy/; nothing else.
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
@@ -36,27 +39,45 @@ allowed='^(SolveSLP_WMTR|kelvani_[a-z_]+|starttimer|finishtimer|timestamps|summt
 stray=$(nm -D --defined-only -C "$library" | sed 's/^[0-9a-f]* [A-Za-z] //' | grep -Ev "$allowed" || true)
 [[ -z "$stray" ]] || fail "symbols exported beyond the documented interface:"$'\n'"$stray"
 
+# Fails unless the run path of a program built against the installed tree holds the installed library
+# folder: then it finds the library whatever the loader's cache holds.
+require_runpath() {
+  local how=$1 program=$2 runpath entry
+  runpath=$(readelf -d "$program" | sed -n 's/.*Library runpath: \[\(.*\)\].*/\1/p')
+  IFS=: read -ra entries <<<"$runpath"
+  for entry in "${entries[@]}"; do
+    [[ -n "$entry" && "$(realpath -m "$entry")" == "$(realpath "$libdir")" ]] && return 0
+  done
+  fail "$how: the run path '$runpath' does not hold $libdir"
+}
+
+# Runs such a program without LD_LIBRARY_PATH: it must print the example's answer.
 check() {
   local how=$1 program=$2 printed
-  printed=$("$program")
+  require_runpath "$how" "$program"
+  printed=$(env -u LD_LIBRARY_PATH "$program")
   [[ "$printed" == "$expected" ]] || fail "$how: printed '$printed', not '$expected'"
 }
 
 cmake -S "$source/examples/api" -B "$work/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/with-cmake" >/dev/null
 check "find_package(Kelvani)" "$work/with-cmake/solve"
+# Installed, the program loses CMake's run path of its build tree and keeps the package's.
+cmake --install "$work/with-cmake" --prefix "$work/consumer" >/dev/null
+check "find_package(Kelvani), installed" "$work/consumer/bin/solve"
 
 # shellcheck disable=SC2046  # the flags are meant to split into words
 cc -std=c99 -Wall -Wextra -Werror "$source/examples/api/solve.c" -o "$work/with-pkg-config" \
-  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs kelvani) -Wl,-rpath,"$libdir"
+  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs kelvani)
 check "pkg-config" "$work/with-pkg-config"
 
 # A C++ host of the file entry's exported classes and variables, from the legacy folder.
 printf '#include <kelvani/legacy/process_ag.h>\n#include <kelvani/legacy/timing.h>\nint main() { return timestamps.empty() && Point(3).coordinates.size() == 3 ? 0 : 1; }\n' \
   >"$work/legacy.cpp"
-c++ -std=c++17 "$work/legacy.cpp" -o "$work/legacy" -I"$prefix/include" \
-  -L"$libdir" -lkelvani -Wl,-rpath,"$libdir"
-"$work/legacy" || fail "the legacy C++ host failed"
+# shellcheck disable=SC2046
+c++ -std=c++17 "$work/legacy.cpp" -o "$work/legacy" $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs kelvani)
+require_runpath "the legacy C++ host" "$work/legacy"
+env -u LD_LIBRARY_PATH "$work/legacy" || fail "the legacy C++ host failed"
 
 # The command line, with no hint where the library is.
 cli=$prefix/bin/kelvani
