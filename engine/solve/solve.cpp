@@ -169,8 +169,8 @@ Outcome Solve(const Problem& problem, const SolveRequest& request, SolveLimits& 
     try {
         outcome.times.sort_direction.assign(static_cast<std::size_t>(std::max(problem.dimension, 0)), 1.0f);
         const bool walk = request.method == SolveMethod::kWalk;
-        const CheckedProblem checked = CheckProblem(problem, walk, limits);
         WithThreadLimit(request.threads, [&] {
+            const CheckedProblem checked = CheckProblem(problem, walk, limits);
             SolveClock clock(outcome.times, request.read_processor_time);
             if (walk) {
                 SolveByWalk(checked, request, limits, clock, outcome);
