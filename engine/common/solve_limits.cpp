@@ -32,7 +32,7 @@ std::string HowFar(double seconds, int iterations) {
 }  // namespace
 
 SolveLimits::SolveLimits(LimitSettings settings)
-    : settings_(std::move(settings)), start_(std::chrono::steady_clock::now()) {}
+    : settings_(std::move(settings)), start_(std::chrono::steady_clock::now()), owner_(std::this_thread::get_id()) {}
 
 double SolveLimits::Seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -54,7 +54,7 @@ void SolveLimits::Step(double lower_bound, double upper_bound) {
 }
 
 void SolveLimits::Poll() const {
-    if (settings_.cancel && settings_.cancel()) {
+    if (settings_.cancel && std::this_thread::get_id() == owner_ && settings_.cancel()) {
         throw SolveStopped(StopReason::kCancelled, "cancelled: the caller stopped the solve " +
                                                        HowFar(Seconds(), iterations_) +
                                                        ", before an outcome was decided");

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace kelvani {
 
@@ -69,7 +70,9 @@ public:
               double upper_bound = std::numeric_limits<double>::quiet_NaN());
 
     // Stops the solve when its time is up or the caller asks, between parts of the work that are not
-    // steps.
+    // steps. Safe on any thread: on the thread that made the limits it asks the caller's cancel
+    // callback too, on any other (a pass side by side) it checks the time alone, so that the callback
+    // runs on the caller's thread only.
     void Poll() const;
 
     // Before allocating about `bytes` for `what`: stops the solve with StopReason::kMemoryLimit when
@@ -86,6 +89,7 @@ public:
 private:
     LimitSettings settings_;
     std::chrono::steady_clock::time_point start_;
+    std::thread::id owner_;
     double value_factor_ = 1.0;
     int iterations_ = 0;
     double lower_bound_ = std::numeric_limits<double>::quiet_NaN();

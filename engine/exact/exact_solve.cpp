@@ -19,11 +19,9 @@
 namespace kelvani {
 namespace {
 
-// The scaled problem has |c| = 1 and the region inside the unit ball: a gap between the ray and the
-// hull, or a ray parameter, below this counts as zero.
-constexpr double kZeroGap = 1e-9;
-// A region whose lowest point along a separating direction clears zero by this much misses the ray.
-constexpr double kMissMargin = 1e-2 * kZeroGap;
+// A region whose lowest point along a separating direction clears zero by this fraction of the zero
+// misses the ray.
+constexpr double kMissMargin = 1e-2;
 // The column generation stops once the master's objective and the best dual bound agree within this
 // fraction: far inside the certificate's own tolerance, and no tighter (the last digits cost calls).
 constexpr double kRelativeGap = 1e-9;
@@ -38,7 +36,7 @@ constexpr int kMaxColumns = 20000;
 // elsewhere.
 class ScaledRegion {
 public:
-    explicit ScaledRegion(SupportOracle& oracle)
+    explicit ScaledRegion(SupportFunction& oracle)
         : oracle_(oracle), radius_(oracle.radius()), vertex_(static_cast<std::size_t>(oracle.dimension())) {}
 
     // min over the scaled region of y . v, its vertex in scaled coordinates kept for vertex().
@@ -61,10 +59,10 @@ public:
     double radius() const { return radius_; }
 
 private:
-    SupportOracle& oracle_;
+    SupportFunction& oracle_;
     double radius_;
     std::vector<double> vertex_;
-    SupportOracle::Neighbourhood centre_near_;
+    Neighbourhood centre_near_;
     bool last_was_whole_ = false;
 };
 
@@ -168,7 +166,8 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 }
 
 // The answer of the column generation on the oracle's region.
-ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+ExactAnswer GenerateAnswer(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits,
+                           double zero) {
     if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
     const std::size_t d = c.size();
     const double c_norm = Length(c);
@@ -176,7 +175,7 @@ ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, 
     for (double& x : unit_c) x /= c_norm;
 
     ScaledRegion region(oracle);
-    RayMaster master(unit_c);
+    RayMaster master(unit_c, &limits);
     region.Lowest(unit_c);
     master.AddVertex(region.vertex());
     std::vector<double> against = unit_c;
@@ -189,9 +188,9 @@ ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, 
     // Seek the ray: the hull of the vertices reaches it, or a dual direction y (with y . c <= 0, as
     // the t column prices) keeps the whole region on its positive side.
     const DualBound separating = Generate(
-        master, region, [](double gap, double bound) { return gap <= kZeroGap || bound > kMissMargin; },
+        master, region, [zero](double gap, double bound) { return gap <= zero || bound > kMissMargin * zero; },
         [](double, double) { return ValueBounds{}; }, limits);
-    if (master.objective() > kZeroGap) {
+    if (master.objective() > zero) {
         if (!(separating.bound > 0.0)) {
             throw SolveError("the exact solve could not decide whether the ray along c meets the region: the gap " +
                         std::to_string(master.objective()) + " stays above its zero while no direction separates");
@@ -222,18 +221,18 @@ ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, 
     const DualBound support = Generate(
         master, region,
         [&](double f, double bound) {
-            if (entry && f <= kZeroGap) return true;        // the origin is (within the zero) in D
-            if (!entry && -bound <= kZeroGap) return true;  // the exit lies at the origin
+            if (entry && f <= zero) return true;        // the origin is (within the zero) in D
+            if (!entry && -bound <= zero) return true;  // the exit lies at the origin
             return f - bound <= kRelativeGap * std::fabs(f);
         },
         bounds, limits);
     const double t_scaled = master.t();
-    if (entry && t_scaled <= kZeroGap) {
+    if (entry && t_scaled <= zero) {
         answer.status = kNoSolution;
         TakeCombination(master, region.radius(), answer);
         return answer;
     }
-    if (!entry && -support.bound <= kZeroGap) {
+    if (!entry && -support.bound <= zero) {
         answer.status = kUnlimited;
         answer.direction = support.y;
         return answer;
@@ -262,9 +261,10 @@ ExactAnswer GenerateAnswer(SupportOracle& oracle, const std::vector<double>& c, 
 
 }  // namespace
 
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
+ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits,
+                         double zero) {
     const int near_calls_before = oracle.near_calls();
-    ExactAnswer answer = GenerateAnswer(oracle, c, b, limits);
+    ExactAnswer answer = GenerateAnswer(oracle, c, b, limits, zero);
     answer.sample_calls = oracle.near_calls() - near_calls_before;
     return answer;
 }

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "engine/region/support_oracle.h"
+#include "engine/region/support_function.h"
 #include "engine/common/solve_limits.h"
 #include "engine/common/solve_status.h"
 
@@ -40,9 +40,16 @@ struct ExactAnswer {
     int sample_calls = 0;
 };
 
+// The column generation works on the region divided by its radius, with |c| = 1: a gap between the ray
+// and the hull, or a ray parameter, at most `zero` counts as zero. This default resolves the outcome of
+// every problem whose origin and ray clear the region's boundary by more than it; the rounding of the
+// data allows far less on most (SolveInSpan asks again at that).
+inline constexpr double kColumnGenerationZero = 1e-9;
+
 // Solves over the oracle's region; c has d entries, not all zero, every number finite. Throws
 // SolveError when the column generation does not converge or the LP solver fails. Every oracle
 // call of the column generation is a step of `limits`, which may stop the solve.
-ExactAnswer SolveExactly(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits);
+ExactAnswer SolveExactly(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits,
+                         double zero = kColumnGenerationZero);
 
 }  // namespace kelvani

@@ -12,6 +12,7 @@
 #include <Eigen/Dense>
 
 #include "engine/common/solve_error.h"
+#include "engine/exact/polled_inverse.h"
 
 namespace kelvani {
 namespace {
@@ -30,23 +31,25 @@ constexpr std::size_t kPivotsPerEntry = 50;
 
 }  // namespace
 
-RayMaster::RayMaster(const std::vector<double>& unit_objective)
-    : d_(static_cast<int>(unit_objective.size())), y_(unit_objective.size()) {
+RayMaster::RayMaster(const std::vector<double>& unit_objective, SolveLimits* limits)
+    : d_(static_cast<int>(unit_objective.size())), limits_(limits) {
     const auto rows = unit_objective.size() + 1;
+    Claim(BytesOf(2 * rows, sizeof(Column)) + BytesOf(3 * rows, sizeof(double)), "the master problem's columns");
+    y_.resize(unit_objective.size());
     Column ray{std::vector<double>(rows, 0.0), 0.0, false};
     for (std::size_t i = 0; i < unit_objective.size(); ++i) ray.entries[i] = -unit_objective[i];
     columns_.push_back(std::move(ray));
-    for (const double sign : {1.0, -1.0}) {
-        for (std::size_t i = 0; i < unit_objective.size(); ++i) {
-            Column gap{std::vector<double>(rows, 0.0), 1.0, false};
-            gap.entries[i] = sign;
-            columns_.push_back(std::move(gap));
-        }
-    }
+    // The gap columns, +e_i and -e_i, keep no entries.
+    columns_.resize(1 + 2 * unit_objective.size(), Column{{}, 1.0, false});
+}
+
+void RayMaster::Claim(std::size_t bytes, const char* what) {
+    if (limits_ != nullptr) limits_->Claim(bytes, what);
 }
 
 void RayMaster::AddVertex(const double* vertex) {
     const auto d = static_cast<std::size_t>(d_);
+    Claim(BytesOf(2 * d + 2, sizeof(double)) + sizeof(Column), "a vertex column of the master problem");
     Column column{std::vector<double>(vertex, vertex + d), 0.0, false};
     column.entries.push_back(1.0);
     columns_.push_back(std::move(column));
@@ -69,6 +72,7 @@ void RayMaster::StartBasis() {
     const auto d = static_cast<std::size_t>(d_);
     const std::size_t rows = d + 1;
     const std::vector<double>& first = vertices_.front();
+    Claim(BytesOf(rows * rows, sizeof(double)), "the master problem's basis inverse");
     basis_.assign(rows, 0);
     inverse_.assign(rows * rows, 0.0);
     for (std::size_t i = 0; i < d; ++i) {
@@ -90,10 +94,17 @@ void RayMaster::BasisMatrix(std::vector<double>& matrix, std::vector<double>& co
     costs.resize(rows);
     std::fill(is_basic.begin(), is_basic.end(), false);
     for (std::size_t r = 0; r < rows; ++r) {
-        const Column& column = columns_[basis_[r]];
-        std::copy(column.entries.begin(), column.entries.end(), matrix.begin() + static_cast<std::ptrdiff_t>(r * rows));
+        const std::size_t j = basis_[r];
+        const Column& column = columns_[j];
+        const auto at = matrix.begin() + static_cast<std::ptrdiff_t>(r * rows);
+        if (IsGap(j)) {
+            std::fill(at, at + static_cast<std::ptrdiff_t>(rows), 0.0);
+            at[GapRow(j)] = GapSign(j);
+        } else {
+            std::copy(column.entries.begin(), column.entries.end(), at);
+        }
         costs[r] = column.cost;
-        is_basic[basis_[r]] = true;
+        is_basic[j] = true;
     }
 }
 
@@ -101,6 +112,12 @@ void RayMaster::Solve() {
     if (vertices_.empty()) throw SolveError("the master problem has no vertex to start from");
     if (basis_.empty()) StartBasis();
     const auto rows = static_cast<Eigen::Index>(d_ + 1);
+    if (!working_claimed_) {
+        // The basis matrix, its factors and the fresh inverse, beside the kept one.
+        Claim(BytesOf(3 * static_cast<std::size_t>(rows) * static_cast<std::size_t>(rows), sizeof(double)),
+              "the master problem's factorisation");
+        working_claimed_ = true;
+    }
     Eigen::VectorXd basic_costs(rows);
     Eigen::VectorXd entering(rows);
     std::vector<bool> is_basic(columns_.size(), false);
@@ -110,20 +127,20 @@ void RayMaster::Solve() {
     basic_costs = Eigen::Map<const Eigen::VectorXd>(costs.data(), rows);
     Eigen::Map<Eigen::MatrixXd> inverse(inverse_.data(), rows, rows);
     // The inverse of the basis matrix, factorised afresh.
+    std::vector<double> fresh;
     const auto refactorise = [&] {
         BasisMatrix(matrix, costs, is_basic);
-        const Eigen::PartialPivLU<Eigen::MatrixXd> lu(Eigen::Map<const Eigen::MatrixXd>(matrix.data(), rows, rows));
-        const double smallest_pivot = lu.matrixLU().diagonal().cwiseAbs().minCoeff();
-        if (!(smallest_pivot > kPivotTolerance * std::max(1.0, lu.matrixLU().cwiseAbs().maxCoeff()))) {
+        if (!PolledInverse(matrix, static_cast<int>(rows), kPivotTolerance, fresh, limits_)) {
             throw SolveError("the master problem's basis became singular (" + std::to_string(vertices()) + " vertices)");
         }
-        inverse = lu.inverse();
+        inverse = Eigen::Map<const Eigen::MatrixXd>(fresh.data(), rows, rows);
         updates_ = 0;
     };
 
     int degenerate = 0;
     const std::size_t most_pivots = kPivotsPerEntry * (columns_.size() + static_cast<std::size_t>(rows));
     for (std::size_t pivot = 0;; ++pivot) {
+        if (limits_ != nullptr) limits_->Poll();
         if (pivot > most_pivots) {
             throw SolveError("the master problem did not settle within " + std::to_string(most_pivots) + " pivots (" +
                         std::to_string(vertices()) + " vertices)");

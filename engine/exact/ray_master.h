@@ -13,7 +13,7 @@
 //
 // The master has d + 1 rows and grows by one column a vertex, so it is solved by a dense primal
 // simplex of its own: the basis's inverse is updated by one elimination a pivot and factorised afresh
-// (LU with partial pivoting) every so many pivots, which keeps rounding from piling up; Dantzig's rule picks the entering column, Bland's rule takes over after a run of
+// (LU with partial pivoting, polled_inverse.h) every so many pivots, which keeps rounding from piling up; Dantzig's rule picks the entering column, Bland's rule takes over after a run of
 // degenerate pivots so that no basis repeats, and the last basis is the start of the next solve, which
 // stays feasible as columns are added.
 #pragma once
@@ -21,11 +21,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/common/solve_limits.h"
+
 namespace kelvani {
 
 class RayMaster {
 public:
-    explicit RayMaster(const std::vector<double>& unit_objective);
+    // With `limits`, every pivot and every column of a fresh factorisation polls them, and every
+    // allocation that grows with d or the vertices is claimed from them first.
+    explicit RayMaster(const std::vector<double>& unit_objective, SolveLimits* limits = nullptr);
 
     // Adds a vertex (d scaled coordinates) as a column.
     void AddVertex(const double* vertex);
@@ -55,18 +59,23 @@ private:
     long GapRow(std::size_t j) const { return static_cast<long>((j - 1) % static_cast<std::size_t>(d_)); }
     double GapSign(std::size_t j) const { return j <= static_cast<std::size_t>(d_) ? 1.0 : -1.0; }
 
-    // Column j's entries, its cost and whether it may leave zero.
+    // Column j's entries (none for a gap column, a signed unit vector), its cost and whether it may
+    // leave zero.
     struct Column {
         std::vector<double> entries;  // d + 1 rows
         double cost = 0.0;
         bool fixed = false;
     };
+    // Claims `bytes` for `what` from the limits, if any.
+    void Claim(std::size_t bytes, const char* what);
 
     void StartBasis();
     // The basis matrix (column after column), the basic columns' costs, and which columns are basic.
     void BasisMatrix(std::vector<double>& matrix, std::vector<double>& costs, std::vector<bool>& is_basic) const;
 
     int d_;
+    SolveLimits* limits_;
+    bool working_claimed_ = false;  // the solve's working matrices
     std::vector<Column> columns_;
     std::vector<std::vector<double>> vertices_;
     std::vector<std::size_t> basis_;  // the basic column of each row

@@ -38,6 +38,7 @@ std::vector<float> ZonoidWeights(float alpha, int n) {
     const double zeros = std::trunc(static_cast<double>(n) - std::floor(a) - 1.0);
     const float share = 1.0f / scaled;
     for (int i = 0; i < n; ++i) {
+        PassLimits::PollAt(static_cast<std::size_t>(i));
         const double position = i;
         if (position < zeros) {
             w[i] = 0.0f;
@@ -58,6 +59,7 @@ std::vector<float> EchWeights(float alpha, int n) {
     if (n <= 0) return w;
     const double m = std::trunc(1.0f / alpha);
     for (int i = n - 1; i >= 0; --i) {
+        PassLimits::PollAt(static_cast<std::size_t>(i));
         if (m - 1.0 > i) {
             w[i] = 0.0f;
         } else if (i == n - 1) {
@@ -145,11 +147,15 @@ std::vector<float> FormulaWeights(WeightFormula formula, float alpha, int n, boo
 void CleanWeights(std::vector<float>& weights) {
     if (weights.empty()) return;
     const float threshold = CleanUpThreshold(weights.size());
-    for (float& w : weights) {
-        if (threshold > w) w = 0.0f;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        PassLimits::PollAt(i);
+        if (threshold > weights[i]) weights[i] = 0.0f;
     }
     float sum = 0.0f;
-    for (const float w : weights) sum = sum + w;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        PassLimits::PollAt(i);
+        sum = sum + weights[i];
+    }
     if (0.01f > sum) {
         weights.back() = 1.0f;
         return;

@@ -7,6 +7,8 @@
 
 #include <tbb/parallel_for.h>
 
+#include "engine/common/pass_limits.h"
+
 namespace kelvani {
 
 inline constexpr int kSideBySidePoints = 50000;
@@ -34,13 +36,23 @@ inline std::size_t ChunkSize(std::size_t count, std::size_t smallest, std::size_
 }
 
 // Runs f(i) for every i in [0, count), side by side or one after the other; what each f(i) computes
-// must not depend on the threads.
+// must not depend on the threads. Before each f(i) the limits of the solve that runs the pass are
+// polled (engine/common/pass_limits.h): on the threads side by side too, so a stop ends the pass
+// within a chunk of work.
 template <typename F>
 void ForEachIndex(std::size_t count, bool side_by_side, const F& f) {
+    const SolveLimits* const limits = PassLimits::Current();
     if (side_by_side) {
-        tbb::parallel_for(std::size_t{0}, count, f);
+        tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+            const PassLimits in_this_task(limits);
+            if (limits != nullptr) limits->Poll();
+            f(i);
+        });
     } else {
-        for (std::size_t i = 0; i < count; ++i) f(i);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (limits != nullptr) limits->Poll();
+            f(i);
+        }
     }
 }
 

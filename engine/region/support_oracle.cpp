@@ -169,6 +169,12 @@ std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weig
     return BytesOf(n, sizeof(Ranked));
 }
 
+std::vector<double> SupportOracle::AscendingWeights() const {
+    std::vector<double> weights(count() - rank_weights_.size(), 0.0);
+    weights.insert(weights.end(), rank_weights_.rbegin(), rank_weights_.rend());
+    return weights;
+}
+
 bool SupportOracle::SideBySide() const { return n_ >= kSideBySidePoints; }
 
 void SupportOracle::Project(const double* y) {

@@ -29,11 +29,12 @@
 #include <vector>
 
 #include "engine/region/ranked_projection.h"
+#include "engine/region/support_function.h"
 #include "engine/region/unfilled_buffer.h"
 
 namespace kelvani {
 
-class SupportOracle {
+class SupportOracle : public SupportFunction {
 public:
     // `points`: n points of d coordinates, point-major, finite, read in place for the oracle's life.
     // `scales`: d powers of two; the oracle's region is that of the points a / scales (coordinatewise).
@@ -45,44 +46,31 @@ public:
     // and the weights it takes over not counted): the projections, or their keys, and their order.
     static std::size_t BufferBytes(const std::vector<double>& ascending_weights);
 
-    int dimension() const { return d_; }
+    int dimension() const override { return d_; }
     int size() const { return n_; }
     // Point j as given, before the division by the scales.
     const double* point(int j) const { return &points_[static_cast<std::size_t>(j) * static_cast<std::size_t>(d_)]; }
     const std::vector<double>& scales() const { return scales_; }
     // The largest Euclidean norm of a scaled data point (0 for a cloud at the origin).
-    double radius() const { return radius_; }
+    double radius() const override { return radius_; }
     // Calls of Lowest so far (each a pass over every point), and of LowestNear that it answered.
     int calls() const { return calls_; }
-    int near_calls() const { return near_calls_; }
+    int near_calls() const override { return near_calls_; }
+    // The n weights it was built with, ascending (the zeros it dropped put back).
+    std::vector<double> AscendingWeights() const;
     // The weight of each rank that carries weight, largest first: rank r (the r-th smallest projection
     // in Lowest) weighs rank_weights()[r], every rank past them nothing.
     const std::vector<double>& rank_weights() const { return rank_weights_; }
 
     // min over D of a . y for y of d entries; writes a vertex of D that attains it into `vertex` (d
     // entries). Uses the oracle's own buffers: one caller at a time.
-    double Lowest(const double* y, double* vertex);
+    double Lowest(const double* y, double* vertex) override;
 
-    // The points a call of Lowest kept near the weighted ranks along its direction y0: on the chunk
-    // selection's path each chunk's k smallest projections, y0 made a unit vector, and the least gap,
-    // along it, between the k-th smallest projection of all and any point not kept (each such point
-    // projects to at least the bound its chunk kept under; infinite when every point is kept).
-    // Along a direction whose unit vector lies within gap / (2 radius) of y0's, less the rounding, no
-    // point moves by half the gap, so none that was not kept can take a weighted rank: the kept points
-    // alone answer Lowest there. Empty where the weights keep none (only large clouds of few weighted
-    // ranks keep them).
-    struct Neighbourhood {
-        std::vector<std::uint32_t> points;
-        std::vector<double> unit_direction;
-        double gap = 0.0;
-        bool empty() const { return unit_direction.empty(); }
-    };
-    // The neighbourhood of the last call of Lowest, handed over (the oracle then keeps none).
-    Neighbourhood TakeNeighbourhood() { return std::move(last_near_); }
-
-    // Lowest's answer along y, bit for bit, from `near`'s points alone, without a pass over the rest:
-    // when y's direction lies close enough to near's. False, with nothing written, when it does not.
-    bool LowestNear(const Neighbourhood& near, const double* y, double* vertex, double& lowest);
+    // On the chunk selection's path (large clouds of few weighted ranks) a call of Lowest keeps each
+    // chunk's k smallest projections along its direction as its neighbourhood (support_function.h);
+    // every other path keeps none.
+    Neighbourhood TakeNeighbourhood() override { return std::move(last_near_); }
+    bool LowestNear(const Neighbourhood& near, const double* y, double* vertex, double& lowest) override;
 
 private:
     using Ranked = RankedProjection;

@@ -10,6 +10,7 @@
 #include "engine/common/solve_error.h"
 #include "engine/region/facets_around.h"
 #include "engine/region/range_exponent.h"
+#include "engine/solve/span_solve.h"
 #include "geometry/dot.h"
 
 namespace kelvani {
@@ -49,9 +50,14 @@ void ExactMethod::Solve(const std::vector<double>& c, double b, SolveLimits& lim
     // The solve's values c' . x' are 2^(data - rhs - objective) times smaller than the given problem's.
     limits.SetValueFactor(std::ldexp(1.0, data_exponent - rhs_exponent_ - objective_exponent));
 
-    answer_ = SolveExactly(region_.oracle, c_, b_, limits);
-    certificate_ = Certify(region_.oracle, c_, b_, answer_);
+    // The exact path: the span presolve, the solve in the span's coordinates, the answer mapped back
+    // and certified in the data's (span_solve.h).
+    CertifiedAnswer solved = SolveInSpan(region_.oracle, c_, b_, limits);
+    answer_ = std::move(solved.answer);
+    certificate_ = std::move(solved.certificate);
     if (!certificate_) throw SolveError("the solve's answer could not be certified: " + certificate_.what);
+    // An outcome the data do not decide in double precision ends the solve with its reason.
+    if (answer_.status == kUndecided) throw SolveError(certificate_.what);
     if (answer_.status != kOptimal) return;
 
     // x back in the data's units (x = x' / s), then times 2^-rhs; a zero entry is written as +0,

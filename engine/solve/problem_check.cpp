@@ -11,10 +11,12 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/common/number_text.h"
 #include "engine/region/kind_weights.h"
 #include "engine/region/region_check.h"
+#include "engine/region/side_by_side.h"
 
 namespace kelvani {
 namespace {
@@ -47,6 +49,25 @@ float Rounded(double value, const Name& name) {
     return static_cast<float>(value);
 }
 
+// Numbers scanned per chunk of the search for one that is not finite.
+constexpr std::size_t kScanChunk = std::size_t{1} << 16;
+
+// The index of the first of `count` values that is not finite, `count` when all are: the chunks
+// scanned side by side on large clouds (each polling the solve's limits), the first chunk that holds
+// one deciding. The entry's name is written only for the message: building it for every value would
+// cost more than the solve.
+std::size_t FirstNotFinite(const double* values, std::size_t count) {
+    const FixedChunks split{count, kScanChunk};
+    std::vector<std::size_t> first(split.chunks() + 1, count);
+    ForEachIndex(split.chunks(), count >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
+        const double* const begin = values + split.begin(chunk);
+        const double* const end = values + split.end(chunk);
+        const double* const found = std::find_if(begin, end, [](double value) { return !std::isfinite(value); });
+        if (found != end) first[chunk] = static_cast<std::size_t>(found - values);
+    });
+    return *std::min_element(first.begin(), first.end());
+}
+
 void CheckNumbers(const Problem& problem) {
     const auto d = static_cast<std::size_t>(problem.dimension);
     const auto n = static_cast<std::size_t>(problem.point_count);
@@ -60,11 +81,8 @@ void CheckNumbers(const Problem& problem) {
     }
     RequireFinite(problem.rhs, "b");
     if (problem.points == nullptr) Refuse("no data points given: points is NULL");
-    // The entry's name is written only for the message: building it for every entry would cost more
-    // than the solve on large clouds.
-    const double* const end = problem.points + n * d;
-    const double* const not_finite = std::find_if(problem.points, end, [](double value) { return !std::isfinite(value); });
-    if (not_finite != end) RequireFinite(*not_finite, PointEntry(static_cast<std::size_t>(not_finite - problem.points), d));
+    const std::size_t at = FirstNotFinite(problem.points, n * d);
+    if (at < n * d) RequireFinite(problem.points[at], PointEntry(at, d));
 }
 
 // The problem in single precision for the walk: the problem file's numbers as they are, anyone else's

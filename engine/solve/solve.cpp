@@ -11,6 +11,7 @@
 
 #include "engine/common/clock.h"
 #include "engine/common/failure_text.h"
+#include "engine/common/pass_limits.h"
 #include "engine/common/solve_error.h"
 #include "engine/solve/exact_method.h"
 #include "engine/solve/problem_check.h"
@@ -163,11 +164,13 @@ SolveMethod SolveMethodNamed(const std::string& name) {
 
 Outcome Solve(const Problem& problem, const SolveRequest& request, SolveLimits& limits) noexcept {
     Outcome outcome;
+    // Every pass over the points polls the limits chunk by chunk.
+    const PassLimits passes(&limits);
     try {
         outcome.times.sort_direction.assign(static_cast<std::size_t>(std::max(problem.dimension, 0)), 1.0f);
         const bool walk = request.method == SolveMethod::kWalk;
-        const CheckedProblem checked = CheckProblem(problem, walk, limits);
         WithThreadLimit(request.threads, [&] {
+            const CheckedProblem checked = CheckProblem(problem, walk, limits);
             SolveClock clock(outcome.times, request.read_processor_time);
             if (walk) {
                 SolveByWalk(checked, request, limits, clock, outcome);

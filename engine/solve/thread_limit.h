@@ -5,18 +5,32 @@
 // machine's limit.
 #pragma once
 
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include <tbb/task_arena.h>
 
+#include "engine/common/address_space.h"
+
 namespace kelvani {
 
-// Runs `solve` with at most `threads` threads (any number when `threads` is 0).
+// Runs `solve` with at most `threads` threads (any number when `threads` is 0), and never more than
+// the process's address space leaves room to start (engine/common/address_space.h). A thread pool
+// that cannot start a thread anyway says so in a std::runtime_error; that is memory running out.
 template <typename Solve>
 auto WithThreadLimit(int threads, Solve&& solve) {
-    if (threads <= 0) return solve();
-    tbb::task_arena arena(threads);
-    return arena.execute(std::forward<Solve>(solve));
+    const int cores = tbb::this_task_arena::max_concurrency();
+    const int room = ThreadsWithinAddressSpace(threads, cores);
+    try {
+        if (threads <= 0 && room >= cores) return solve();
+        tbb::task_arena arena(room);
+        return arena.execute(std::forward<Solve>(solve));
+    } catch (const std::runtime_error& failure) {
+        if (std::strstr(failure.what(), "pthread_create") != nullptr) throw std::bad_alloc();
+        throw;
+    }
 }
 
 }  // namespace kelvani

@@ -82,6 +82,16 @@ LimitSettings CancelAtCall(int call) {
     return settings;
 }
 
+// Cancels once the solve has reported `step` steps: the solve also asks between the steps (inside its
+// passes and factorisations), so the call that stops it is not the step-th.
+LimitSettings CancelAtStep(int step) {
+    LimitSettings settings;
+    auto steps = std::make_shared<int>(0);
+    settings.progress = [steps](const SolveProgress& progress) { *steps = progress.iterations; };
+    settings.cancel = [steps, step] { return *steps >= step; };
+    return settings;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reasons, StopsTheSolve,
     ::testing::Values(StopCase{"TimeLimitPassed", TimeLimit(1e-9), StopReason::kTimeLimit, "time limit reached: "},
@@ -151,7 +161,10 @@ kelvani::testing::HeldProblem HeldOf(const kelvani::testsupport::RandomProblem& 
 
 ExactRun SolveExactly(float rhs, LimitSettings settings) {
     ExactRun run;
-    settings.progress = [&run](const SolveProgress& progress) { run.progress.push_back(progress); };
+    settings.progress = [&run, told = settings.progress](const SolveProgress& progress) {
+        run.progress.push_back(progress);
+        if (told) told(progress);
+    };
     SolveLimits limits(settings);
     run.outcome = kelvani::testing::SolveHeld(HeldOf(kelvani::testing::CubeCloudProblem(400, {3, 3, 3}, rhs)), {}, limits);
     return run;
@@ -188,7 +201,7 @@ TEST(ExactSolveLimits, StopsBetweenOracleCalls) {
     const int full = SolveExactly(2.0f, {}).outcome.oracle_calls;
     ASSERT_GT(full, 8);
     for (const int step : {1, 5}) {
-        const ExactRun run = SolveExactly(2.0f, CancelAtCall(step));
+        const ExactRun run = SolveExactly(2.0f, CancelAtStep(step));
         EXPECT_EQ(run.outcome.ending, kelvani::Ending::kCancelled) << "cancelled at step " << step;
         EXPECT_EQ(run.outcome.iterations, step);
         EXPECT_EQ(run.progress.size(), static_cast<std::size_t>(step));

@@ -199,7 +199,7 @@ TEST(SupportOracle, NeighbourhoodAnswersNearbyDirectionsAsAWholeCallDoes) {
     const std::vector<double> y0 = {0.6, -0.3, 0.74};
     std::vector<double> vertex(d);
     oracle.Lowest(y0.data(), vertex.data());
-    const kelvani::SupportOracle::Neighbourhood near = oracle.TakeNeighbourhood();
+    const kelvani::Neighbourhood near = oracle.TakeNeighbourhood();
     ASSERT_FALSE(near.empty());
     ASSERT_GT(near.gap, 0.0);
     ASSERT_LT(near.points.size(), static_cast<std::size_t>(n / 4));
@@ -250,7 +250,7 @@ TEST(SupportOracle, NeighbourhoodAnswersNearbyDirectionsAsAWholeCallDoes) {
 
     kelvani::SupportOracle zonoid(d, points.data(), {1.0, 1.0, 1.0}, kelvani::ExactWeights("zonoid", 0.5f, n, {}));
     zonoid.Lowest(y0.data(), vertex.data());
-    const kelvani::SupportOracle::Neighbourhood none = zonoid.TakeNeighbourhood();
+    const kelvani::Neighbourhood none = zonoid.TakeNeighbourhood();
     EXPECT_TRUE(none.empty());
     double value = 0.0;
     EXPECT_FALSE(zonoid.LowestNear(none, y0.data(), vertex.data(), value));

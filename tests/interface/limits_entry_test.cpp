@@ -50,9 +50,6 @@ Solved Solve(const MemoryTestProblem& problem, const kelvani_options& options) {
 
 int CancelAlways(void*) { return 1; }
 
-// Counts its calls in the int that user_data points to; stops at the fifth.
-int CancelAtTheFifthCall(void* user_data) { return ++*static_cast<int*>(user_data) >= 5; }
-
 struct LimitCase {
     const char* name;
     double time_limit_seconds;
@@ -135,14 +132,21 @@ TEST(MemoryEntryLimits, GenerousLimitsChangeNothing) {
     }
 }
 
+// Counts the steps the progress callback reports in the int that user_data points to, and cancels
+// from the fifth on: the solve asks for a cancel between steps too (inside its passes and
+// factorisations), so the call that stops it need not be the fifth.
+void CountSteps(const kelvani_progress* progress, void* user_data) { *static_cast<int*>(user_data) = progress->iterations; }
+int CancelFromTheFifthStep(void* user_data) { return *static_cast<int*>(user_data) >= 5; }
+
 TEST(MemoryEntryLimits, CancelsAtTheCallbacksAnswerAndSaysHowFarItGot) {
     kelvani_options options{};
-    int calls = 0;
-    options.cancel = CancelAtTheFifthCall;
-    options.user_data = &calls;
+    int steps = 0;
+    options.cancel = CancelFromTheFifthStep;
+    options.progress = CountSteps;
+    options.user_data = &steps;
     const Solved solved = Solve(CloudProblem(), options);
     EXPECT_EQ(solved.status, KELVANI_CANCELLED);
-    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(steps, 5);
     EXPECT_NE(solved.error.find(" and 5 iterations, before an outcome was decided"), std::string::npos) << solved.error;
 }
 

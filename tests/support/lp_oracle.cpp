@@ -2,6 +2,8 @@
 
 #include <glpk.h>
 
+#include <Eigen/Dense>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -18,6 +20,12 @@ constexpr int kMaxRounds = 20000;
 constexpr double kPricingTolerance = 1e-9;
 // Phase 1: the target counts as reached when the artificial columns sum to less than this, relative.
 constexpr double kReachTolerance = 1e-7;
+// The judge in the data's span: singular values kept, relative to the largest, and the part of c
+// outside the kept directions that counts, relative to |c|.
+constexpr double kKeptSingularValue = 1e-13;
+constexpr double kOutsideSpan = 1e-10;
+// Simplex iterations one master solve may take before the judge gives up on it.
+constexpr int kIterationLimit = 200000;
 
 double Dot(const std::vector<double>& a, const std::vector<double>& b) {
     double sum = 0.0;
@@ -59,6 +67,7 @@ public:
         glp_init_smcp(&parameters_);
         parameters_.msg_lev = GLP_MSG_OFF;
         parameters_.presolve = GLP_OFF;
+        parameters_.it_lim = kIterationLimit;
     }
     ~Master() { glp_delete_prob(lp_); }
     Master(const Master&) = delete;
@@ -167,7 +176,216 @@ bool OriginInRegion(int dimension, double radius, const Pricing& highest) {
     return DistanceToTarget(master, radius, highest) <= kReachTolerance * std::max(1.0, radius);
 }
 
+// The ray's master: rows 1 ... d: sum_k mu_k v_k[i] - t c[i] + s+_i - s-_i = 0; row d + 1: sum_k mu_k = 1.
+// Phase 1 minimises sum s; phase 2 fixes s at 0 and minimises or maximises t.
+class RayProblem {
+public:
+    RayProblem(int d, const std::vector<double>& c) : lp_(glp_create_prob()), d_(d) {
+        glp_set_obj_dir(lp_, GLP_MIN);
+        glp_add_rows(lp_, d + 1);
+        for (int i = 1; i <= d + 1; ++i) {
+            const double value = i <= d ? 0.0 : 1.0;
+            glp_set_row_bnds(lp_, i, GLP_FX, value, value);
+        }
+        ray_ = glp_add_cols(lp_, 1);
+        glp_set_col_bnds(lp_, ray_, GLP_LO, 0.0, 0.0);
+        std::vector<int> index{0};
+        std::vector<double> value{0.0};
+        for (int i = 1; i <= d; ++i) {
+            index.push_back(i);
+            value.push_back(-c[static_cast<std::size_t>(i - 1)]);
+        }
+        glp_set_mat_col(lp_, ray_, d, index.data(), value.data());
+        for (int i = 1; i <= d; ++i) {
+            for (double sign : {1.0, -1.0}) {
+                const int column = glp_add_cols(lp_, 1);
+                glp_set_col_bnds(lp_, column, GLP_LO, 0.0, 0.0);
+                glp_set_obj_coef(lp_, column, 1.0);
+                const int at[] = {0, i};
+                const double entry[] = {0.0, sign};
+                glp_set_mat_col(lp_, column, 1, at, entry);
+                gaps_.push_back(column);
+            }
+        }
+        glp_init_smcp(&parameters_);
+        parameters_.msg_lev = GLP_MSG_OFF;
+        parameters_.presolve = GLP_OFF;
+        parameters_.it_lim = kIterationLimit;
+    }
+    ~RayProblem() { glp_delete_prob(lp_); }
+    RayProblem(const RayProblem&) = delete;
+    RayProblem& operator=(const RayProblem&) = delete;
+
+    bool AddVertex(const std::vector<double>& vertex) {
+        if (!vertices_.insert(vertex).second) return false;
+        const int column = glp_add_cols(lp_, 1);
+        glp_set_col_bnds(lp_, column, GLP_LO, 0.0, 0.0);
+        std::vector<int> index(static_cast<std::size_t>(d_) + 2);
+        std::vector<double> value(static_cast<std::size_t>(d_) + 2);
+        for (int i = 1; i <= d_ + 1; ++i) {
+            index[static_cast<std::size_t>(i)] = i;
+            value[static_cast<std::size_t>(i)] = i <= d_ ? vertex[static_cast<std::size_t>(i - 1)] : 1.0;
+        }
+        glp_set_mat_col(lp_, column, d_ + 1, index.data(), value.data());
+        return true;
+    }
+
+    // Phase 2: the gap fixed at 0, t minimised or maximised.
+    void FollowRay(bool minimise) {
+        for (int column : gaps_) {
+            glp_set_col_bnds(lp_, column, GLP_FX, 0.0, 0.0);
+            glp_set_obj_coef(lp_, column, 0.0);
+        }
+        glp_set_obj_dir(lp_, minimise ? GLP_MIN : GLP_MAX);
+        glp_set_obj_coef(lp_, ray_, 1.0);
+    }
+
+    int Solve() {
+        const int failure = glp_simplex(lp_, &parameters_);
+        if (failure != 0) throw std::runtime_error("GLPK simplex failed with code " + std::to_string(failure));
+        return glp_get_status(lp_);
+    }
+    double Objective() const { return glp_get_obj_val(lp_); }
+    std::vector<double> CoordinateDuals() const {
+        std::vector<double> duals(static_cast<std::size_t>(d_));
+        for (int i = 1; i <= d_; ++i) duals[static_cast<std::size_t>(i - 1)] = glp_get_row_dual(lp_, i);
+        return duals;
+    }
+    double ConvexityDual() const { return glp_get_row_dual(lp_, d_ + 1); }
+
+private:
+    glp_prob* lp_;
+    glp_smcp parameters_;
+    int d_;
+    int ray_ = 0;
+    std::vector<int> gaps_;
+    std::set<std::vector<double>> vertices_;
+};
+
+// Column generation on the ray's master until no vertex prices in: a vertex column's reduced cost is
+// -(duals . v + sigma) in either direction of the objective's sense once multiplied by it.
+template <typename Master>
+void GenerateOnRay(Master& master, const LpProblem& problem, bool maximise) {
+    const double radius = Radius(problem);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const int status = master.Solve();
+        if (status != GLP_OPT) throw std::runtime_error("GLPK found no optimum of the ray's master problem");
+        std::vector<double> duals = master.CoordinateDuals();
+        double sigma = master.ConvexityDual();
+        if (maximise) {
+            for (double& v : duals) v = -v;
+            sigma = -sigma;
+        }
+        const Support best = MaxOverRegion(problem, duals);
+        if (best.value + sigma <= kPricingTolerance * (radius * Norm(duals) + std::fabs(sigma)) ||
+            !master.AddVertex(best.vertex)) {
+            return;
+        }
+    }
+    throw std::runtime_error("the ray's column generation did not converge");
+}
+
+LpAnswer SolveRayNormalised(const LpProblem& problem) {
+    const double b = problem.rhs;
+    LpAnswer answer;
+    RayProblem master(problem.dimension, problem.objective);
+    std::vector<std::vector<double>> directions;
+    for (int i = 0; i < problem.dimension; ++i) {
+        for (double sign : {1.0, -1.0}) {
+            std::vector<double> e(static_cast<std::size_t>(problem.dimension), 0.0);
+            e[static_cast<std::size_t>(i)] = sign;
+            directions.push_back(e);
+        }
+    }
+    for (const std::vector<double>& direction : directions) master.AddVertex(MaxOverRegion(problem, direction).vertex);
+    GenerateOnRay(master, problem, false);
+    if (master.Objective() > kReachTolerance) {
+        const Pricing highest = [&problem](const std::vector<double>& v) { return MaxOverRegion(problem, v); };
+        answer.status = b > 0 && OriginInRegion(problem.dimension, Radius(problem), highest) ? LpStatus::kNoSolution
+                                                                                              : LpStatus::kUnlimited;
+        return answer;
+    }
+    const bool entry = b > 0;
+    master.FollowRay(entry);
+    GenerateOnRay(master, problem, !entry);
+    const double t = master.Objective();
+    if (entry && t <= kReachTolerance) {
+        answer.status = LpStatus::kNoSolution;
+        return answer;
+    }
+    if (!entry && t <= kReachTolerance) {
+        // The ray meets D at the origin alone: x = 0 is feasible and nothing bounds c . x below.
+        answer.status = LpStatus::kUnlimited;
+        return answer;
+    }
+    answer.status = LpStatus::kOptimal;
+    answer.value = b == 0.0 ? 0.0 : b / t;
+    return answer;
+}
+
+// |c| = 1 and the cloud's radius 1, as for the first formulation.
+LpProblem Normalised(const LpProblem& problem, double& c_norm, double& radius) {
+    radius = Radius(problem);
+    c_norm = Norm(problem.objective);
+    if (!(radius > 0.0) || !(c_norm > 0.0)) throw std::runtime_error("the LP oracle needs c != 0 and a cloud off the origin");
+    LpProblem normalised = problem;
+    for (double& c : normalised.objective) c /= c_norm;
+    for (std::vector<double>& point : normalised.points) {
+        for (double& v : point) v /= radius;
+    }
+    return normalised;
+}
+
 }  // namespace
+
+LpAnswer SolveByRay(const LpProblem& problem) {
+    double c_norm = 0.0;
+    double radius = 0.0;
+    LpAnswer answer = SolveRayNormalised(Normalised(problem, c_norm, radius));
+    answer.value *= c_norm / radius;
+    return answer;
+}
+
+LpAnswer SolveInDataSpan(const LpProblem& problem, LpFormulation formulation) {
+    const auto d = static_cast<Eigen::Index>(problem.dimension);
+    const auto n = static_cast<Eigen::Index>(problem.points.size());
+    Eigen::MatrixXd points(n, d);
+    for (Eigen::Index j = 0; j < n; ++j) {
+        for (Eigen::Index i = 0; i < d; ++i) points(j, i) = problem.points[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+    }
+    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(points, Eigen::ComputeThinV);
+    const Eigen::VectorXd& sigma = svd.singularValues();
+    Eigen::Index kept = 0;
+    while (kept < sigma.size() && sigma(kept) > kKeptSingularValue * sigma(0)) ++kept;
+    const Eigen::MatrixXd basis = svd.matrixV().leftCols(kept);
+    const Eigen::Map<const Eigen::VectorXd> c(problem.objective.data(), d);
+    const Eigen::VectorXd outside = c - basis * (basis.transpose() * c);
+    // W = V diag(sqrt(n) / sigma): the points spread with unit root mean square along every kept axis.
+    Eigen::MatrixXd scaling = basis;
+    for (Eigen::Index l = 0; l < kept; ++l) scaling.col(l) *= std::sqrt(static_cast<double>(n)) / sigma(l);
+
+    LpProblem spanned;
+    spanned.dimension = static_cast<int>(kept);
+    spanned.rhs = problem.rhs;
+    spanned.weights = problem.weights;
+    const auto in_span = [&](const Eigen::VectorXd& v) {
+        const Eigen::VectorXd w = scaling.transpose() * v;
+        return std::vector<double>(w.data(), w.data() + w.size());
+    };
+    for (Eigen::Index j = 0; j < n; ++j) spanned.points.push_back(in_span(points.row(j).transpose()));
+    spanned.objective = in_span(c);
+    if (outside.norm() <= kOutsideSpan * c.norm()) return formulation(spanned);
+
+    LpAnswer answer;
+    answer.status = LpStatus::kUnlimited;
+    if (problem.rhs <= 0.0) return answer;
+    // Feasible exactly when the origin lies outside D: asked with b = 1 along the first kept axis.
+    spanned.rhs = 1.0;
+    spanned.objective.assign(static_cast<std::size_t>(kept), 0.0);
+    spanned.objective[0] = 1.0;
+    if (formulation(spanned).status == LpStatus::kNoSolution) answer.status = LpStatus::kNoSolution;
+    return answer;
+}
 
 std::string ToString(LpStatus status) {
     switch (status) {

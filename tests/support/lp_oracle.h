@@ -43,6 +43,24 @@ struct LpAnswer {
 // GLPK fails or column generation does not converge.
 LpAnswer SolveByColumnGeneration(const LpProblem& problem);
 
+// The same problem by a second formulation, to tell where the judge itself is unsure: where does the
+// ray {t c : t >= 0} meet D? Phase 1 minimises the 1-norm gap between the ray and the hull of the
+// vertices found (sum_k mu_k v_k - t c, sum_k mu_k = 1); a gap that stays leaves the ray outside D
+// (unlimited, or no solution when b > 0 and the origin lies in D). Otherwise the gap is fixed at 0 and
+// t minimised (b > 0: an entry at t = 0 means no solution, else the value b / t) or maximised (b <= 0:
+// the value b / t at the exit, 0 for b = 0). Its x is not formed (LpAnswer::x stays empty).
+LpAnswer SolveByRay(const LpProblem& problem);
+
+// A formulation above, run on the problem in the coordinates of the data's own linear span, so that a
+// cloud thin in some direction (noise of 1e-12 of its size off a plane) is judged as spread as it is
+// wide there: the points' singular value decomposition (Eigen's Jacobi method) keeps the directions
+// whose singular value exceeds 1e-13 of the largest, and scales each by its singular value; the problem
+// a' = W^T a, c' = W^T c has the same values (x = W x'). A c with a part outside the kept directions
+// (beyond 1e-10 of |c|) leaves the problem unlimited when some x is feasible (b <= 0, or the origin
+// outside D), without a solution otherwise.
+using LpFormulation = LpAnswer (*)(const LpProblem&);
+LpAnswer SolveInDataSpan(const LpProblem& problem, LpFormulation formulation);
+
 // max over D of a . v and the vertex of D that attains it.
 struct Support {
     double value;

@@ -18,6 +18,7 @@ using kelvani::testsupport::LpProblem;
 using kelvani::testsupport::LpStatus;
 using kelvani::testsupport::MaxOverRegion;
 using kelvani::testsupport::SolveByColumnGeneration;
+using kelvani::testsupport::SolveByRay;
 using kelvani::testsupport::ToString;
 
 using Cloud = std::vector<std::vector<double>>;
@@ -68,9 +69,12 @@ TEST_P(HandMadeProblems, HaveTheirKnownOutcome) {
     const HandMadeCase& c = GetParam();
     const LpProblem problem = Hull(c.points, c.b);
     const LpAnswer answer = SolveByColumnGeneration(problem);
+    const LpAnswer ray = SolveByRay(problem);
     ASSERT_EQ(ToString(answer.status), ToString(c.status));
+    ASSERT_EQ(ToString(ray.status), ToString(c.status)) << "the ray's formulation";
     if (c.status != LpStatus::kOptimal) return;
     EXPECT_NEAR(answer.value, c.value, 1e-9);
+    EXPECT_NEAR(ray.value, c.value, 1e-9) << "the ray's formulation";
     ExpectOptimalX(problem, answer);
     for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_NEAR(answer.x[i], c.x[i], 1e-9);
 }
@@ -180,10 +184,13 @@ TEST(LpOracleTest, AgreesWithTheClosedFormOfZonoidRegions) {
         double direct_value = 0.0;
         const LpStatus direct = ZonoidDirect(problem, cap, direct_value);
         const LpAnswer answer = SolveByColumnGeneration(problem);
+        const LpAnswer ray = SolveByRay(problem);
         ASSERT_EQ(ToString(answer.status), ToString(direct)) << generated.Describe();
+        ASSERT_EQ(ToString(ray.status), ToString(direct)) << "the ray's formulation: " << generated.Describe();
         ++seen[static_cast<int>(direct)];
         if (direct != LpStatus::kOptimal) continue;
         EXPECT_NEAR(answer.value, direct_value, 1e-7 * (1 + std::fabs(direct_value))) << generated.Describe();
+        EXPECT_NEAR(ray.value, direct_value, 1e-7 * (1 + std::fabs(direct_value))) << generated.Describe();
         ExpectOptimalX(problem, answer);
     }
     // The trials cover every outcome.
