@@ -93,7 +93,7 @@ std::vector<FacetRecord> ExactMethod::FacetsAround(const std::vector<double>& c,
     return facets;
 }
 
-void ExactMethod::Into(Outcome& outcome) const {
+void ExactMethod::Into(Outcome& outcome) {
     outcome.status = answer_.status;
     outcome.certificate = certificate_.what;
     outcome.oracle_calls = region_.oracle.calls();
@@ -105,10 +105,15 @@ void ExactMethod::Into(Outcome& outcome) const {
     if (answer_.status != kUnlimited) {
         outcome.ray_point.resize(d);
         for (std::size_t i = 0; i < d; ++i) outcome.ray_point[i] = answer_.t * c_[i] * scales[i];
+        // Each vertex is released as it is copied out: with d in the millions they are the solve's
+        // largest arrays after the data.
         outcome.vertices.clear();
-        for (const std::vector<double>& vertex : answer_.vertices) {
+        outcome.vertices.reserve(answer_.vertices.size() * d);
+        for (std::vector<double>& vertex : answer_.vertices) {
             for (std::size_t i = 0; i < d; ++i) outcome.vertices.push_back(vertex[i] * scales[i]);
+            std::vector<double>().swap(vertex);
         }
+        answer_.vertices.clear();
         outcome.vertex_weights = answer_.weights;
     }
     if (answer_.status == kUnlimited) outcome.direction = region_.GivenMultiplier(answer_.direction);

@@ -31,7 +31,8 @@ public:
 
     // The certified outcome in the given problem's units: status, x, c . x, the facet, the certificate,
     // the ray point with its vertices and weights, the direction of an unlimited problem, the calls.
-    void Into(Outcome& outcome) const;
+    // The vertices are handed over: the method keeps none afterwards.
+    void Into(Outcome& outcome);
 
     // Checks an optimum x found elsewhere (in the given units) against the certified optimum: feasible
     // and no worse, within the rounding of a single-precision answer.
