@@ -20,6 +20,8 @@ int MemoryStatus(const Outcome& outcome) {
         case kOptimal: return KELVANI_OPTIMAL;
         case kUnlimited: return KELVANI_UNLIMITED;
         case kNoSolution: return KELVANI_NO_SOLUTION;
+        // The exact method ends an undecided outcome as a failure, with its message; none is solved.
+        case kUndecided: break;
     }
     return KELVANI_ERROR;
 }

@@ -26,6 +26,7 @@ std::vector<float> SolutionList(const Outcome& outcome, int d) {
         case kUnlimited: return std::vector<float>(size, kUnlimitedMarker);
         case kNoSolution: return std::vector<float>(size, kNoSolutionMarker);
         case kOptimal: break;
+        case kUndecided: throw SolveError("the outcome could not be decided, so there is no solution list to report");
     }
     const std::vector<double>& x = outcome.x;
     std::vector<float> rounded(x.size());

@@ -44,24 +44,6 @@ private:
     double start_ = 0.0;
 };
 
-// The facet of an optimum (with its neighbours when kept), the deciding one last. They are read off the
-// walk's engine, in single precision, as the pictures of the region have been drawn so far.
-std::vector<FacetRecord> FacetsAround(const CheckedProblem& problem, const ExactMethod& exact, Neighbours neighbours,
-                                      const SolveRequest& request, SolveLimits& limits) {
-    WalkProblem walk = problem.walk;
-    if (walk.points == nullptr) {
-        // The exact method's problem: the walk's engine rounds its numbers as it builds.
-        const Problem& given = problem.given;
-        walk.dimension = given.dimension;
-        walk.point_count = given.point_count;
-        walk.points = given.points;
-        walk.region_kind = given.region_kind;
-        walk.alpha = std::visit([](auto alpha) { return static_cast<float>(alpha); }, given.alpha);
-        walk.weights.assign(problem.weights.begin(), problem.weights.end());
-    }
-    return FacetsAroundOnEngine(walk, exact.normal(), exact.h(), neighbours, request.keep_corners, limits);
-}
-
 void SolveExact(const CheckedProblem& problem, const SolveRequest& request, SolveLimits& limits, SolveClock& clock,
                 Outcome& outcome) {
     const Problem& given = problem.given;
@@ -125,8 +107,7 @@ void SolveByWalk(const CheckedProblem& problem, const SolveRequest& request, Sol
     outcome.certificate += " (the exact solve's answer: the walk's did not certify, " + walk_failure + ")";
     if (exact.status() == kOptimal && request.keep_facets) {
         // The walk's facets, then the face the exact optimum lies on.
-        std::vector<FacetRecord> around = FacetsAround(problem, exact, Neighbours::kLeft, request, limits);
-        outcome.facets.insert(outcome.facets.end(), around.begin(), around.end());
+        outcome.facets.push_back(FaceOnEngine(walk, exact.normal(), exact.h(), request.keep_corners, limits));
     }
 }
 

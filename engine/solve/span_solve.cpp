@@ -131,7 +131,7 @@ Attempt OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::ve
                      SolveLimits& limits, double zero) {
     const std::vector<double> outside = span.OutsideLinearSpan(c.data());
     const bool outside_span = OutsideSpan(outside, c, span, oracle.radius());
-    if (outside_span && b <= 0.0) return {AlongTheOutside(c, outside, {}), span.distance_bound};
+    if (outside_span && b <= 0.0) return {AlongTheOutside(c, outside, {}), span.distance_bound, std::nullopt};
     SpanRegion region(oracle, span.coordinates, {}, limits);
     const double allowance = FlatAllowance(region, oracle.radius());
     std::vector<double> c_span = span.coordinates.OfDirection(c.data());
@@ -162,7 +162,7 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
         const std::vector<double> outside = span.OutsideLinearSpan(c.data());
         if (OutsideSpan(outside, c, span, radius)) {
             // e . a = rho > 0 on D: the origin lies outside D, and e witnesses it.
-            return {AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{}), span.distance_bound};
+            return {AlongTheOutside(c, outside, b > 0.0 ? e : std::vector<double>{}), span.distance_bound, std::nullopt};
         }
     }
     const double c_e = Dot(c, e);
@@ -283,7 +283,7 @@ CertifiedAnswer Decided(SupportOracle& oracle, const std::vector<double>& c, dou
 }  // namespace
 
 CertifiedAnswer SolveInSpan(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
-    const auto as_given = [&](double zero) { return Attempt{SolveExactly(oracle, c, b, limits, zero)}; };
+    const auto as_given = [&](double zero) { return Attempt{SolveExactly(oracle, c, b, limits, zero), 0.0, std::nullopt}; };
     if (!(oracle.radius() > 0.0)) return Decided(oracle, c, b, as_given);
     const CloudSpan span = FindSpan(oracle.dimension(), oracle.point(0), static_cast<std::size_t>(oracle.size()),
                                     oracle.scales(), oracle.radius(), limits);

@@ -12,7 +12,6 @@
 
 #include "engine/common/solve_error.h"
 #include "engine/region/range_exponent.h"
-#include "engine/walk/candidates.h"
 #include "engine/walk/engine_memory.h"
 #include "engine/walk/facet_search.h"
 #include "engine/walk/supporting_face.h"
@@ -157,8 +156,8 @@ WalkAnswer RunWalk(const WalkProblem& problem, const WalkOptions& options, Solve
     return answer;
 }
 
-std::vector<FacetRecord> FacetsAroundOnEngine(const WalkProblem& problem, const std::vector<double>& normal, double h,
-                                              Neighbours neighbours, bool with_corners, SolveLimits& limits) {
+FacetRecord FaceOnEngine(const WalkProblem& problem, const std::vector<double>& normal, double h, bool with_corners,
+                         SolveLimits& limits) {
     const int data_exponent = ScaleOf(problem).data;
     const ProcessAg engine = BuildEngine(problem, data_exponent, limits);
     std::vector<float> u(normal.begin(), normal.end());
@@ -167,16 +166,8 @@ std::vector<FacetRecord> FacetsAroundOnEngine(const WalkProblem& problem, const 
     face.member_h = static_cast<float>(std::ldexp(h, data_exponent));
 
     std::list<Facet> kept;
-    const FacetObserver record = Recorder(kept, limits);
-    if (neighbours == Neighbours::kKept) {
-        try {
-            ForEachCandidate(engine, face, SplitBlockVectors::kIncluded, record);
-        } catch (const Error&) {
-            // A face whose blocks are too long to split has no neighbours to show; the face itself stays.
-        }
-    }
-    record(face);
-    return Records(engine, kept, with_corners, data_exponent);
+    Recorder(kept, limits)(face);
+    return Records(engine, kept, with_corners, data_exponent).front();
 }
 
 }  // namespace kelvani

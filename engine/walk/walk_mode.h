@@ -60,13 +60,10 @@ struct WalkAnswer {
 // step of `limits`, and the engine is claimed from them before it is built.
 WalkAnswer RunWalk(const WalkProblem& problem, const WalkOptions& options, SolveLimits& limits);
 
-// Whether the neighbours of a face are kept with it.
-enum class Neighbours { kKept, kLeft };
-
-// The face of the walk's engine that the unit `normal` supports with term `h` (an optimum found by
-// the exact solve), after the neighbours one pass of the walk builds from it when they are kept, with
-// their corners when asked and d = 3.
-std::vector<FacetRecord> FacetsAroundOnEngine(const WalkProblem& problem, const std::vector<double>& normal, double h,
-                                              Neighbours neighbours, bool with_corners, SolveLimits& limits);
+// The face of the walk's engine that the unit `normal` supports with term `h` (the exact optimum that
+// stands where the walk's answer did not), in the walk's single precision, with its corners when asked
+// and d = 3.
+FacetRecord FaceOnEngine(const WalkProblem& problem, const std::vector<double>& normal, double h, bool with_corners,
+                         SolveLimits& limits);
 
 }  // namespace kelvani

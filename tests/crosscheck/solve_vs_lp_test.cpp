@@ -92,7 +92,7 @@ void Judge(const RandomProblem& problem, std::initializer_list<kelvani::SolveMet
     ++tally.outcomes[ToString(truth.status)];
 
     // The solve the entries run, on the numbers a problem file gives it.
-    kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}, {}};
+    kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}};
     for (const Point& p : problem.points) held.points.push_back(p.coordinates);
     for (const kelvani::SolveMethod method : methods) {
         ++tally.judged;

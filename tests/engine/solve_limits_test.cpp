@@ -154,7 +154,7 @@ struct ExactRun {
 };
 
 kelvani::testing::HeldProblem HeldOf(const kelvani::testsupport::RandomProblem& problem) {
-    kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}, {}};
+    kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}};
     for (const Point& p : problem.points) held.points.push_back(p.coordinates);
     return held;
 }

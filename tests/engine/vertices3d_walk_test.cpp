@@ -94,7 +94,7 @@ TEST(VertexEnumerationOnSolves, CornersRunAroundEachRecordedFacet) {
         const RandomProblem problem = generator.Next();
         ASSERT_EQ(problem.shape, CloudShape::kSpread);
         SCOPED_TRACE(problem.Describe());
-        kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}, {}};
+        kelvani::testing::HeldProblem held{problem.kind, problem.alpha, problem.objective, problem.rhs, {}};
         for (const Point& p : problem.points) held.points.push_back(p.coordinates);
         const kelvani::Outcome outcome = kelvani::testing::SolveHeld(held, how);
         // No certified outcome: the run writes an error report and draws nothing.

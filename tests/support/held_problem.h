@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/common/solve_limits.h"
@@ -11,6 +12,11 @@
 namespace kelvani::testing {
 
 struct HeldProblem {
+    HeldProblem(std::string kind_word, float region_alpha, std::vector<float> objective, float rhs,
+                std::vector<std::vector<float>> cloud, std::vector<float> caller_weights = {})
+        : kind(std::move(kind_word)), alpha(region_alpha), c(std::move(objective)), b(rhs), points(std::move(cloud)),
+          weights(std::move(caller_weights)) {}
+
     std::string kind;
     float alpha = 0.0f;
     std::vector<float> c;
