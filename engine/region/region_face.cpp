@@ -205,7 +205,15 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
         return Lean(order_[static_cast<std::size_t>(p)], order_[static_cast<std::size_t>(p + 1)], u) <= kTieLean;
     };
     const int weighted = FirstWeighted();
-    for (int p = std::max(weighted - 1, 0); p + 1 < n_; ++p) tied[static_cast<std::size_t>(p)] = ties_next(p);
+    // Each position's tie with the next is its own: the positions are checked chunk by chunk side by side.
+    const int scanned = std::max(weighted - 1, 0);
+    const FixedChunks scan{static_cast<std::size_t>(std::max(n_ - 1 - scanned, 0)), kChunk};
+    ForEachIndex(scan.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        for (std::size_t at = scan.begin(chunk); at < scan.end(chunk); ++at) {
+            const int p = scanned + static_cast<int>(at);
+            tied[static_cast<std::size_t>(p)] = ties_next(p);
+        }
+    });
     for (int p = weighted - 2; p >= 0 && tied[static_cast<std::size_t>(p + 1)]; --p) tied[static_cast<std::size_t>(p)] = ties_next(p);
     for (const TiedPair& tie : ties) {
         const auto [low, high] = std::minmax(position_of_[static_cast<std::size_t>(tie.first)],
@@ -220,18 +228,52 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     RegionFace face;
     face.normal_ = u;
     face.base_.assign(static_cast<std::size_t>(d_), 0.0);
+    // The runs of tied positions from `relevant` on, chunk by chunk side by side: each chunk takes the
+    // runs that begin in it, adds their weights and weighted projections (the support), and the weighted
+    // points of the runs that are no blocks (a single point, or equal weights) to the base; the blocks,
+    // few, are kept for the pass in order below. The chunks' sums are combined in chunk order, so the
+    // face is the same for any count of threads.
+    struct ChunkSums {
+        double support = 0.0;
+        double weight_sum = 0.0;
+        Vector base;
+        std::vector<std::pair<int, int>> blocks;  // first and last position of each
+    };
+    const FixedChunks runs{static_cast<std::size_t>(n_ - relevant), kChunk};
+    std::vector<ChunkSums> sums(runs.chunks(), ChunkSums{0.0, 0.0, Vector(static_cast<std::size_t>(d_), 0.0), {}});
+    ForEachIndex(runs.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        ChunkSums& own = sums[chunk];
+        int start = relevant + static_cast<int>(runs.begin(chunk));
+        const int stop = relevant + static_cast<int>(runs.end(chunk));
+        // A run begun in an earlier chunk is that chunk's.
+        while (start < stop && start > relevant && tied[static_cast<std::size_t>(start - 1)]) ++start;
+        while (start < stop) {
+            int end = start;
+            while (end + 1 < n_ && tied[static_cast<std::size_t>(end)]) ++end;
+            for (int p = start; p <= end; ++p) {
+                own.support += WeightAt(p) * keys_[static_cast<std::size_t>(p)].first;
+                own.weight_sum += WeightAt(p);
+            }
+            if (end > start && WeightAt(start) != WeightAt(end)) {
+                own.blocks.emplace_back(start, end);
+            } else {
+                for (int p = start; p <= end; ++p) {
+                    const double* x = PointAt(p);
+                    for (int i = 0; i < d_; ++i) own.base[static_cast<std::size_t>(i)] += WeightAt(p) * x[i];
+                }
+            }
+            start = end + 1;
+        }
+    });
     double support = 0.0;
     double weight_sum = 0.0;
     double extent = 0.0;
     double offset_scale = 0.0;
-    for (int start = relevant; start < n_;) {
-        int end = start;
-        while (end + 1 < n_ && tied[static_cast<std::size_t>(end)]) ++end;
-        for (int p = start; p <= end; ++p) {
-            support += WeightAt(p) * keys_[static_cast<std::size_t>(p)].first;
-            weight_sum += WeightAt(p);
-        }
-        if (end > start && WeightAt(start) != WeightAt(end)) {
+    for (const ChunkSums& own : sums) {
+        support += own.support;
+        weight_sum += own.weight_sum;
+        for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += own.base[static_cast<std::size_t>(i)];
+        for (const auto& [start, end] : own.blocks) {
             FaceBlock block;
             const double* first = PointAt(start);
             double block_weight = 0.0;
@@ -249,13 +291,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
             extent += (block.weights.back() - block.weights.front()) * reach;
             offset_scale += block_weight * reach;
             face.blocks_.push_back(std::move(block));
-        } else {
-            for (int p = start; p <= end; ++p) {
-                const double* x = PointAt(p);
-                for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += WeightAt(p) * x[i];
-            }
         }
-        start = end + 1;
     }
     // The projections were taken from point 0, and the weights sum to 1 up to their rounding.
     face.h_ = -(support + weight_sum * Dot(u, Vector(oracle_.point(0), oracle_.point(0) + d_)));
@@ -340,14 +376,6 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     // outside them could meet sooner (a pair apart by g along u, and at most the cloud's spread along
     // v, has a pace of at most spread / g). Below the weighted positions all weights are 0: one unit,
     // unless a block reaches down into it.
-    double fastest = kNever;
-    std::vector<std::pair<double, std::pair<int, int>>> meetings;
-    const auto consider = [&](int pa, int pb) {
-        const double a = pace(pa, pb);
-        if (!(a > kNever) || a < fastest - kSameAngle * std::fabs(fastest)) return;
-        fastest = std::max(fastest, a);
-        meetings.push_back({a, {pa, pb}});
-    };
     // The units, from the runs of points still tied (a run of a single position where nothing ties): a
     // block is a unit of its own, and consecutive other runs of one weight make one unit.
     std::vector<std::pair<int, int>> units;
@@ -365,25 +393,49 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         }
         start = end + 1;
     }
-    for (std::size_t u = 0; u + 1 < units.size(); ++u) {
-        const auto [low, low_end] = units[u];
-        const auto [high, high_end] = units[u + 1];
-        for (int k = 1;; k *= 2) {
-            const int from = std::max(low, low_end - k + 1);
-            const int to = std::min(high_end, high + k - 1);
-            for (int pa = from; pa <= low_end; ++pa) {
-                for (int pb = high; pb <= to; ++pb) {
-                    if (k == 1 || pa < low_end - k / 2 + 1 || pb > high + k / 2 - 1) consider(pa, pb);
+    // The pairs of consecutive units are searched chunk by chunk side by side, each chunk with the
+    // fastest meeting it has found so far (no faster than the fastest of all, so it passes over no pair
+    // that could meet first); the chunks' meetings, joined in chunk order, are the meetings a search of
+    // every pair in order would keep near the fastest.
+    struct Meetings {
+        double fastest = kNever;
+        std::vector<std::pair<double, std::pair<int, int>>> found;
+    };
+    const std::size_t unit_pairs = units.empty() ? 0 : units.size() - 1;
+    const FixedChunks pairs{unit_pairs, kChunk};
+    std::vector<Meetings> chunk_meetings(pairs.chunks());
+    ForEachIndex(pairs.chunks(), unit_pairs >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
+        Meetings& own = chunk_meetings[chunk];
+        const auto consider = [&](int pa, int pb) {
+            const double a = pace(pa, pb);
+            if (!(a > kNever) || a < own.fastest - kSameAngle * std::fabs(own.fastest)) return;
+            own.fastest = std::max(own.fastest, a);
+            own.found.push_back({a, {pa, pb}});
+        };
+        for (std::size_t unit = pairs.begin(chunk); unit < pairs.end(chunk); ++unit) {
+            const auto [low, low_end] = units[unit];
+            const auto [high, high_end] = units[unit + 1];
+            for (int k = 1;; k *= 2) {
+                const int from = std::max(low, low_end - k + 1);
+                const int to = std::min(high_end, high + k - 1);
+                for (int pa = from; pa <= low_end; ++pa) {
+                    for (int pb = high; pb <= to; ++pb) {
+                        if (k == 1 || pa < low_end - k / 2 + 1 || pb > high + k / 2 - 1) consider(pa, pb);
+                    }
                 }
+                if (from == low && to == high_end) break;
+                double gap = std::numeric_limits<double>::infinity();
+                if (from > low) gap = std::min(gap, along_u(high) - along_u(from - 1));
+                if (to < high_end) gap = std::min(gap, along_u(to + 1) - along_u(low_end));
+                if (gap > 0.0 && spread_ / gap < own.fastest) break;
             }
-            if (from == low && to == high_end) break;
-            double gap = std::numeric_limits<double>::infinity();
-            if (from > low) gap = std::min(gap, along_u(high) - along_u(from - 1));
-            if (to < high_end) gap = std::min(gap, along_u(to + 1) - along_u(low_end));
-            if (gap > 0.0 && spread_ / gap < fastest) break;
         }
-    }
+    });
+    double fastest = kNever;
+    for (const Meetings& own : chunk_meetings) fastest = std::max(fastest, own.fastest);
     if (!(fastest > kNever)) return std::nullopt;
+    std::vector<std::pair<double, std::pair<int, int>>> meetings;
+    for (const Meetings& own : chunk_meetings) meetings.insert(meetings.end(), own.found.begin(), own.found.end());
     const double first = std::atan2(1.0, fastest);
     for (const auto& [a, pair] : meetings) {
         if (std::atan2(1.0, a) <= first * (1.0 + kSameAngle)) {
