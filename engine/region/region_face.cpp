@@ -100,12 +100,20 @@ FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
     order_.resize(static_cast<std::size_t>(n_));
     std::iota(order_.begin(), order_.end(), 0);
     position_of_ = order_;
+    // The spread, twice the largest distance from point 0: chunk by chunk side by side (a maximum is
+    // the same in any order).
     const double* origin = oracle_.point(0);
-    for (int j = 0; j < n_; ++j) {
-        double squares = 0.0;
-        for (int i = 0; i < d_; ++i) squares += (oracle_.point(j)[i] - origin[i]) * (oracle_.point(j)[i] - origin[i]);
-        spread_ = std::max(spread_, 2.0 * std::sqrt(squares));
-    }
+    const FixedChunks split{static_cast<std::size_t>(n_), kChunk};
+    std::vector<double> farthest(split.chunks(), 0.0);
+    ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+            const double* x = oracle_.point(static_cast<int>(j));
+            double squares = 0.0;
+            for (int i = 0; i < d_; ++i) squares += (x[i] - origin[i]) * (x[i] - origin[i]);
+            farthest[chunk] = std::max(farthest[chunk], squares);
+        }
+    });
+    for (const double squares : farthest) spread_ = std::max(spread_, 2.0 * std::sqrt(squares));
 }
 
 int FaceReader::FirstWeighted() const { return n_ - static_cast<int>(oracle_.rank_weights().size()); }
