@@ -1,6 +1,6 @@
-// Reading the data of a picture: a problem file's tokens in the classic locale, or a table of points
-// separated by blanks or commas; a file is a problem file when its head reads as one (d, then d + 1
-// numbers, then the kind's word).
+// Telling a problem file (read by the library's own reader) from a table of points, and reading the
+// table: points separated by blanks or commas; a file is a problem file when its head reads as one (d,
+// then d + 1 numbers, then the kind's word).
 
 #include "host/cloud_data.h"
 
@@ -15,32 +15,6 @@
 namespace kelvani::host {
 namespace {
 
-// The whitespace-separated tokens of a problem file, read in the classic locale.
-class Tokens {
-public:
-    Tokens(const std::string& path) : path_(path), text_(ReadRegularFile(path)) { text_.imbue(std::locale::classic()); }
-
-    float Number(const char* what) {
-        ++count_;
-        float value = 0.0f;
-        if (!(text_ >> value) || !std::isfinite(value)) {
-            throw Error("problem file '" + path_ + "', token " + std::to_string(count_) + ": expected " + what);
-        }
-        return value;
-    }
-    std::string Word(const char* what) {
-        ++count_;
-        std::string word;
-        if (!(text_ >> word)) throw Error("problem file '" + path_ + "', token " + std::to_string(count_) + ": expected " + what);
-        return word;
-    }
-
-private:
-    std::string path_;
-    std::istringstream text_;
-    int count_ = 0;
-};
-
 bool IsNumber(const std::string& token) {
     std::istringstream in(token);
     in.imbue(std::locale::classic());
@@ -49,23 +23,6 @@ bool IsNumber(const std::string& token) {
 }
 
 }  // namespace
-
-ProblemData ReadProblemData(const std::string& path) {
-    Tokens tokens(path);
-    const float d = tokens.Number("d, the dimension");
-    if (d < 1 || d != std::floor(d) || d > 1e6f) throw Error("problem file '" + path + "': d is not a positive integer");
-    ProblemData problem;
-    problem.cloud.dimension = static_cast<int>(d);
-    for (int i = 0; i < problem.cloud.dimension; ++i) problem.objective.push_back(tokens.Number("an entry of c"));
-    problem.rhs = tokens.Number("b");
-    problem.region_kind = tokens.Word("the region kind");
-    problem.region_param = tokens.Number("alpha");
-    const float n = tokens.Number("n, the number of points");
-    if (n < 1 || n != std::floor(n)) throw Error("problem file '" + path + "': n is not a positive integer");
-    const auto count = static_cast<std::size_t>(n) * static_cast<std::size_t>(problem.cloud.dimension);
-    for (std::size_t k = 0; k < count; ++k) problem.cloud.points.push_back(tokens.Number("a coordinate of a point"));
-    return problem;
-}
 
 bool LooksLikeProblemFile(const std::string& path) {
     std::istringstream text(ReadRegularFile(path));

@@ -1,4 +1,5 @@
-// The data the pictures are drawn from: a whole problem file, or a plain table of points.
+// The data the pictures are drawn from: a problem file as the library read it, or a plain table of
+// points.
 #pragma once
 
 #include <string>
@@ -19,13 +20,9 @@ struct ProblemData {
     double rhs = 0.0;
     std::string region_kind;
     double region_param = 0.0;
-    // The points as the library reads them: single-precision values, held exactly.
+    // The points as the library read them: single-precision values, held exactly.
     Cloud cloud;
 };
-
-// The problem file at `path`, read as the library reads it (numbers in single precision, the classic
-// locale). Throws kelvani::Error naming the file and the token when it is not a whole problem.
-ProblemData ReadProblemData(const std::string& path);
 
 // True when the file at `path` begins like a problem file: d, d numbers, a number, then a word.
 bool LooksLikeProblemFile(const std::string& path);

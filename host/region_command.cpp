@@ -16,6 +16,7 @@
 #include "host/commands.h"
 #include "host/exit_status.h"
 #include "host/library.h"
+#include "host/library_values.h"
 #include "host/option_values.h"
 #include "host/region_data.h"
 #include "host/region_scenes.h"
@@ -78,9 +79,13 @@ void CheckRegionChoice(const Library& library, const RegionOptions& options, int
 void RunRegionCommand(RegionOptions options) {
     const bool kind_given = !options.kind.empty();
     const bool alphas_given = !options.alphas.empty();
+    const Library library = LoadLibrary(LibraryPath(options.library));
     Cloud cloud;
     if (LooksLikeProblemFile(options.data)) {
-        ProblemData problem = ReadProblemData(options.data);
+        // Read by the library's own reader, as its solve reads it.
+        const ReadProblem read(library, options.data, kelvani_options{});
+        if (read.code() != KELVANI_SOLVED) throw Error(read.error());
+        ProblemData problem = ProblemDataOf(read.raw());
         if (options.kind.empty()) options.kind = problem.region_kind;
         if (options.alphas.empty()) options.alphas = {problem.region_param};
         cloud = std::move(problem.cloud);
@@ -89,7 +94,6 @@ void RunRegionCommand(RegionOptions options) {
     }
     if (options.kind.empty()) throw Error("no region kind: give --kind (zonoid, ECH, ECH*, geometrical, manual)");
     if (options.alphas.empty()) throw Error("no alpha: give --alpha A[,A2,...]");
-    const Library library = LoadLibrary(LibraryPath(options.library));
     CheckRegionChoice(library, options, cloud.size(), kind_given, alphas_given);
 
     std::vector<RegionData> regions;

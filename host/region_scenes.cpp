@@ -251,7 +251,16 @@ RegionData PictureRegion(const Library& library, const ProblemData& problem) {
                        PictureVertexLimit(d, problem.cloud.size()));
 }
 
-// The answer in a result the library filled.
+// The report's outcome against the solve's: a picture of another solve is refused.
+void RequireReported(const SolveAnswer& answer, const Report& report) {
+    if (answer.outcome != report.outcome) {
+        throw Error(std::string("the problem solves as ") + OutcomeWord(answer.outcome) + ", but the report says '" +
+                    DescribeOutcome(report) + "'");
+    }
+}
+
+}  // namespace
+
 SolveAnswer AnswerOf(const kelvani_result& raw, int d) {
     SolveAnswer answer;
     answer.outcome = OutcomeOf(raw.status);
@@ -271,15 +280,17 @@ SolveAnswer AnswerOf(const kelvani_result& raw, int d) {
     return answer;
 }
 
-// The report's outcome against the solve's: a picture of another solve is refused.
-void RequireReported(const SolveAnswer& answer, const Report& report) {
-    if (answer.outcome != report.outcome) {
-        throw Error(std::string("the problem solves as ") + OutcomeWord(answer.outcome) + ", but the report says '" +
-                    DescribeOutcome(report) + "'");
-    }
+ProblemData ProblemDataOf(const kelvani_problem_file& read) {
+    const kelvani_problem& p = read.problem;
+    ProblemData problem;
+    problem.objective.assign(p.objective, p.objective + p.dimension);
+    problem.rhs = p.rhs;
+    problem.region_kind = p.region_kind;
+    problem.region_param = p.region_param;
+    problem.cloud.dimension = p.dimension;
+    problem.cloud.points.assign(p.points, p.points + static_cast<std::ptrdiff_t>(p.point_count) * p.dimension);
+    return problem;
 }
-
-}  // namespace
 
 int PictureVertexLimit(int d, int n) {
     const int most = d == 2 ? 50000 : 5000;
@@ -343,13 +354,7 @@ Scene SolveScene(const Library& library, const std::string& problem_file, const 
     library.solve_problem_file(&read.raw(), &options, 0, &solved.raw());
     const SolveAnswer answer = AnswerOf(solved.raw(), p.dimension);
     RequireReported(answer, report);
-    ProblemData problem;
-    problem.objective.assign(p.objective, p.objective + p.dimension);
-    problem.rhs = p.rhs;
-    problem.region_kind = p.region_kind;
-    problem.region_param = p.region_param;
-    problem.cloud.dimension = p.dimension;
-    problem.cloud.points.assign(p.points, p.points + static_cast<std::ptrdiff_t>(p.point_count) * p.dimension);
+    const ProblemData problem = ProblemDataOf(read.raw());
     Scene scene = SceneOf(problem, answer, PictureRegion(library, problem));
     scene.report = report;
     return scene;

@@ -53,6 +53,13 @@ struct SolveAnswer {
 // built.
 Scene SolveScene(const Library& library, const ProblemData& problem, const SolveAnswer& answer);
 
+// The answer in a result the library filled (its facets as kept). Throws kelvani::Error when the
+// result is an error.
+SolveAnswer AnswerOf(const kelvani_result& result, int d);
+
+// The numbers of a problem file the library read, as a picture takes them.
+ProblemData ProblemDataOf(const kelvani_problem_file& read);
+
 // The answer of the library's in-memory solve of `problem` (alpha and every number taken as doubles),
 // with its facets and corners and, for an unlimited solve, its direction. Throws kelvani::Error when the
 // solve fails.
@@ -60,7 +67,8 @@ SolveAnswer SolveInMemory(const Library& library, const ProblemData& problem);
 
 // The picture of the problem file a report was written for: read by the library's reader and solved
 // again as the file entry solves it (alpha in single precision), and refused (a kelvani::Error) when
-// that solve's outcome is not the one `report` gives. Until the command hands over the solve it ran.
+// that solve's outcome is not the one `report` gives: `kelvani view` of a folder, where the solve that
+// wrote the report is over.
 Scene SolveScene(const Library& library, const std::string& problem_file, const Report& report);
 
 // The same for a problem held in memory, solved by the in-memory entry.

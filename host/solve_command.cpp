@@ -28,6 +28,8 @@
 #include "host/interrupt.h"
 #include "host/library.h"
 #include "host/problem_files.h"
+#include "host/region_scenes.h"
+#include "host/scene.h"
 #include "host/library_values.h"
 #include "host/option_values.h"
 #include "host/progress_line.h"
@@ -123,18 +125,26 @@ void Warn(SolveSummary& summary, const SolveOptions& options, const std::string&
     summary.warnings.push_back(warning);
 }
 
-// Writes the region's views into the summary's folder after a solve in two or three dimensions and
-// lists them. A picture that cannot be drawn is a warning: the solve's outcome stands.
-void WriteViews(SolveSummary& summary, const SolveOptions& options) {
+// Writes the region's views into the summary's folder after a solve in two or three dimensions, drawn
+// from the problem the library read and the answer it found, and lists them. A picture that cannot be
+// drawn is a warning: the solve's outcome stands.
+void WriteViews(const Library& library, const ReadProblem& read, const Result& result, SolveSummary& summary,
+                const SolveOptions& options) {
     if (summary.dimension != 2 && summary.dimension != 3) {
         Warn(summary, options, "no views written: they show problems in two or three dimensions");
         return;
     }
-    if (const std::string problem = WriteRegionViews(summary.folder.string(), options.library); !problem.empty()) {
-        Warn(summary, options, "no views written: " + problem);
+    const fs::path html = summary.folder / "region.html";
+    const fs::path svg = summary.folder / "region.svg";
+    try {
+        Scene scene = SolveScene(library, ProblemDataOf(read.raw()), AnswerOf(result.raw(), summary.dimension));
+        scene.report = ParseReport(summary.report_text, summary.report.string());
+        WriteScene(scene, html.string(), svg.string());
+    } catch (const std::exception& error) {
+        Warn(summary, options, std::string("no views written: ") + error.what());
         return;
     }
-    summary.views = {summary.folder / "region.html", summary.folder / "region.svg"};
+    summary.views = {html, svg};
 }
 
 // The options the library solves one problem with: the command's, its cancel on Ctrl-C and, unless
@@ -146,6 +156,9 @@ kelvani_options EntryOptions(const SolveOptions& options, const std::string& met
     entry.time_limit_seconds = options.time_limit;
     entry.memory_limit_bytes = options.memory_limit;
     entry.cancel = InterruptWatch::Cancel;
+    // The pictures draw the facets around the answer.
+    entry.keep_facets = options.view ? 1 : 0;
+    entry.keep_corners = options.view ? 1 : 0;
     if (!options.quiet) {
         entry.progress = ProgressLine::Report;
         entry.user_data = &progress;
@@ -216,7 +229,7 @@ SolveSummary SolveOne(const Library& library, const ProblemFile& file, const Pro
         } catch (const Error& error) {
             Warn(summary, options, files.Shown(error.what()));
         }
-        if (options.view) WriteViews(summary, options);
+        if (options.view) WriteViews(library, read, result, summary, options);
     } catch (const Error& error) {
         summary.exit_status = kExitCommandFailed;
         summary.error = files.Shown(error.what());

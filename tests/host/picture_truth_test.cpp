@@ -1,5 +1,5 @@
 // What a solve's picture says is what was solved: `kelvani solve --view` on problem files of several
-// kinds, the page's and the picture's legend held to the solve the command printed (its x, c.x and,
+// kinds, by both methods, the page's and the picture's legend held to the solve the command printed (its x, c.x and,
 // for an unlimited problem, its direction y) and to the problem's kind and alpha.
 #include <sys/wait.h>
 
@@ -65,10 +65,12 @@ TEST(PictureTruth, TheLegendStatesTheSolveThatWasRun) {
     const Case cases[] = {{"ECH", "0.1", "1 1 1"},        {"ECH", "0.2", "1 0.9 1.1"},   {"zonoid", "0.3", "1 1 1"},
                           {"geometrical", "0.9", "1 1.2 0.8"}, {"zonoid", "0.3", "-1 0.2 0.1"}};
     for (const Case& c : cases) {
-        const std::string name = std::string(c.kind) + "-" + c.alpha + "-" + std::to_string(&c - cases);
+      for (const std::string method : {"exact", "walk"}) {
+        const std::string name = std::string(c.kind) + "-" + c.alpha + "-" + std::to_string(&c - cases) + "-" + method;
         SCOPED_TRACE(name);
         folder.Write(name + ".txt", ProblemText(c.objective, c.kind, c.alpha, 800));
-        const std::string command = kProgram + " solve " + name + ".txt --out " + name + " --view --json --quiet > " + name + ".json";
+        const std::string command = kProgram + " solve " + name + ".txt --method " + method + " --out " + name +
+                                    " --view --json --quiet > " + name + ".json";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         const json solved = json::parse(TempFolder::Read(name + ".json"));
@@ -86,6 +88,7 @@ TEST(PictureTruth, TheLegendStatesTheSolveThatWasRun) {
         EXPECT_NE(scene["legend"]["contents"].get<std::string>().find(problem), std::string::npos) << scene["legend"]["contents"];
         const std::string svg = TempFolder::Read(name + "/region.svg");
         EXPECT_NE(svg.find(outcome.substr(0, outcome.find(", c.x"))), std::string::npos) << "the SVG picture says the same";
+      }
     }
 }
 
