@@ -93,10 +93,9 @@ void Widen(std::vector<Vector>& basis, Vector v) {
 
 FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
     : oracle_(oracle), limits_(limits), d_(oracle.dimension()), n_(oracle.size()) {
-    limits_.Claim(BytesOf(static_cast<std::size_t>(n_), 4 * sizeof(double) + 4 * sizeof(int) + 1),
+    limits_.Claim(BytesOf(static_cast<std::size_t>(n_), 3 * sizeof(double) + 4 * sizeof(int) + 1),
                   "the buffers that read faces");
     keys_.resize(static_cast<std::size_t>(n_));
-    projections_.resize(static_cast<std::size_t>(n_));
     order_.resize(static_cast<std::size_t>(n_));
     std::iota(order_.begin(), order_.end(), 0);
     position_of_ = order_;
@@ -127,19 +126,15 @@ double FaceReader::WeightAt(int position) const {
 
 void FaceReader::Order(const Vector& u) {
     const double* origin = oracle_.point(0);
-    // Projections point by point (side by side on large clouds: each its own), then in the last order.
+    // The projections in the last order (side by side on large clouds: each its own), as the keys of
+    // the new one.
     const FixedChunks split{static_cast<std::size_t>(n_), kChunk};
     ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
-        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-            const double* x = oracle_.point(static_cast<int>(j));
+        for (std::size_t p = split.begin(chunk); p < split.end(chunk); ++p) {
+            const double* x = oracle_.point(order_[p]);
             double projection = 0.0;
             for (int i = 0; i < d_; ++i) projection += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
-            projections_[j] = projection;
-        }
-    });
-    ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
-        for (std::size_t p = split.begin(chunk); p < split.end(chunk); ++p) {
-            keys_[p] = {projections_[static_cast<std::size_t>(order_[p])], order_[p]};
+            keys_[p] = {projection, order_[p]};
         }
     });
     // Insertion from the last order while it stays cheap (a turned normal leaves it nearly sorted);

@@ -134,8 +134,7 @@ private:
     std::vector<std::pair<double, int>> keys_;
     std::vector<int> order_;
     std::vector<int> position_of_;
-    // Each point's projection on the last normal; whether order_ is an order of an earlier read.
-    std::vector<double> projections_;
+    // Whether order_ is an order of an earlier read.
     bool ordered_ = false;
 };
 
