@@ -41,6 +41,34 @@ double Radius(const LpProblem& problem) {
     return radius;
 }
 
+// Adds to each of the rows 1 ... rows a column of +1 and one of -1, non-negative and of cost 1 (the
+// artificial or gap columns a phase 1 minimises), and returns them.
+std::vector<int> AddSignedUnitColumns(glp_prob* lp, int rows) {
+    std::vector<int> columns;
+    for (int i = 1; i <= rows; ++i) {
+        for (double sign : {1.0, -1.0}) {
+            const int column = glp_add_cols(lp, 1);
+            glp_set_col_bnds(lp, column, GLP_LO, 0.0, 0.0);
+            glp_set_obj_coef(lp, column, 1.0);
+            const int index[] = {0, i};
+            const double value[] = {0.0, sign};
+            glp_set_mat_col(lp, column, 1, index, value);
+            columns.push_back(column);
+        }
+    }
+    return columns;
+}
+
+// The simplex's parameters of every master: quiet, no presolve, bounded iterations.
+glp_smcp QuietSimplex() {
+    glp_smcp parameters;
+    glp_init_smcp(&parameters);
+    parameters.msg_lev = GLP_MSG_OFF;
+    parameters.presolve = GLP_OFF;
+    parameters.it_lim = kIterationLimit;
+    return parameters;
+}
+
 // The master problem. Rows 1 ... d: sum_k lambda_k * v_k[i] = target[i]; with a convexity row, row d + 1:
 // sum_k lambda_k = 1. Every row has an artificial column of +1 and one of -1, which phase 1 minimises.
 class Master {
@@ -53,21 +81,8 @@ public:
             const double value = i <= d ? target[static_cast<std::size_t>(i - 1)] : 1.0;
             glp_set_row_bnds(lp_, i, GLP_FX, value, value);
         }
-        for (int i = 1; i <= rows_; ++i) {
-            for (double sign : {1.0, -1.0}) {
-                const int column = glp_add_cols(lp_, 1);
-                glp_set_col_bnds(lp_, column, GLP_LO, 0.0, 0.0);
-                glp_set_obj_coef(lp_, column, 1.0);
-                const int index[] = {0, i};
-                const double value[] = {0.0, sign};
-                glp_set_mat_col(lp_, column, 1, index, value);
-                artificials_.push_back(column);
-            }
-        }
-        glp_init_smcp(&parameters_);
-        parameters_.msg_lev = GLP_MSG_OFF;
-        parameters_.presolve = GLP_OFF;
-        parameters_.it_lim = kIterationLimit;
+        artificials_ = AddSignedUnitColumns(lp_, rows_);
+        parameters_ = QuietSimplex();
     }
     ~Master() { glp_delete_prob(lp_); }
     Master(const Master&) = delete;
@@ -196,21 +211,8 @@ public:
             value.push_back(-c[static_cast<std::size_t>(i - 1)]);
         }
         glp_set_mat_col(lp_, ray_, d, index.data(), value.data());
-        for (int i = 1; i <= d; ++i) {
-            for (double sign : {1.0, -1.0}) {
-                const int column = glp_add_cols(lp_, 1);
-                glp_set_col_bnds(lp_, column, GLP_LO, 0.0, 0.0);
-                glp_set_obj_coef(lp_, column, 1.0);
-                const int at[] = {0, i};
-                const double entry[] = {0.0, sign};
-                glp_set_mat_col(lp_, column, 1, at, entry);
-                gaps_.push_back(column);
-            }
-        }
-        glp_init_smcp(&parameters_);
-        parameters_.msg_lev = GLP_MSG_OFF;
-        parameters_.presolve = GLP_OFF;
-        parameters_.it_lim = kIterationLimit;
+        gaps_ = AddSignedUnitColumns(lp_, d);
+        parameters_ = QuietSimplex();
     }
     ~RayProblem() { glp_delete_prob(lp_); }
     RayProblem(const RayProblem&) = delete;
