@@ -19,6 +19,13 @@ namespace kelvani::bench {
 using testsupport::Placement;
 using testsupport::RandomProblem;
 
+// A region kind and its alpha, and the four the benchmarks time: one of each kind.
+struct BenchRegion {
+    std::string kind;
+    float alpha;
+};
+inline const std::vector<BenchRegion> kBenchRegions = {{"zonoid", 0.5f}, {"ECH", 0.1f}, {"ECH*", 0.5f}, {"geometrical", 0.9f}};
+
 // A sheared bell-shaped cloud of n points in d dimensions (single-precision coordinates in general
 // position), a random objective c and b = 1. Its centre lies one and a half cloud radii from the
 // origin: along c (kHit), beside c, a little behind the origin (kMiss), against c (kBehind); or it

@@ -63,13 +63,6 @@ namespace {
 using namespace kelvani::bench;
 using Clock = std::chrono::steady_clock;
 
-struct Region {
-    std::string kind;
-    float alpha;
-};
-
-const std::vector<Region> kRegions = {{"zonoid", 0.5f}, {"ECH", 0.1f}, {"ECH*", 0.5f}, {"geometrical", 0.9f}};
-
 struct Case {
     std::string name;
     Placement placement;
@@ -358,7 +351,7 @@ std::vector<Named> Selected(const std::vector<Named>& all, const std::vector<std
     std::vector<Named> chosen;
     for (const std::string& name : names) {
         const auto found = std::find_if(all.begin(), all.end(), [&](const Named& item) {
-            if constexpr (std::is_same_v<Named, Region>) {
+            if constexpr (std::is_same_v<Named, BenchRegion>) {
                 return item.kind == name;
             } else {
                 return item.name == name;
@@ -373,7 +366,7 @@ std::vector<Named> Selected(const std::vector<Named>& all, const std::vector<std
 
 // One cell of the grid to run: a kind, d and n, and whether it is a wide row (d in the tens).
 struct Cell {
-    Region region;
+    BenchRegion region;
     int d;
     int n;
     bool wide;
@@ -391,7 +384,7 @@ std::string CallsText(const Side& side) {
 
 // Times one case of a cell, prints its row and notes what it found.
 void RunCase(const Cell& cell, const Case& c, int repeats, double budget, int walk_max_n, Findings& findings) {
-    const Region& region = cell.region;
+    const BenchRegion& region = cell.region;
     const int d = cell.d;
     const int n = cell.n;
     const RandomProblem problem = PlacedProblem(region.kind, region.alpha, d, n, c.placement);
@@ -521,10 +514,10 @@ int main(int argc, char** argv) {
     app.add_option("--cases", case_names, "cases (of hit, miss, inside)")->delimiter(',');
     app.add_option("--walk-max-n", walk_max_n, "the largest n the walk method is timed at");
     CLI11_PARSE(app, argc, argv);
-    std::vector<Region> regions;
+    std::vector<BenchRegion> regions;
     std::vector<Case> cases;
     try {
-        regions = Selected(kRegions, kind_names, "region kind");
+        regions = Selected(kBenchRegions, kind_names, "region kind");
         cases = Selected(kCases, case_names, "case");
     } catch (const CLI::Error& error) {
         return app.exit(error);
@@ -532,7 +525,7 @@ int main(int argc, char** argv) {
     std::sort(sizes.begin(), sizes.end());
 
     std::vector<Cell> cells;
-    for (const Region& region : regions) {
+    for (const BenchRegion& region : regions) {
         for (int d : dims) {
             for (int n : sizes) {
                 if (n >= kLargeSize && std::find(large_dims.begin(), large_dims.end(), d) == large_dims.end()) continue;
@@ -540,7 +533,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    for (const Region& region : regions) {
+    for (const BenchRegion& region : regions) {
         for (int d : wide_dims) {
             if (!no_wide) cells.push_back({region, d, wide_size, true});
         }

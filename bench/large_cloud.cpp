@@ -23,11 +23,6 @@ namespace {
 using namespace kelvani::bench;
 using Clock = std::chrono::steady_clock;
 
-struct Region {
-    std::string kind;
-    float alpha;
-};
-const std::vector<Region> kRegions = {{"zonoid", 0.5f}, {"ECH", 0.1f}, {"ECH*", 0.5f}, {"geometrical", 0.9f}};
 
 struct Case {
     std::string name;
@@ -65,7 +60,7 @@ int main(int argc, char** argv) {
                 if (!Chosen(case_names, c.name)) continue;
                 CallersProblem held = PlacedCallersProblem("zonoid", 0.5f, d, n, c.placement);
                 const double data_mib = static_cast<double>(held.points.size() * sizeof(double)) / 1048576.0;
-                for (const Region& region : kRegions) {
+                for (const BenchRegion& region : kBenchRegions) {
                     if (!Chosen(kind_names, region.kind)) continue;
                     held.kind = region.kind;
                     held.alpha = AlphaAsWritten(region.alpha);
