@@ -3,7 +3,6 @@
 // the picture draws inside the canvas, and the legend's text all shown; the SVG keeps its legend and its
 // plot inside the view box and apart, the plot inside the scene's area.
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "host/region_svg.h"
 #include "host/scene.h"
 #include "support/headless_chromium.h"
+#include "support/picture_problems.h"
 #include "support/region_scene.h"
 #include "support/temp_folder.h"
 
@@ -27,34 +27,19 @@ using kelvani::host::Outcome;
 using kelvani::host::ProblemData;
 using kelvani::host::Report;
 using kelvani::host::Scene;
+using kelvani::testing::BuiltLibrary;
+using kelvani::testing::GaussianCloud;
 using kelvani::testing::HeadlessChromium;
+using kelvani::testing::Nested;
 using kelvani::testing::TempFolder;
 using json = nlohmann::json;
 
-const kelvani::host::Library& BuiltLibrary() {
-    static const kelvani::host::Library library = kelvani::host::LoadLibrary(KELVANI_BINARY_DIR "/libkelvani.so");
-    return library;
-}
-
-Cloud GaussianCloud(int d, int n, double offset, unsigned seed) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(offset, 1.0);
-    Cloud cloud{d, {}};
-    for (int k = 0; k < d * n; ++k) cloud.points.push_back(static_cast<float>(normal(random)));
-    return cloud;
-}
 
 Scene Solved(Cloud cloud, std::vector<double> c, const char* kind, double alpha, Outcome outcome) {
     ProblemData problem{std::move(c), 10, kind, alpha, std::move(cloud)};
     Report report;
     report.outcome = outcome;
     return kelvani::host::SolveScene(BuiltLibrary(), problem, report);
-}
-
-Scene Nested(const Cloud& cloud, const char* kind, const std::vector<double>& alphas) {
-    std::vector<kelvani::host::RegionData> regions;
-    for (const double alpha : alphas) regions.push_back(kelvani::host::BuildRegion(BuiltLibrary(), cloud, kind, alpha, 100000));
-    return kelvani::host::NestedRegionsScene(cloud, kind, std::move(regions));
 }
 
 // The three visualisation files of another host's solve, with its report.

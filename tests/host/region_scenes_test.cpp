@@ -2,7 +2,6 @@
 // solve's scene holds for each outcome, the nested regions, and the page itself in headless Chromium,
 // which must draw something and throw nothing for every kind of picture.
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,34 +15,25 @@
 #include "host/region_scenes.h"
 #include "host/scene_layout.h"
 #include "support/headless_chromium.h"
+#include "support/picture_problems.h"
 #include "kelvani/legacy/error.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using kelvani::host::Cloud;
-using kelvani::host::Library;
 using kelvani::host::Outcome;
 using kelvani::host::ProblemData;
 using kelvani::host::Report;
 using kelvani::host::Scene;
 using kelvani::host::Vec3;
 using kelvani::host::Dot;
+using kelvani::testing::BuiltLibrary;
+using kelvani::testing::GaussianCloud;
 using kelvani::testing::HeadlessChromium;
+using kelvani::testing::Nested;
 using kelvani::testing::TempFolder;
 
-const Library& BuiltLibrary() {
-    static const Library library = kelvani::host::LoadLibrary(KELVANI_BINARY_DIR "/libkelvani.so");
-    return library;
-}
-
-Cloud GaussianCloud(int d, int n, double offset, unsigned seed) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(offset, 1.0);
-    Cloud cloud{d, {}};
-    for (int k = 0; k < d * n; ++k) cloud.points.push_back(static_cast<float>(normal(random)));
-    return cloud;
-}
 
 ProblemData Problem(Cloud cloud, std::vector<double> c, const char* kind, double alpha) {
     ProblemData problem;
@@ -53,13 +43,6 @@ ProblemData Problem(Cloud cloud, std::vector<double> c, const char* kind, double
     problem.region_param = alpha;
     problem.cloud = std::move(cloud);
     return problem;
-}
-
-// The nested regions of `cloud` for each alpha, built as `kelvani region` builds them.
-Scene Nested(const Cloud& cloud, const char* kind, const std::vector<double>& alphas, int max_vertices = 100000) {
-    std::vector<kelvani::host::RegionData> regions;
-    for (const double alpha : alphas) regions.push_back(kelvani::host::BuildRegion(BuiltLibrary(), cloud, kind, alpha, max_vertices));
-    return kelvani::host::NestedRegionsScene(cloud, kind, std::move(regions));
 }
 
 Report ReportOf(Outcome outcome) {
