@@ -42,6 +42,9 @@ constexpr int kBucketPoints = 4096;
 constexpr std::size_t kChunk = 16384;
 constexpr std::size_t kPointsPerBucket = 16;
 constexpr std::size_t kMostBuckets = 1 << 13;
+// The bucket path projects and counts in blocks of whole chunks, at most this many points: the counts,
+// one row of buckets a block, stay far smaller than the points.
+constexpr std::size_t kLargestBucketBlock = 8 * kChunk;
 // The key radix path keys its projections on the range of about this many of them, spread evenly over
 // the points, unless more than one point in kMostOutsideShare lies outside that range.
 constexpr std::size_t kRangeSamples = 4096;
@@ -54,6 +57,8 @@ constexpr std::size_t kFewWeightedShare = 64;
 constexpr double kNearRounding = 64.0;
 
 FixedChunks PointChunks(std::size_t count) { return {count, kChunk}; }
+// Whole chunks of PointChunks, so that a block's chunks are summed as PointChunks' are.
+FixedChunks BucketBlocks(std::size_t count) { return {count, ChunkSize(count, kChunk, kLargestBucketBlock)}; }
 
 // x . direction over d coordinates, added in coordinate order; for a fixed dimension D (> 0) unrolled,
 // which leaves the bits as they are.
@@ -182,8 +187,11 @@ void SupportOracle::Project(const double* y) {
     for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
     if (path_ == Path::kChunkSelection) return;
     const double* const direction = unscaled_direction_.data();
-    // The key radix path projects in its order's chunks, finer on clouds just past the side-by-side size.
-    const FixedChunks split = path_ == Path::kKeyRadix ? KeyRadixChunks(count()) : PointChunks(count());
+    // The key radix path projects in its order's chunks, finer on clouds just past the side-by-side size;
+    // the bucket path in its counts' blocks.
+    const FixedChunks split = path_ == Path::kKeyRadix  ? KeyRadixChunks(count())
+                              : path_ == Path::kBuckets ? BucketBlocks(count())
+                                                        : PointChunks(count());
     const std::size_t chunks = split.chunks();
     lows_.resize(chunks);
     highs_.resize(chunks);
@@ -195,11 +203,13 @@ void SupportOracle::Project(const double* y) {
         const auto projection = [=](std::size_t j) {
             return Projection<D>(points + j * static_cast<std::size_t>(d), direction, d);
         };
-        // Projects every chunk, hands each projection to keep(j, p), which keeps what the path needs
-        // and returns 1 for a point outside the keys' sample range (0 otherwise), and notes each
-        // chunk's range. One loop per path, so that no point pays a branch on the path.
-        const auto project_all = [&](const auto& keep) {
+        // Projects every chunk, hands each projection to keep(j, p), made by keeper(chunk) for the chunk,
+        // which keeps what the path needs and returns 1 for a point outside the sample range (0
+        // otherwise), and notes each chunk's range. One loop per path, so that no point pays a branch on
+        // the path.
+        const auto project_all = [&](const auto& keeper) {
             ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
+                const auto keep = keeper(chunk);
                 double low = std::numeric_limits<double>::infinity();
                 double high = -low;
                 std::size_t outside = 0;
@@ -219,11 +229,12 @@ void SupportOracle::Project(const double* y) {
         // the few points outside it take the first or the last key, and the order of equal keys sorts
         // them. Where the sample misses the range (too many points outside it, or a sample of one
         // value), the keys are formed again on the whole range. The large cloud's path keeps the keys
-        // alone, the small cloud's the records (key << 32 | index) it sorts.
+        // alone, the small cloud's the records (key << 32 | index) it sorts. The bucket path counts its
+        // buckets in the same pass, on the same sample's range, where the sample holds it.
         double sample_low = std::numeric_limits<double>::infinity();
         double sample_high = -sample_low;
         const bool keyed = path_ == Path::kKeyRadix || path_ == Path::kRadix;
-        if (keyed) {
+        if (keyed || path_ == Path::kBuckets) {
             const std::size_t stride = std::max<std::size_t>(1, count() / kRangeSamples);
             for (std::size_t j = 0; j < count(); j += stride) {
                 const double p = projection(j);
@@ -238,28 +249,43 @@ void SupportOracle::Project(const double* y) {
         std::uint64_t* const records = records_.begin();
         const auto keep_keys = [&](const ProjectionKey key) {
             if (path_ == Path::kKeyRadix) {
-                project_all([keys, key, outside_sample](std::size_t j, double p) {
-                    keys[j] = key(p);
-                    return outside_sample(p);
+                project_all([keys, key, outside_sample](std::size_t) {
+                    return [keys, key, outside_sample](std::size_t j, double p) {
+                        keys[j] = key(p);
+                        return outside_sample(p);
+                    };
                 });
             } else {
-                project_all([records, key, outside_sample](std::size_t j, double p) {
-                    records[j] = (static_cast<std::uint64_t>(key(p)) << 32) | j;
-                    return outside_sample(p);
+                project_all([records, key, outside_sample](std::size_t) {
+                    return [records, key, outside_sample](std::size_t j, double p) {
+                        records[j] = (static_cast<std::uint64_t>(key(p)) << 32) | j;
+                        return outside_sample(p);
+                    };
                 });
             }
         };
         if (path_ == Path::kSelection) {
             Ranked* const ranked = ranked_.begin();
-            project_all([ranked](std::size_t j, double p) {
-                ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
-                return std::size_t{0};
+            project_all([ranked](std::size_t) {
+                return [ranked](std::size_t j, double p) {
+                    ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
+                    return std::size_t{0};
+                };
             });
         } else if (path_ == Path::kBuckets) {
             double* const projections = projections_.begin();
-            project_all([projections](std::size_t j, double p) {
-                projections[j] = p;
-                return std::size_t{0};
+            const BucketGrid grid(sample_low, sample_high, BucketCount());
+            bucket_grid_ = grid;
+            counts_.resize(chunks * grid.buckets);
+            std::uint32_t* const counts = counts_.data();
+            project_all([projections, grid, counts, outside_sample](std::size_t chunk) {
+                std::uint32_t* const count = counts + chunk * grid.buckets;
+                std::fill(count, count + grid.buckets, 0u);
+                return [projections, grid, count, outside_sample](std::size_t j, double p) {
+                    projections[j] = p;
+                    ++count[grid(p)];
+                    return outside_sample(p);
+                };
             });
         } else {
             keep_keys(ProjectionKey(sample_low, sample_high));
@@ -267,9 +293,28 @@ void SupportOracle::Project(const double* y) {
         low_ = *std::min_element(lows_.begin(), lows_.end());
         high_ = *std::max_element(highs_.begin(), highs_.end());
         const std::size_t outside = std::accumulate(outside_.begin(), outside_.end(), std::size_t{0});
-        if (keyed && low_ < high_ && (!(sample_low < sample_high) || outside * kMostOutsideShare > count())) {
-            keep_keys(ProjectionKey(low_, high_));
-        }
+        const bool sample_misses = !(sample_low < sample_high) || outside * kMostOutsideShare > count();
+        if (keyed && low_ < high_ && sample_misses) keep_keys(ProjectionKey(low_, high_));
+        if (path_ == Path::kBuckets && low_ < high_ && sample_misses) CountBuckets(BucketGrid(low_, high_, BucketCount()));
+    });
+}
+
+SupportOracle::BucketGrid::BucketGrid(double low, double high, std::size_t count)
+    : low(low), scale(high > low ? static_cast<double>(count) / (high - low) : 0.0), largest(static_cast<double>(count - 1)), buckets(count) {
+    // A range too wide for a finite scale puts every point in the first bucket.
+    if (!std::isfinite(scale)) scale = 0.0;
+}
+
+std::size_t SupportOracle::BucketCount() const { return std::min<std::size_t>(kMostBuckets, count() / kPointsPerBucket); }
+
+void SupportOracle::CountBuckets(const BucketGrid& grid) {
+    bucket_grid_ = grid;
+    const FixedChunks split = BucketBlocks(count());
+    counts_.resize(split.chunks() * grid.buckets);
+    ForEachIndex(split.chunks(), SideBySide(), [&](std::size_t chunk) {
+        std::uint32_t* const count = &counts_[chunk * grid.buckets];
+        std::fill(count, count + grid.buckets, 0u);
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) ++count[grid(projections_[j])];
     });
 }
 
@@ -432,30 +477,25 @@ bool SupportOracle::LowestNear(const Neighbourhood& near, const double* y, doubl
 // in the projections' range are counted; a bucket whose ranks all lie in one run adds its points with
 // that run's weight in one pass over the points in index order (a bucket past rank k - 1 adds them with
 // weight 0), and only the few buckets that hold the end of a run are gathered and sorted, their points
-// then added rank by rank. Every pass works in fixed chunks, combined in chunk order.
+// then added rank by rank. The buckets are counted as Project projects, on the range of a sample of the
+// projections (points outside it in the first or last bucket), or on the whole range where the sample
+// misses it; the sums are added in fixed chunks, combined in chunk order.
 void SupportOracle::AddBucketSums(double* sums) {
     const std::size_t n = count();
     const std::size_t k = rank_weights_.size();
+    // The counts of Project, block by block; the sums chunk by chunk of PointChunks inside each block.
+    const FixedChunks blocks = BucketBlocks(n);
     const FixedChunks split = PointChunks(n);
+    const std::size_t block_count = blocks.chunks();
     const std::size_t chunks = split.chunks();
     const bool side_by_side = SideBySide();
-    const std::size_t buckets = std::min<std::size_t>(kMostBuckets, n / kPointsPerBucket);
-    // Monotone in the projection, so the buckets follow the projections' order.
-    const double low = low_;
-    const double scale = high_ > low ? static_cast<double>(buckets) / (high_ - low) : 0.0;
-    const auto bucket_of = [&](double p) {
-        return std::min(buckets - 1, static_cast<std::size_t>((p - low) * scale));
-    };
+    const BucketGrid grid = bucket_grid_;
+    const std::size_t buckets = grid.buckets;
 
-    counts_.assign(chunks * buckets, 0);
-    ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        std::uint32_t* count = &counts_[chunk * buckets];
-        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) ++count[bucket_of(projections_[j])];
-    });
-    // Each bucket's first rank, the counts read chunk by chunk as they lie in memory.
+    // Each bucket's first rank, the counts read block by block as they lie in memory.
     bucket_starts_.assign(buckets + 1, 0);
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-        const std::uint32_t* count = &counts_[chunk * buckets];
+    for (std::size_t block = 0; block < block_count; ++block) {
+        const std::uint32_t* count = &counts_[block * buckets];
         for (std::size_t bucket = 0; bucket < buckets; ++bucket) bucket_starts_[bucket + 1] += count[bucket];
     }
     for (std::size_t bucket = 0; bucket < buckets; ++bucket) bucket_starts_[bucket + 1] += bucket_starts_[bucket];
@@ -481,14 +521,14 @@ void SupportOracle::AddBucketSums(double* sums) {
             gathered_points += end - begin;
         }
     }
-    // Each chunk's place in each gathered bucket.
+    // Each block's place in each gathered bucket (the order inside a bucket is sorted out below).
     const std::size_t slots = gathered_.size();
-    places_.resize(chunks * slots);
+    places_.resize(block_count * slots);
     for (std::size_t slot = 0; slot < slots; ++slot) {
         std::size_t place = gathered_[slot].first_place;
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-            places_[chunk * slots + slot] = place;
-            place += counts_[chunk * buckets + gathered_[slot].bucket];
+        for (std::size_t block = 0; block < block_count; ++block) {
+            places_[block * slots + slot] = place;
+            place += counts_[block * buckets + gathered_[slot].bucket];
         }
     }
     bucketed_.Reserve(gathered_points);
@@ -498,24 +538,26 @@ void SupportOracle::AddBucketSums(double* sums) {
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
-        ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-            std::array<double, D> fixed_sums{};
-            std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
-            double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
+        ForEachIndex(block_count, side_by_side, [&](std::size_t block) {
             // No slot gathered leaves places_ empty: its data, not an element of it.
-            std::size_t* const place = places_.data() + chunk * slots;
-            for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-                const double p = projections_[j];
-                const std::size_t bucket = bucket_of(p);
-                // Every point is added, most with weight 0 or its run's: no branch on the weight.
-                const double w = bucket_weights_[bucket];
-                const double* x = point(static_cast<int>(j));
-                AddWeighted<D>(chunk_sums, w, x, d);
-                if (bucket_slots_[bucket] != kNoSlot) {
-                    bucketed_[place[bucket_slots_[bucket]]++] = {p, static_cast<std::uint32_t>(j), 0};
+            std::size_t* const place = places_.data() + block * slots;
+            for (std::size_t chunk = blocks.begin(block) / kChunk; chunk * kChunk < blocks.end(block); ++chunk) {
+                std::array<double, D> fixed_sums{};
+                std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
+                double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
+                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+                    const double p = projections_[j];
+                    const std::size_t bucket = grid(p);
+                    // Every point is added, most with weight 0 or its run's: no branch on the weight.
+                    const double w = bucket_weights_[bucket];
+                    const double* x = point(static_cast<int>(j));
+                    AddWeighted<D>(chunk_sums, w, x, d);
+                    if (bucket_slots_[bucket] != kNoSlot) {
+                        bucketed_[place[bucket_slots_[bucket]]++] = {p, static_cast<std::uint32_t>(j), 0};
+                    }
                 }
+                std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
             }
-            std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
         });
     });
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {

@@ -23,6 +23,7 @@
 // in chunk order. The value is the summed vertex's projection.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -104,6 +105,22 @@ private:
     const Ranked* ChunkSelectionOrder(const double* y);
     const std::uint64_t* KeyOrder();
     void AddBucketSums(double* sums);
+    // The buckets of kBuckets: equal widths over [low, high), a projection below low in the first and
+    // one from high up in the last; never decreasing with the projection.
+    struct BucketGrid {
+        BucketGrid() = default;
+        BucketGrid(double low, double high, std::size_t count);
+        std::size_t operator()(double p) const {
+            return static_cast<std::size_t>(std::min(std::max(0.0, (p - low) * scale), largest));
+        }
+        double low = 0.0;
+        double scale = 0.0;
+        double largest = 0.0;
+        std::size_t buckets = 1;
+    };
+    std::size_t BucketCount() const;
+    // Counts the projections of the last Project by bucket of `grid`, block by block, into counts_.
+    void CountBuckets(const BucketGrid& grid);
     // Adds sum_r w[r] x[r] over `ranks` ranks from `first_rank`, the point of rank first_rank + r being
     // index_of(r), to sums[0..d), chunk by chunk.
     template <typename IndexOf>
@@ -141,14 +158,16 @@ private:
     UnfilledBuffer<std::uint32_t> keys_;
     UnfilledBuffer<std::uint64_t> records_;
     UnfilledBuffer<std::uint64_t> record_scratch_;
-    // Per chunk and bucket the counts of the bucket pass; per bucket its first rank, the weight it adds
-    // its points with, and its slot among the gathered buckets (kNoSlot if it is not gathered); per
-    // chunk and gathered bucket the next place in bucketed_.
+    // The counts of the radix paths; per bucket of kBuckets its first rank, the weight it adds its points
+    // with, and its slot among the gathered buckets (kNoSlot if it is not gathered); per block and
+    // gathered bucket the next place in bucketed_.
     static constexpr std::uint32_t kNoSlot = 0xffffffffu;
     struct GatheredBucket {
         std::size_t bucket;
         std::size_t first_place;
     };
+    // kBuckets: the buckets of the last Project, and its counts per block (of whole chunks) and bucket.
+    BucketGrid bucket_grid_;
     std::vector<std::uint32_t> counts_;
     std::vector<std::size_t> bucket_starts_;
     std::vector<double> bucket_weights_;
