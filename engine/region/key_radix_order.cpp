@@ -17,7 +17,7 @@ namespace {
 // Keys per chunk of the counting and writing passes (ChunkSize); a function of n alone, so each chunk's
 // places do not depend on the threads.
 constexpr std::size_t kSmallestRadixChunk = 4096;
-constexpr std::size_t kLargestRadixChunk = 16384;
+constexpr std::size_t kLargestRadixChunk = 131072;
 // Top buckets of about this many records on smooth data, and at most 2^11 of them (a chunk's counts
 // stay in the first-level cache).
 constexpr std::size_t kBucketRecords = 256;
