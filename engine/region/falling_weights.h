@@ -36,8 +36,8 @@ std::size_t FormFallingBlocks(std::size_t n, Real negligible, const FormBlock& f
 // Sets w[i] = weight(i) (a pure function of i) for i from w.size() - 1 down, in the blocks of
 // FormFallingBlocks; the weights before the last block are left as they are (0). Each block is formed
 // side by side in fixed chunks when `side_by_side`.
-template <typename Real, typename Weight>
-void FormFallingWeights(std::vector<Real>& w, Real negligible, bool side_by_side, const Weight& weight) {
+template <typename Weights, typename Weight>
+void FormFallingWeights(Weights& w, typename Weights::value_type negligible, bool side_by_side, const Weight& weight) {
     constexpr std::size_t kChunk = 4096;
     FormFallingBlocks(w.size(), negligible, [&](std::size_t begin, std::size_t end) {
         const FixedChunks split{end - begin, kChunk};

@@ -80,7 +80,11 @@ void AddWeighted(double* sums, double w, const double* x, int d) {
 }  // namespace
 
 SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
-                             std::vector<double> ascending_weights)
+                             const std::vector<double>& ascending_weights)
+    : SupportOracle(d, points, std::move(scales), UnsetVector<double>(ascending_weights.begin(), ascending_weights.end())) {}
+
+SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
+                             UnsetVector<double> ascending_weights)
     : d_(d),
       n_(static_cast<int>(ascending_weights.size())),
       points_(points),
@@ -105,20 +109,9 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
         largest[chunk] = chunk_largest;
     });
     radius_ = std::sqrt(*std::max_element(largest.begin(), largest.end()));
-    // The weights taken over and turned largest first, in their own storage; the zeros dropped.
-    const WeightShape shape = ShapeOf(ascending_weights);
+    const WeightShape shape = ShapeOf(ascending_weights.data(), count());
     path_ = PathFor(count(), shape);
-    rank_weights_ = std::move(ascending_weights);
-    std::reverse(rank_weights_.begin(), rank_weights_.end());
-    rank_weights_.resize(shape.weighted);
-    rank_weights_.shrink_to_fit();
-    few_runs_ = shape.few_runs;
-    if (few_runs_) {
-        for (std::size_t r = 1; r < shape.weighted; ++r) {
-            if (rank_weights_[r] != rank_weights_[r - 1]) run_ends_.push_back(r);
-        }
-        run_ends_.push_back(shape.weighted);
-    }
+    TakeRankWeights(std::move(ascending_weights), shape);
     if (path_ == Path::kKeyRadix) {
         keys_.Reserve(count());
     } else if (path_ == Path::kRadix) {
@@ -131,18 +124,59 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     }
 }
 
-SupportOracle::WeightShape SupportOracle::ShapeOf(const std::vector<double>& ascending_weights) {
+SupportOracle::WeightShape SupportOracle::ShapeOf(const double* ascending_weights, std::size_t n) {
     // Ascending and never negative: the weighted ranks are a suffix.
-    const auto first_weighted =
-        std::find_if(ascending_weights.begin(), ascending_weights.end(), [](double w) { return w > 0.0; });
+    const double* const first_weighted = std::partition_point(ascending_weights, ascending_weights + n, [](double w) { return !(w > 0.0); });
     WeightShape shape;
-    shape.weighted = static_cast<std::size_t>(ascending_weights.end() - first_weighted);
-    std::size_t runs = shape.weighted > 0 ? 1 : 0;
-    for (auto w = first_weighted; w != ascending_weights.end() && runs <= kMaxSelectedRuns; ++w) {
-        if (w != first_weighted && *w != w[-1]) ++runs;
-    }
+    shape.weighted = static_cast<std::size_t>(ascending_weights + n - first_weighted);
+    // The changes of weight among them, counted chunk by chunk (side by side on large clouds) only as
+    // far as they could still leave few runs.
+    const FixedChunks split = PointChunks(shape.weighted);
+    std::vector<std::size_t> changes(split.chunks(), 0);
+    ForEachIndex(split.chunks(), n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
+        std::size_t found = 0;
+        for (std::size_t r = std::max<std::size_t>(1, split.begin(chunk)); r < split.end(chunk) && found < kMaxSelectedRuns; ++r) {
+            if (first_weighted[r] != first_weighted[r - 1]) ++found;
+        }
+        changes[chunk] = found;
+    });
+    const std::size_t runs = shape.weighted > 0 ? 1 + std::accumulate(changes.begin(), changes.end(), std::size_t{0}) : 0;
     shape.few_runs = runs <= kMaxSelectedRuns;
     return shape;
+}
+
+void SupportOracle::TakeRankWeights(UnsetVector<double> ascending_weights, const WeightShape& shape) {
+    const std::size_t n = count();
+    const std::size_t weighted = shape.weighted;
+    const bool side_by_side = SideBySide();
+    if (2 * weighted <= n) {
+        // Few weighted ranks: copied, largest first, into storage of their own.
+        rank_weights_ = UnsetVector<double>(weighted);
+        const FixedChunks split = PointChunks(weighted);
+        ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
+            for (std::size_t r = split.begin(chunk); r < split.end(chunk); ++r) rank_weights_[r] = ascending_weights[n - 1 - r];
+        });
+    } else {
+        // Most ranks weighted: turned largest first in place, pair by pair, and the zeros dropped.
+        rank_weights_ = std::move(ascending_weights);
+        const FixedChunks split = PointChunks(n / 2);
+        ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
+            for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) std::swap(rank_weights_[i], rank_weights_[n - 1 - i]);
+        });
+        rank_weights_.resize(weighted);
+    }
+    few_runs_ = shape.few_runs;
+    if (!few_runs_) return;
+    // The ends of the runs of equal weights, found chunk by chunk and kept in chunk order.
+    const FixedChunks split = PointChunks(weighted);
+    std::vector<std::vector<std::size_t>> ends(split.chunks());
+    ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
+        for (std::size_t r = std::max<std::size_t>(1, split.begin(chunk)); r < split.end(chunk); ++r) {
+            if (rank_weights_[r] != rank_weights_[r - 1]) ends[chunk].push_back(r);
+        }
+    });
+    for (const std::vector<std::size_t>& chunk_ends : ends) run_ends_.insert(run_ends_.end(), chunk_ends.begin(), chunk_ends.end());
+    run_ends_.push_back(weighted);
 }
 
 SupportOracle::Path SupportOracle::PathFor(std::size_t n, const WeightShape& shape) {
@@ -155,8 +189,15 @@ SupportOracle::Path SupportOracle::PathFor(std::size_t n, const WeightShape& sha
 }
 
 std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weights) {
-    const std::size_t n = ascending_weights.size();
-    const WeightShape shape = ShapeOf(ascending_weights);
+    return BufferBytesOf(ascending_weights.data(), ascending_weights.size());
+}
+
+std::size_t SupportOracle::BufferBytes(const UnsetVector<double>& ascending_weights) {
+    return BufferBytesOf(ascending_weights.data(), ascending_weights.size());
+}
+
+std::size_t SupportOracle::BufferBytesOf(const double* ascending_weights, std::size_t n) {
+    const WeightShape shape = ShapeOf(ascending_weights, n);
     switch (PathFor(n, shape)) {
         case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t)) + BytesOf(MostKeyRadixRecords(n), sizeof(std::uint64_t));
         // The records and the radix passes' second buffer.

@@ -32,6 +32,7 @@
 #include "engine/region/ranked_projection.h"
 #include "engine/region/support_function.h"
 #include "engine/region/unfilled_buffer.h"
+#include "engine/region/unset_vector.h"
 
 namespace kelvani {
 
@@ -39,13 +40,15 @@ class SupportOracle : public SupportFunction {
 public:
     // `points`: n points of d coordinates, point-major, finite, read in place for the oracle's life.
     // `scales`: d powers of two; the oracle's region is that of the points a / scales (coordinatewise).
-    // `ascending_weights`: n weights summing to 1, ascending, taken over as the oracle's rank weights.
-    // Projections and sums are formed in double precision.
-    SupportOracle(int d, const double* points, std::vector<double> scales, std::vector<double> ascending_weights);
+    // `ascending_weights`: n weights summing to 1, ascending, taken over as the oracle's rank weights
+    // (or copied from a std::vector). Projections and sums are formed in double precision.
+    SupportOracle(int d, const double* points, std::vector<double> scales, UnsetVector<double> ascending_weights);
+    SupportOracle(int d, const double* points, std::vector<double> scales, const std::vector<double>& ascending_weights);
 
     // About the bytes the oracle's own buffers take at most for these weights, one per point (its points
     // and the weights it takes over not counted): the projections, or their keys, and their order.
     static std::size_t BufferBytes(const std::vector<double>& ascending_weights);
+    static std::size_t BufferBytes(const UnsetVector<double>& ascending_weights);
 
     int dimension() const override { return d_; }
     int size() const { return n_; }
@@ -61,7 +64,7 @@ public:
     std::vector<double> AscendingWeights() const;
     // The weight of each rank that carries weight, largest first: rank r (the r-th smallest projection
     // in Lowest) weighs rank_weights()[r], every rank past them nothing.
-    const std::vector<double>& rank_weights() const { return rank_weights_; }
+    const UnsetVector<double>& rank_weights() const { return rank_weights_; }
 
     // min over D of a . y for y of d entries; writes a vertex of D that attains it into `vertex` (d
     // entries). Uses the oracle's own buffers: one caller at a time.
@@ -96,7 +99,11 @@ private:
         std::size_t weighted = 0;
         bool few_runs = false;
     };
-    static WeightShape ShapeOf(const std::vector<double>& ascending_weights);
+    static WeightShape ShapeOf(const double* ascending_weights, std::size_t n);
+    static std::size_t BufferBytesOf(const double* ascending_weights, std::size_t n);
+    // The weighted ranks of the n ascending weights, largest first, into rank_weights_ (in place where
+    // most ranks carry weight), and the ends of their runs when they are few.
+    void TakeRankWeights(UnsetVector<double> ascending_weights, const WeightShape& shape);
     static Path PathFor(std::size_t n, const WeightShape& shape);
     // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
     // bucketed_ (kChunkSelection, which projects as it selects), records_ (kKeyRadix), records_ or
@@ -140,7 +147,7 @@ private:
     double radius_ = 0.0;
     // The weight of each rank that carries weight, largest first: rank r holds the r-th smallest
     // projection.
-    std::vector<double> rank_weights_;
+    UnsetVector<double> rank_weights_;
     // Whether the rank weights form at most kMaxSelectedRuns runs of equal weights; then the ends of
     // the runs, ascending, the last rank_weights_.size() (empty otherwise).
     bool few_runs_ = false;

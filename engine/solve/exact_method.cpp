@@ -36,7 +36,7 @@ ExactMethod::ExactMethod(int d, int n, const double* points, const std::string& 
     : region_([&] {
           // The weights in double precision, twice while they are cleaned and handed over.
           limits.Claim(BytesOf(static_cast<std::size_t>(n), 2 * sizeof(double)), "the region's weights");
-          return RegionOf(d, points, ExactWeights(kind, alpha, n, weights), limits);
+          return RegionOf(d, points, ExactWeightVector(kind, alpha, n, weights), limits);
       }()) {}
 
 void ExactMethod::Solve(const std::vector<double>& c, double b, SolveLimits& limits) {
