@@ -127,13 +127,25 @@ FixedChunks KeyRadixChunks(std::size_t n) { return {n, ChunkSize(n, kSmallestRad
 
 std::size_t MostKeyRadixRecords(std::size_t n) { return n + KeyRadixChunks(n).chunks() * kSinkSpacing; }
 
-const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
-                                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
-                                   UnfilledBuffer<std::uint64_t>& record_room, std::vector<std::uint32_t>& counts) {
-    const FixedChunks split = KeyRadixChunks(n);
-    const std::size_t chunks = split.chunks();
+namespace {
+
+int TopBits(std::size_t n) {
     int top_bits = 1;
     while (top_bits < kMostTopBits && (kBucketRecords << top_bits) < n) ++top_bits;
+    return top_bits;
+}
+
+}  // namespace
+
+std::size_t KeyRadixBuckets(std::size_t n) { return std::size_t{1} << TopBits(n); }
+
+const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
+                                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
+                                   UnfilledBuffer<std::uint64_t>& record_room, std::vector<std::uint32_t>& counts,
+                                   const OrderedBucket& ordered) {
+    const FixedChunks split = KeyRadixChunks(n);
+    const std::size_t chunks = split.chunks();
+    const int top_bits = TopBits(n);
     const int shift = 32 - top_bits;
     const std::size_t buckets = std::size_t{1} << top_bits;
 
@@ -180,7 +192,8 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
     });
 
     // Every bucket up to the one holding rank k - 1, by key and index, then its runs of one key by
-    // projection and index (a run never leaves its bucket: the bucket is the key's top bits).
+    // projection and index (a run never leaves its bucket: the bucket is the key's top bits), then
+    // handed on while it is still in the cache.
     const std::size_t tasks = (buckets + kBucketsPerTask - 1) / kBucketsPerTask;
     ForEachIndex(tasks, side_by_side, [&](std::size_t task) {
         std::vector<std::uint64_t> scratch;
@@ -189,9 +202,12 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
         for (std::size_t bucket = task * kBucketsPerTask; bucket < std::min(buckets, (task + 1) * kBucketsPerTask); ++bucket) {
             const std::size_t begin = starts[bucket];
             const std::size_t end = starts[bucket + 1];
-            if (bucket >= used || end - begin < 2) continue;
-            SortBucket(records + begin, records + end, shift, scratch, slot_starts);
-            OrderTies(records + begin, records + end, projection_of, ties);
+            if (bucket >= used || end == begin) continue;
+            if (end - begin >= 2) {
+                SortBucket(records + begin, records + end, shift, scratch, slot_starts);
+                OrderTies(records + begin, records + end, projection_of, ties);
+            }
+            ordered(bucket, begin, records + begin, end - begin);
         }
     });
     return records;

@@ -149,15 +149,16 @@ void SupportOracle::TakeRankWeights(UnsetVector<double> ascending_weights, const
     const std::size_t n = count();
     const std::size_t weighted = shape.weighted;
     const bool side_by_side = SideBySide();
-    if (2 * weighted <= n) {
-        // Few weighted ranks: copied, largest first, into storage of their own.
+    if (weighted + weighted / kFewWeightedShare < n) {
+        // More than a few ranks without weight: the weighted ones copied, largest first, into storage of
+        // their own, so that the zeros' room is given back.
         rank_weights_ = UnsetVector<double>(weighted);
         const FixedChunks split = PointChunks(weighted);
         ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
             for (std::size_t r = split.begin(chunk); r < split.end(chunk); ++r) rank_weights_[r] = ascending_weights[n - 1 - r];
         });
     } else {
-        // Most ranks weighted: turned largest first in place, pair by pair, and the zeros dropped.
+        // (Almost) every rank weighted: turned largest first in place, pair by pair, and the zeros dropped.
         rank_weights_ = std::move(ascending_weights);
         const FixedChunks split = PointChunks(n / 2);
         ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
@@ -381,15 +382,29 @@ const SupportOracle::Ranked* SupportOracle::SelectionOrder() {
     return begin;
 }
 
-// The order of every rank, for weights that change at many ranks: on a small cloud from its records,
-// on a large one from its keys alone.
+// The order of every rank of a small cloud, for weights that change at many ranks, from its records.
 const std::uint64_t* SupportOracle::KeyOrder() {
     const auto projection_of = [this](std::uint32_t j) { return ProjectionOf(j); };
-    if (path_ == Path::kRadix) {
-        return SmallKeyRadixOrder(records_.begin(), record_scratch_.begin(), count(), rank_weights_.size(), projection_of,
-                                  counts_);
+    return SmallKeyRadixOrder(records_.begin(), record_scratch_.begin(), count(), rank_weights_.size(), projection_of,
+                              counts_);
+}
+
+// The sums of a large cloud of weights that change at many ranks, from its keys alone: each top bucket
+// of the order summed as soon as it is in order (its records still in the cache), into a row of its
+// own, and the rows added in bucket order.
+void SupportOracle::AddKeyOrderSums(double* sums) {
+    const std::size_t k = rank_weights_.size();
+    const auto width = static_cast<std::size_t>(d_);
+    bucket_sums_.assign(KeyRadixBuckets(count()) * width, 0.0);
+    const auto projection_of = [this](std::uint32_t j) { return ProjectionOf(j); };
+    KeyRadixOrder(keys_.begin(), count(), k, projection_of, SideBySide(), records_, counts_,
+                  [&](std::size_t bucket, std::size_t first_rank, const std::uint64_t* records, std::size_t ranks) {
+                      AddRankSums(first_rank, std::min(ranks, k - first_rank),
+                                  [records](std::size_t r) { return RecordIndex(records[r]); }, &bucket_sums_[bucket * width]);
+                  });
+    for (std::size_t at = 0; at < bucket_sums_.size(); at += width) {
+        for (std::size_t i = 0; i < width; ++i) sums[i] += bucket_sums_[at + i];
     }
-    return KeyRadixOrder(keys_.begin(), count(), rank_weights_.size(), projection_of, SideBySide(), records_, counts_);
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
@@ -673,7 +688,9 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
         // (The chunk selection forms no range: on equal projections its order by index is this one.)
         AddRankSums(0, k, [](std::size_t r) { return r; }, sums.data());
-    } else if (path_ == Path::kKeyRadix || path_ == Path::kRadix) {
+    } else if (path_ == Path::kKeyRadix) {
+        AddKeyOrderSums(sums.data());
+    } else if (path_ == Path::kRadix) {
         const std::uint64_t* const records = KeyOrder();
         AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, sums.data());
     } else if (path_ == Path::kBuckets) {

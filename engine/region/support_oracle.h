@@ -106,11 +106,13 @@ private:
     void TakeRankWeights(UnsetVector<double> ascending_weights, const WeightShape& shape);
     static Path PathFor(std::size_t n, const WeightShape& shape);
     // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
-    // bucketed_ (kChunkSelection, which projects as it selects), records_ (kKeyRadix), records_ or
-    // record_scratch_ (kRadix); kBuckets sums without an order (AddBucketSums).
+    // bucketed_ (kChunkSelection, which projects as it selects), records_ or record_scratch_ (kRadix);
+    // kKeyRadix sums each top bucket of its order as it is ordered (AddKeyOrderSums), kBuckets without
+    // an order (AddBucketSums).
     const Ranked* SelectionOrder();
     const Ranked* ChunkSelectionOrder(const double* y);
     const std::uint64_t* KeyOrder();
+    void AddKeyOrderSums(double* sums);
     void AddBucketSums(double* sums);
     // The buckets of kBuckets: equal widths over [low, high), a projection below low in the first and
     // one from high up in the last; never decreasing with the projection.
@@ -176,6 +178,8 @@ private:
     // kBuckets: the buckets of the last Project, and its counts per block (of whole chunks) and bucket.
     BucketGrid bucket_grid_;
     std::vector<std::uint32_t> counts_;
+    // kKeyRadix: the sums of each top bucket of the last order, d a bucket.
+    std::vector<double> bucket_sums_;
     std::vector<std::size_t> bucket_starts_;
     std::vector<double> bucket_weights_;
     std::vector<std::uint32_t> bucket_slots_;
