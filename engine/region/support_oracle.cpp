@@ -117,9 +117,7 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     } else if (path_ == Path::kRadix) {
         records_.Reserve(count());
         record_scratch_.Reserve(count());
-    } else if (path_ == Path::kBuckets) {
-        projections_.Reserve(count());
-    } else if (path_ != Path::kChunkSelection) {
+    } else if (path_ != Path::kChunkSelection && path_ != Path::kBuckets) {
         ranked_.Reserve(count());
     }
 }
@@ -203,8 +201,8 @@ std::size_t SupportOracle::BufferBytesOf(const double* ascending_weights, std::s
         case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t)) + BytesOf(MostKeyRadixRecords(n), sizeof(std::uint64_t));
         // The records and the radix passes' second buffer.
         case Path::kRadix: return BytesOf(n, 2 * sizeof(std::uint64_t));
-        // The projections, and at most every point gathered into the buckets that hold a run's end.
-        case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
+        // At most every point gathered into the buckets that hold a run's end.
+        case Path::kBuckets: return BytesOf(n, sizeof(Ranked));
         // Each chunk's k smallest, what a chunk keeps while it selects them (at most 2k), and the
         // neighbourhood they make (an index each in two neighbourhoods and in the next call's start,
         // and LowestNear's records).
@@ -315,16 +313,14 @@ void SupportOracle::Project(const double* y) {
                 };
             });
         } else if (path_ == Path::kBuckets) {
-            double* const projections = projections_.begin();
             const BucketGrid grid(sample_low, sample_high, BucketCount());
             bucket_grid_ = grid;
             counts_.resize(chunks * grid.buckets);
             std::uint32_t* const counts = counts_.data();
-            project_all([projections, grid, counts, outside_sample](std::size_t chunk) {
+            project_all([grid, counts, outside_sample](std::size_t chunk) {
                 std::uint32_t* const count = counts + chunk * grid.buckets;
                 std::fill(count, count + grid.buckets, 0u);
-                return [projections, grid, count, outside_sample](std::size_t j, double p) {
-                    projections[j] = p;
+                return [grid, count, outside_sample](std::size_t, double p) {
                     ++count[grid(p)];
                     return outside_sample(p);
                 };
@@ -356,7 +352,7 @@ void SupportOracle::CountBuckets(const BucketGrid& grid) {
     ForEachIndex(split.chunks(), SideBySide(), [&](std::size_t chunk) {
         std::uint32_t* const count = &counts_[chunk * grid.buckets];
         std::fill(count, count + grid.buckets, 0u);
-        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) ++count[grid(projections_[j])];
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) ++count[grid(ProjectionOf(j))];
     });
 }
 
@@ -594,6 +590,7 @@ void SupportOracle::AddBucketSums(double* sums) {
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
+        const double* const direction = unscaled_direction_.data();
         ForEachIndex(block_count, side_by_side, [&](std::size_t block) {
             // No slot gathered leaves places_ empty: its data, not an element of it.
             std::size_t* const place = places_.data() + block * slots;
@@ -602,11 +599,13 @@ void SupportOracle::AddBucketSums(double* sums) {
                 std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
                 double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
                 for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-                    const double p = projections_[j];
+                    // The projection formed again, with the bits Project gave it, from the point the
+                    // sum reads anyway.
+                    const double* x = point(static_cast<int>(j));
+                    const double p = Projection<D>(x, direction, d);
                     const std::size_t bucket = grid(p);
                     // Every point is added, most with weight 0 or its run's: no branch on the weight.
                     const double w = bucket_weights_[bucket];
-                    const double* x = point(static_cast<int>(j));
                     AddWeighted<D>(chunk_sums, w, x, d);
                     if (bucket_slots_[bucket] != kNoSlot) {
                         bucketed_[place[bucket_slots_[bucket]]++] = {p, static_cast<std::uint32_t>(j), 0};
@@ -651,8 +650,13 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
             std::vector<double> other_sums(D > 0 ? 0 : width * kSumLanes, 0.0);
             double* const lanes = D > 0 ? fixed_sums.data() : other_sums.data();
             const auto add_rank = [&](double* lane, std::size_t r, std::size_t end) {
-                // The points are read in rank order, all over memory: ask for one a few ranks ahead.
-                if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(index_of(r + kGatherAhead))));
+                // The points are read in rank order, all over memory: ask for one a few ranks ahead, its
+                // last coordinate too (a point of d > 1 coordinates may straddle two cache lines).
+                if (r + kGatherAhead < end) {
+                    const double* const ahead = point(static_cast<int>(index_of(r + kGatherAhead)));
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + (d - 1));
+                }
                 AddWeighted<D>(lane, rank_weights_[first_rank + r], point(static_cast<int>(index_of(r))), d);
             };
             const std::size_t end = split.end(chunk);

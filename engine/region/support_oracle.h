@@ -15,8 +15,10 @@
 // Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
 // whatever the number of threads. Weights that change at many ranks (ECH, ECH*) take a radix order of
 // every rank by keys that stand in for the projections (16 bytes a point on small clouds, at most 12 on
-// large ones); large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
-// projections' range, and only the buckets that hold the end of a run are ordered; large clouds of few
+// large ones); large clouds of few runs of equal weights (zonoid) are counted bucket by bucket of the
+// projections' range as they are projected, summed in a second pass over the points that forms each
+// projection again (no buffer a point), and only the buckets that hold the end of a run are ordered;
+// large clouds of few
 // weighted ranks (geometrical) select each chunk's smallest as they project it, and keep those as the
 // call's neighbourhood, which answers nearby directions without a pass over the rest. Projections,
 // orders and sums run side by side on large clouds, in fixed chunks whose partial results are combined
@@ -84,7 +86,8 @@ private:
     bool SideBySide() const;
     // Projects every point on y / scales and keeps the projections' range, and the projections (with
     // their indices where they are ordered in place; on the radix paths only their keys, in records on
-    // a small cloud). The chunk selection projects as it selects, so for it this only sets the direction.
+    // a small cloud; on the bucket path only their buckets' counts). The chunk selection projects as it
+    // selects, so for it this only sets the direction.
     void Project(const double* y);
     // Point j's projection on the direction of the last Project, formed again with the same bits.
     double ProjectionOf(std::size_t j) const;
@@ -155,10 +158,9 @@ private:
     bool few_runs_ = false;
     std::vector<std::size_t> run_ends_;
     Path path_ = Path::kSelection;
-    // The projections with their indices (kSelection), or alone, by point index (kBuckets,
-    // which orders none of them in place). kChunkSelection keeps only each chunk's candidates.
+    // The projections with their indices (kSelection). kBuckets keeps none (it forms them again as it
+    // sums), kChunkSelection only each chunk's candidates.
     UnfilledBuffer<Ranked> ranked_;
-    UnfilledBuffer<double> projections_;
     // The candidates of the chunk selection, or the points of the buckets that hold the end of a run.
     UnfilledBuffer<Ranked> bucketed_;
     // The radix paths' keys (key_radix_order.h). kKeyRadix: the keys by point index, and the records in
