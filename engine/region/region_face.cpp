@@ -324,7 +324,7 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
 
     // The order at the start of the turn: the face's, each run of tied points ordered along v. The
     // pairs still tied along v (the part of the face the turn is about) stay tied through the turn;
-    // `still_tied` marks them by position, and `run_of` numbers the runs they make.
+    // `still_tied` marks them by position.
     std::vector<int> order = face.order_;
     std::vector<char> still_tied(static_cast<std::size_t>(std::max(n_ - 1, 0)), 0);
     std::vector<TiedPair> ties;
@@ -347,11 +347,6 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         }
         start = end + 1;
     }
-    std::vector<int> run_of(static_cast<std::size_t>(n_));
-    for (int p = 0, run = 0; p < n_; ++p) {
-        run_of[static_cast<std::size_t>(p)] = run;
-        if (p + 1 < n_ && !still_tied[static_cast<std::size_t>(p)]) ++run;
-    }
 
     // Turning by the angle theta, the points x_a before x_b meet where cos(theta) du + sin(theta) dv = 0
     // for du = (x_b - x_a) . u > 0 and dv = (x_b - x_a) . v: at theta = atan2(1, -dv / du), the sooner the
@@ -359,7 +354,6 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     // turn.
     constexpr double kNever = -std::numeric_limits<double>::infinity();
     const auto pace = [&](int pa, int pb) {
-        if (run_of[static_cast<std::size_t>(pa)] == run_of[static_cast<std::size_t>(pb)]) return kNever;
         const double* x = oracle_.point(order[static_cast<std::size_t>(pa)]);
         const double* y = oracle_.point(order[static_cast<std::size_t>(pb)]);
         double du = 0.0;
@@ -380,22 +374,37 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     // v, has a pace of at most spread / g). Below the weighted positions all weights are 0: one unit,
     // unless a block reaches down into it.
     // The units, from the runs of points still tied (a run of a single position where nothing ties): a
-    // block is a unit of its own, and consecutive other runs of one weight make one unit.
-    std::vector<std::pair<int, int>> units;
-    std::vector<bool> units_are_blocks;
-    for (int start = 0; start < n_;) {
-        int end = start;
+    // block is a unit of its own, and consecutive other runs of one weight make one unit. The weights
+    // ascend with the positions, so a run that is no block has one weight, and a unit begins where a
+    // run begins after a change of weight, or where the run or the one before it is a block. Where the
+    // units begin is found chunk by chunk side by side: counted, then written in order, with n at the
+    // end. Units that begin at different positions hold different runs: no pair of points of two
+    // units is tied through the turn.
+    const auto block = [&](int start, int end) { return WeightAt(start) != WeightAt(end); };
+    const auto begins_unit = [&](int p) {
+        if (p == 0) return true;
+        if (still_tied[static_cast<std::size_t>(p - 1)]) return false;
+        if (WeightAt(p - 1) != WeightAt(p)) return true;
+        int end = p;
         while (end + 1 < n_ && still_tied[static_cast<std::size_t>(end)]) ++end;
-        const bool block = WeightAt(start) != WeightAt(end);
-        const bool joins = !block && !units.empty() && !units_are_blocks.back() && WeightAt(units.back().first) == WeightAt(start);
-        if (joins) {
-            units.back().second = end;
-        } else {
-            units.emplace_back(start, end);
-            units_are_blocks.push_back(block);
+        int start_before = p - 1;
+        while (start_before > 0 && still_tied[static_cast<std::size_t>(start_before - 1)]) --start_before;
+        return block(p, end) || block(start_before, p - 1);
+    };
+    const FixedChunks positions{static_cast<std::size_t>(n_), kChunk};
+    std::vector<std::size_t> first_unit(positions.chunks() + 1, 0);
+    ForEachIndex(positions.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        for (std::size_t p = positions.begin(chunk); p < positions.end(chunk); ++p) first_unit[chunk + 1] += begins_unit(static_cast<int>(p));
+    });
+    for (std::size_t chunk = 0; chunk < positions.chunks(); ++chunk) first_unit[chunk + 1] += first_unit[chunk];
+    std::vector<int> unit_starts(first_unit.back() + 1, n_);
+    ForEachIndex(positions.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        std::size_t unit = first_unit[chunk];
+        for (std::size_t p = positions.begin(chunk); p < positions.end(chunk); ++p) {
+            if (begins_unit(static_cast<int>(p))) unit_starts[unit++] = static_cast<int>(p);
         }
-        start = end + 1;
-    }
+    });
+    const std::size_t unit_count = unit_starts.size() - 1;
     // The pairs of consecutive units are searched chunk by chunk side by side, each chunk with the
     // fastest meeting it has found so far (no faster than the fastest of all, so it passes over no pair
     // that could meet first); the chunks' meetings, joined in chunk order, are the meetings a search of
@@ -404,7 +413,7 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         double fastest = kNever;
         std::vector<std::pair<double, std::pair<int, int>>> found;
     };
-    const std::size_t unit_pairs = units.empty() ? 0 : units.size() - 1;
+    const std::size_t unit_pairs = unit_count == 0 ? 0 : unit_count - 1;
     const FixedChunks pairs{unit_pairs, kChunk};
     std::vector<Meetings> chunk_meetings(pairs.chunks());
     ForEachIndex(pairs.chunks(), unit_pairs >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
@@ -416,8 +425,10 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
             own.found.push_back({a, {pa, pb}});
         };
         for (std::size_t unit = pairs.begin(chunk); unit < pairs.end(chunk); ++unit) {
-            const auto [low, low_end] = units[unit];
-            const auto [high, high_end] = units[unit + 1];
+            const int low = unit_starts[unit];
+            const int high = unit_starts[unit + 1];
+            const int low_end = high - 1;
+            const int high_end = unit_starts[unit + 2] - 1;
             for (int k = 1;; k *= 2) {
                 const int from = std::max(low, low_end - k + 1);
                 const int to = std::min(high_end, high + k - 1);
