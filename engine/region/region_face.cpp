@@ -126,15 +126,16 @@ double FaceReader::WeightAt(int position) const {
 
 void FaceReader::Order(const Vector& u) {
     const double* origin = oracle_.point(0);
-    // The projections in the last order (side by side on large clouds: each its own), as the keys of
-    // the new one.
+    // The projections, each put at its point's position in the last order, as the keys of the new one:
+    // the points are read one after another (side by side on large clouds), and only the keys are
+    // written out of order.
     const FixedChunks split{static_cast<std::size_t>(n_), kChunk};
     ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
-        for (std::size_t p = split.begin(chunk); p < split.end(chunk); ++p) {
-            const double* x = oracle_.point(order_[p]);
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+            const double* x = oracle_.point(static_cast<int>(j));
             double projection = 0.0;
             for (int i = 0; i < d_; ++i) projection += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
-            keys_[p] = {projection, order_[p]};
+            keys_[static_cast<std::size_t>(position_of_[j])] = {projection, static_cast<int>(j)};
         }
     });
     // Insertion from the last order while it stays cheap (a turned normal leaves it nearly sorted);
@@ -231,21 +232,11 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     RegionFace face;
     face.normal_ = u;
     face.base_.assign(static_cast<std::size_t>(d_), 0.0);
-    // The runs of tied positions from `relevant` on, chunk by chunk side by side: each chunk takes the
-    // runs that begin in it, adds their weights and weighted projections (the support), and the weighted
-    // points of the runs that are no blocks (a single point, or equal weights) to the base; the blocks,
-    // few, are kept for the pass in order below. The chunks' sums are combined in chunk order, so the
-    // face is the same for any count of threads.
-    struct ChunkSums {
-        double support = 0.0;
-        double weight_sum = 0.0;
-        Vector base;
-        std::vector<std::pair<int, int>> blocks;  // first and last position of each
-    };
+    // The blocks: the runs of tied positions from `relevant` on whose weights differ, found chunk by
+    // chunk side by side (each chunk takes the runs that begin in it), joined in position order.
     const FixedChunks runs{static_cast<std::size_t>(n_ - relevant), kChunk};
-    std::vector<ChunkSums> sums(runs.chunks(), ChunkSums{0.0, 0.0, Vector(static_cast<std::size_t>(d_), 0.0), {}});
+    std::vector<std::vector<std::pair<int, int>>> chunk_blocks(runs.chunks());  // first and last position
     ForEachIndex(runs.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
-        ChunkSums& own = sums[chunk];
         int start = relevant + static_cast<int>(runs.begin(chunk));
         const int stop = relevant + static_cast<int>(runs.end(chunk));
         // A run begun in an earlier chunk is that chunk's.
@@ -253,20 +244,49 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
         while (start < stop) {
             int end = start;
             while (end + 1 < n_ && tied[static_cast<std::size_t>(end)]) ++end;
-            for (int p = start; p <= end; ++p) {
-                own.support += WeightAt(p) * keys_[static_cast<std::size_t>(p)].first;
-                own.weight_sum += WeightAt(p);
-            }
-            if (end > start && WeightAt(start) != WeightAt(end)) {
-                own.blocks.emplace_back(start, end);
-            } else {
-                for (int p = start; p <= end; ++p) {
-                    const double* x = PointAt(p);
-                    for (int i = 0; i < d_; ++i) own.base[static_cast<std::size_t>(i)] += WeightAt(p) * x[i];
-                }
-            }
+            if (end > start && WeightAt(start) != WeightAt(end)) chunk_blocks[chunk].emplace_back(start, end);
             start = end + 1;
         }
+    });
+    std::vector<std::pair<int, int>> block_runs;
+    for (const auto& blocks : chunk_blocks) block_runs.insert(block_runs.end(), blocks.begin(), blocks.end());
+    const auto in_block = [&](int p) {
+        const bool in_run = (p > 0 && tied[static_cast<std::size_t>(p - 1)]) || (p + 1 < n_ && tied[static_cast<std::size_t>(p)]);
+        if (!in_run || block_runs.empty()) return false;
+        const auto after = std::upper_bound(block_runs.begin(), block_runs.end(), std::pair<int, int>{p, n_});
+        return after != block_runs.begin() && p <= std::prev(after)->second;
+    };
+    // The weights and weighted projections (the support) of every point, and the weighted points
+    // outside the blocks (the base), summed in the points' own order, chunk by chunk side by side:
+    // read one after another, the points stream from memory, where taken in the order of their
+    // projections each would be a miss of the cache. The chunks' sums, kept in each task's own
+    // variables (records side by side would share cache lines), are combined in chunk order, so the
+    // face is the same for any count of threads.
+    struct ChunkSums {
+        double support = 0.0;
+        double weight_sum = 0.0;
+        Vector base;
+    };
+    const double* origin = oracle_.point(0);
+    const FixedChunks points{static_cast<std::size_t>(n_), kChunk};
+    std::vector<ChunkSums> sums(points.chunks());
+    ForEachIndex(points.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        double chunk_support = 0.0;
+        double chunk_weight = 0.0;
+        Vector base(static_cast<std::size_t>(d_), 0.0);
+        for (std::size_t j = points.begin(chunk); j < points.end(chunk); ++j) {
+            const int p = position_of_[j];
+            const double w = WeightAt(p);
+            if (w == 0.0) continue;
+            const double* x = oracle_.point(static_cast<int>(j));
+            double projection = 0.0;
+            for (int i = 0; i < d_; ++i) projection += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
+            chunk_support += w * projection;
+            chunk_weight += w;
+            if (in_block(p)) continue;
+            for (int i = 0; i < d_; ++i) base[static_cast<std::size_t>(i)] += w * x[i];
+        }
+        sums[chunk] = ChunkSums{chunk_support, chunk_weight, std::move(base)};
     });
     double support = 0.0;
     double weight_sum = 0.0;
@@ -276,25 +296,25 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
         support += own.support;
         weight_sum += own.weight_sum;
         for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += own.base[static_cast<std::size_t>(i)];
-        for (const auto& [start, end] : own.blocks) {
-            FaceBlock block;
-            const double* first = PointAt(start);
-            double block_weight = 0.0;
-            double reach = 0.0;
-            for (int p = start; p <= end; ++p) {
-                block.points.push_back(order_[static_cast<std::size_t>(p)]);
-                block.weights.push_back(WeightAt(p));
-                block_weight += WeightAt(p);
-                const Vector from_first = Minus(PointAt(p), first, d_);
-                block.offsets.insert(block.offsets.end(), from_first.begin(), from_first.end());
-                reach = std::max(reach, Length(from_first));
-                if (p > start) Widen(face.span_, Minus(PointAt(p), PointAt(p - 1), d_));
-            }
-            for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += block_weight * first[i];
-            extent += (block.weights.back() - block.weights.front()) * reach;
-            offset_scale += block_weight * reach;
-            face.blocks_.push_back(std::move(block));
+    }
+    for (const auto& [start, end] : block_runs) {
+        FaceBlock block;
+        const double* first = PointAt(start);
+        double block_weight = 0.0;
+        double reach = 0.0;
+        for (int p = start; p <= end; ++p) {
+            block.points.push_back(order_[static_cast<std::size_t>(p)]);
+            block.weights.push_back(WeightAt(p));
+            block_weight += WeightAt(p);
+            const Vector from_first = Minus(PointAt(p), first, d_);
+            block.offsets.insert(block.offsets.end(), from_first.begin(), from_first.end());
+            reach = std::max(reach, Length(from_first));
+            if (p > start) Widen(face.span_, Minus(PointAt(p), PointAt(p - 1), d_));
         }
+        for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += block_weight * first[i];
+        extent += (block.weights.back() - block.weights.front()) * reach;
+        offset_scale += block_weight * reach;
+        face.blocks_.push_back(std::move(block));
     }
     // The projections were taken from point 0, and the weights sum to 1 up to their rounding.
     face.h_ = -(support + weight_sum * Dot(u, Vector(oracle_.point(0), oracle_.point(0) + d_)));
