@@ -37,12 +37,16 @@ constexpr double kStillTiedLean = 1e-8;
 // Pairs whose turning angles agree to this share meet together (ties of a grid meet exactly
 // together; chance ones of a cloud in general position lie about 1/n^2 apart).
 constexpr double kSameAngle = 1e-12;
+// Weights that change at most this many times are looked up in a table of their steps.
+constexpr std::size_t kFewWeightSteps = 64;
 // Points per task of the passes side by side.
 constexpr std::size_t kChunk = 16384;
 // Projections closer than this share of the cloud's spread are checked for a tie.
 constexpr double kCloseProjections = 1e-12;
 // Moves the insertion sort of a nearly sorted order may make per point before a full sort is cheaper.
 constexpr std::size_t kInsertionMovesPerPoint = 8;
+// A last order with more than one key in this many below a key before it is sorted afresh.
+constexpr std::size_t kLateShare = 64;
 // Corners differ when their offsets differ along a direction by more than this share of the face's
 // extent.
 constexpr double kCornerShare = 1e-10;
@@ -113,6 +117,18 @@ FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
         }
     });
     for (const double squares : farthest) spread_ = std::max(spread_, 2.0 * std::sqrt(squares));
+    weight_steps_.emplace_back(0, WeightAt(0));
+    for (int p = std::max(FirstWeighted(), 1); p < n_ && weight_steps_.size() <= kFewWeightSteps; ++p) {
+        if (WeightAt(p) != weight_steps_.back().second) weight_steps_.emplace_back(p, WeightAt(p));
+    }
+    if (weight_steps_.size() > kFewWeightSteps) weight_steps_.clear();
+}
+
+double FaceReader::WeightAtAny(int position) const {
+    if (weight_steps_.empty()) return WeightAt(position);
+    const auto after = std::upper_bound(weight_steps_.begin(), weight_steps_.end(), position,
+                                        [](int p, const std::pair<int, double>& step) { return p < step.first; });
+    return std::prev(after)->second;
 }
 
 int FaceReader::FirstWeighted() const { return n_ - static_cast<int>(oracle_.rank_weights().size()); }
@@ -138,22 +154,50 @@ void FaceReader::Order(const Vector& u) {
             keys_[static_cast<std::size_t>(position_of_[j])] = {projection, static_cast<int>(j)};
         }
     });
-    // Insertion from the last order while it stays cheap (a turned normal leaves it nearly sorted);
-    // else, and at first, a sort from scratch. Both give the one order of the projections and
-    // indices, a strict total order, whatever the threads.
-    const std::size_t budget = ordered_ ? kInsertionMovesPerPoint * keys_.size() + 1024 : 0;
-    std::size_t moves = 0;
-    for (std::size_t p = 1; p < keys_.size() && moves <= budget && ordered_; ++p) {
-        const std::pair<double, int> key = keys_[p];
-        std::size_t q = p;
-        while (q > 0 && key < keys_[q - 1] && moves <= budget) {
-            keys_[q] = keys_[q - 1];
-            --q;
-            ++moves;
-        }
-        keys_[q] = key;
+    // A turn by a small angle leaves the last order nearly sorted: few keys lie below the largest key
+    // before them, and only those are moved, each down to its place past the larger keys (the keys in
+    // between are in order already). They are found chunk by chunk side by side: the chunks' largest
+    // keys, the largest before each chunk, then each chunk's keys below the largest before them. A
+    // wide turn leaves many, and then, as at first, the keys are sorted afresh. Either way the order
+    // is the one order of the projections and indices, a strict total order, whatever the threads.
+    bool sort_afresh = !ordered_;
+    std::vector<std::vector<std::size_t>> late(split.chunks());
+    if (!sort_afresh) {
+        std::vector<std::pair<double, int>> largest(split.chunks());
+        ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+            largest[chunk] = *std::max_element(keys_.begin() + static_cast<std::ptrdiff_t>(split.begin(chunk)),
+                                               keys_.begin() + static_cast<std::ptrdiff_t>(split.end(chunk)));
+        });
+        std::vector<char> crowded(split.chunks(), 0);
+        ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+            std::pair<double, int> before = chunk == 0 ? keys_[0] : largest[0];
+            for (std::size_t c = 1; c < chunk; ++c) before = std::max(before, largest[c]);
+            const std::size_t most = (split.end(chunk) - split.begin(chunk)) / kLateShare + 16;
+            for (std::size_t p = split.begin(chunk); p < split.end(chunk) && !crowded[chunk]; ++p) {
+                if (keys_[p] < before) {
+                    late[chunk].push_back(p);
+                    crowded[chunk] = late[chunk].size() > most;
+                } else {
+                    before = keys_[p];
+                }
+            }
+        });
+        sort_afresh = std::find(crowded.begin(), crowded.end(), 1) != crowded.end();
     }
-    if (!ordered_ || moves > budget) {
+    if (!sort_afresh) {
+        std::size_t moves = 0;
+        const std::size_t budget = kInsertionMovesPerPoint * keys_.size() + 1024;
+        for (std::size_t chunk = 0; chunk < late.size() && moves <= budget; ++chunk) {
+            for (const std::size_t p : late[chunk]) {
+                const std::pair<double, int> key = keys_[p];
+                std::size_t q = p;
+                for (; q > 0 && key < keys_[q - 1]; --q, ++moves) keys_[q] = keys_[q - 1];
+                keys_[q] = key;
+            }
+        }
+        sort_afresh = moves > budget;
+    }
+    if (sort_afresh) {
         if (n_ >= kSideBySidePoints) {
             tbb::parallel_sort(keys_.begin(), keys_.end());
         } else {
@@ -276,7 +320,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
         Vector base(static_cast<std::size_t>(d_), 0.0);
         for (std::size_t j = points.begin(chunk); j < points.end(chunk); ++j) {
             const int p = position_of_[j];
-            const double w = WeightAt(p);
+            const double w = WeightAtAny(p);
             if (w == 0.0) continue;
             const double* x = oracle_.point(static_cast<int>(j));
             double projection = 0.0;
