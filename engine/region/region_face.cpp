@@ -39,8 +39,10 @@ constexpr double kStillTiedLean = 1e-8;
 constexpr double kSameAngle = 1e-12;
 // Weights that change at most this many times are looked up in a table of their steps.
 constexpr std::size_t kFewWeightSteps = 64;
-// Points per task of the passes side by side.
-constexpr std::size_t kChunk = 16384;
+// Points per task of the passes side by side: from the smallest just past the side-by-side size, so
+// that every thread has work, to the largest on large clouds.
+constexpr std::size_t kSmallestChunk = 2048;
+constexpr std::size_t kLargestChunk = 16384;
 // Projections closer than this share of the cloud's spread are checked for a tie.
 constexpr double kCloseProjections = 1e-12;
 // Moves the insertion sort of a nearly sorted order may make per point before a full sort is cheaper.
@@ -96,7 +98,11 @@ void Widen(std::vector<Vector>& basis, Vector v) {
 }  // namespace
 
 FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
-    : oracle_(oracle), limits_(limits), d_(oracle.dimension()), n_(oracle.size()) {
+    : oracle_(oracle),
+      limits_(limits),
+      d_(oracle.dimension()),
+      n_(oracle.size()),
+      chunk_(ChunkSize(static_cast<std::size_t>(n_), kSmallestChunk, kLargestChunk)) {
     limits_.Claim(BytesOf(static_cast<std::size_t>(n_), 3 * sizeof(double) + 4 * sizeof(int) + 1),
                   "the buffers that read faces");
     keys_.resize(static_cast<std::size_t>(n_));
@@ -106,7 +112,7 @@ FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
     // The spread, twice the largest distance from point 0: chunk by chunk side by side (a maximum is
     // the same in any order).
     const double* origin = oracle_.point(0);
-    const FixedChunks split{static_cast<std::size_t>(n_), kChunk};
+    const FixedChunks split{static_cast<std::size_t>(n_), chunk_};
     std::vector<double> farthest(split.chunks(), 0.0);
     ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
@@ -145,7 +151,7 @@ void FaceReader::Order(const Vector& u) {
     // The projections, each put at its point's position in the last order, as the keys of the new one:
     // the points are read one after another (side by side on large clouds), and only the keys are
     // written out of order.
-    const FixedChunks split{static_cast<std::size_t>(n_), kChunk};
+    const FixedChunks split{static_cast<std::size_t>(n_), chunk_};
     ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
             const double* x = oracle_.point(static_cast<int>(j));
@@ -255,7 +261,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     const int weighted = FirstWeighted();
     // Each position's tie with the next is its own: the positions are checked chunk by chunk side by side.
     const int scanned = std::max(weighted - 1, 0);
-    const FixedChunks scan{static_cast<std::size_t>(std::max(n_ - 1 - scanned, 0)), kChunk};
+    const FixedChunks scan{static_cast<std::size_t>(std::max(n_ - 1 - scanned, 0)), chunk_};
     ForEachIndex(scan.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         for (std::size_t at = scan.begin(chunk); at < scan.end(chunk); ++at) {
             const int p = scanned + static_cast<int>(at);
@@ -278,7 +284,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     face.base_.assign(static_cast<std::size_t>(d_), 0.0);
     // The blocks: the runs of tied positions from `relevant` on whose weights differ, found chunk by
     // chunk side by side (each chunk takes the runs that begin in it), joined in position order.
-    const FixedChunks runs{static_cast<std::size_t>(n_ - relevant), kChunk};
+    const FixedChunks runs{static_cast<std::size_t>(n_ - relevant), chunk_};
     std::vector<std::vector<std::pair<int, int>>> chunk_blocks(runs.chunks());  // first and last position
     ForEachIndex(runs.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         int start = relevant + static_cast<int>(runs.begin(chunk));
@@ -312,7 +318,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
         Vector base;
     };
     const double* origin = oracle_.point(0);
-    const FixedChunks points{static_cast<std::size_t>(n_), kChunk};
+    const FixedChunks points{static_cast<std::size_t>(n_), chunk_};
     std::vector<ChunkSums> sums(points.chunks());
     ForEachIndex(points.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         double chunk_support = 0.0;
@@ -455,7 +461,7 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         while (start_before > 0 && still_tied[static_cast<std::size_t>(start_before - 1)]) --start_before;
         return block(p, end) || block(start_before, p - 1);
     };
-    const FixedChunks positions{static_cast<std::size_t>(n_), kChunk};
+    const FixedChunks positions{static_cast<std::size_t>(n_), chunk_};
     std::vector<std::size_t> first_unit(positions.chunks() + 1, 0);
     ForEachIndex(positions.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         for (std::size_t p = positions.begin(chunk); p < positions.end(chunk); ++p) first_unit[chunk + 1] += begins_unit(static_cast<int>(p));
@@ -478,7 +484,7 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         std::vector<std::pair<double, std::pair<int, int>>> found;
     };
     const std::size_t unit_pairs = unit_count == 0 ? 0 : unit_count - 1;
-    const FixedChunks pairs{unit_pairs, kChunk};
+    const FixedChunks pairs{unit_pairs, chunk_};
     std::vector<Meetings> chunk_meetings(pairs.chunks());
     ForEachIndex(pairs.chunks(), unit_pairs >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
         Meetings& own = chunk_meetings[chunk];

@@ -130,6 +130,8 @@ private:
     SolveLimits& limits_;
     int d_;
     int n_;
+    // Points per task of the passes side by side (a function of n alone, never of the threads).
+    std::size_t chunk_;
     // Where the weights change, ascending, with the weight from there on; empty where they change more
     // than a few times.
     std::vector<std::pair<int, double>> weight_steps_;

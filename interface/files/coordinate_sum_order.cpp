@@ -44,7 +44,7 @@ bool Less(const Keyed& a, const Keyed& b) { return a.first < b.first; }
 // Parts of at most this many items are left to the insertion.
 constexpr std::ptrdiff_t kInsertionPart = 16;
 // Parts of more than this many items are partitioned with their later part handed to another task.
-constexpr std::ptrdiff_t kTaskPart = 1 << 15;
+constexpr std::ptrdiff_t kTaskPart = 1 << 12;
 
 // The median of *a, *b and *c swapped into *first.
 void MoveMedianToFirst(Keyed* first, Keyed* a, Keyed* b, Keyed* c) {
