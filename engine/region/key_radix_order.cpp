@@ -17,11 +17,13 @@ namespace {
 // Keys per chunk of the counting and writing passes (ChunkSize); a function of n alone, so each chunk's
 // places do not depend on the threads.
 constexpr std::size_t kSmallestRadixChunk = 4096;
-constexpr std::size_t kLargestRadixChunk = 131072;
+constexpr std::size_t kLargestRadixChunk = std::size_t{1} << 20;
 // Top buckets of about this many records on smooth data, and at most 2^11 of them (a chunk's counts
-// stay in the first-level cache).
+// stay in the first-level cache) unless that leaves more than kLargestBucketRecords a bucket on
+// average: a bucket larger than kMostCountedRecords falls back to a comparison sort.
 constexpr std::size_t kBucketRecords = 256;
 constexpr int kMostTopBits = 11;
+constexpr std::size_t kLargestBucketRecords = 8192;
 // Buckets sorted per task of the bucket pass, which share one scratch buffer.
 constexpr std::size_t kBucketsPerTask = 16;
 // A bucket or slot of at most this many records is sorted by insertion; a bucket of more than
@@ -123,7 +125,8 @@ ProjectionKey::ProjectionKey(double low, double high) : low_(low), scale_(std::l
     if (!(std::isfinite(scale_) && scale_ > 0.0)) scale_ = 0.0;
 }
 
-FixedChunks KeyRadixChunks(std::size_t n) { return {n, ChunkSize(n, kSmallestRadixChunk, kLargestRadixChunk)}; }
+// At least twice ChunkSize's least count of chunks, so that the threads share the passes evenly.
+FixedChunks KeyRadixChunks(std::size_t n) { return {n, ChunkSize(n / 2, kSmallestRadixChunk, kLargestRadixChunk)}; }
 
 std::size_t MostKeyRadixRecords(std::size_t n) { return n + KeyRadixChunks(n).chunks() * kSinkSpacing; }
 
@@ -131,7 +134,7 @@ namespace {
 
 int TopBits(std::size_t n) {
     int top_bits = 1;
-    while (top_bits < kMostTopBits && (kBucketRecords << top_bits) < n) ++top_bits;
+    while ((kBucketRecords << top_bits) < n && (top_bits < kMostTopBits || (kLargestBucketRecords << top_bits) < n)) ++top_bits;
     return top_bits;
 }
 
@@ -149,11 +152,13 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
     const int shift = 32 - top_bits;
     const std::size_t buckets = std::size_t{1} << top_bits;
 
-    counts.assign(chunks * buckets, 0u);
+    // Each chunk's row of counts zeroed by the chunk itself, side by side.
+    counts.resize(chunks * buckets);
     ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
         const std::size_t begin = split.begin(chunk);
         const std::size_t end = split.end(chunk);
         std::uint32_t* count = &counts[chunk * buckets];
+        std::fill(count, count + buckets, 0u);
         for (std::size_t j = begin; j < end; ++j) ++count[keys[j] >> shift];
     });
     // Places bucket by bucket, and inside a bucket chunk by chunk (index order), the counts read chunk
