@@ -147,16 +147,20 @@ void SupportOracle::TakeRankWeights(UnsetVector<double> ascending_weights, const
     const std::size_t n = count();
     const std::size_t weighted = shape.weighted;
     const bool side_by_side = SideBySide();
-    if (weighted + weighted / kFewWeightedShare < n) {
-        // More than a few ranks without weight: the weighted ones copied, largest first, into storage of
-        // their own, so that the zeros' room is given back.
+    // Turned in place, the weights keep the room of all n beside the oracle's buffers; copied, the
+    // weighted ones lie beside all n for a moment, before the buffers are made. In place, then, where
+    // almost every rank carries weight, or where the buffers are small beside the weighted ranks (the
+    // bucket path's few gathered points), which also saves the copy and the giving back of the n (some
+    // 10 ms at 10^7 points).
+    const bool in_place = path_ == Path::kBuckets || weighted + weighted / kFewWeightedShare >= n;
+    if (!in_place) {
         rank_weights_ = UnsetVector<double>(weighted);
         const FixedChunks split = PointChunks(weighted);
         ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
             for (std::size_t r = split.begin(chunk); r < split.end(chunk); ++r) rank_weights_[r] = ascending_weights[n - 1 - r];
         });
     } else {
-        // (Almost) every rank weighted: turned largest first in place, pair by pair, and the zeros dropped.
+        // Turned largest first in place, pair by pair, and the zeros dropped.
         rank_weights_ = std::move(ascending_weights);
         const FixedChunks split = PointChunks(n / 2);
         ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
