@@ -33,6 +33,8 @@ constexpr std::size_t kMostCountedRecords = 1 << 16;
 constexpr int kMostSlotBits = 16;
 // Records between the chunks' slots for the records that are not kept: a cache line.
 constexpr std::size_t kSinkSpacing = 8;
+// The records' storage grows by this share more than a call needs.
+constexpr std::size_t kRecordHeadroom = 64;
 // The small order sorts by the keys' top log2(n) + 4 bits (about sixteen grid steps a point, so a run
 // that shares them is one or two points on smooth data), in two digits of at most 11 bits (a digit's
 // counts stay in the first-level cache).
@@ -175,7 +177,10 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
     // The other buckets' records go to a slot of the chunk's own past them, which is overwritten: no
     // branch on the bucket in the writing pass, and no cache line that chunks side by side share.
     const std::size_t sinks = starts[used];
-    record_room.Reserve(sinks + chunks * kSinkSpacing);
+    // The kept records vary a little from call to call: room for a few more than these, so that the
+    // next calls seldom make (and touch) fresh storage.
+    const std::size_t kept = sinks + chunks * kSinkSpacing;
+    record_room.Reserve(kept, std::min(MostKeyRadixRecords(n), kept + kept / kRecordHeadroom));
     std::uint64_t* const records = record_room.begin();
     std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {

@@ -29,7 +29,7 @@ constexpr std::size_t kLargestSumChunk = 8192;
 // The vertex sum's lanes: sums of every kSumLanes-th rank, added in lane order at the chunk's end.
 constexpr std::size_t kSumLanes = 4;
 // How many ranks ahead the vertex sum asks for the point it will read.
-constexpr std::size_t kGatherAhead = 24;
+constexpr std::size_t kGatherAhead = 64;
 // Past this many runs of equal weights, one radix order of all ranks is cheaper than a selection per
 // run.
 constexpr std::size_t kMaxSelectedRuns = 24;
