@@ -144,25 +144,19 @@ int TopBits(std::size_t n) {
 
 std::size_t KeyRadixBuckets(std::size_t n) { return std::size_t{1} << TopBits(n); }
 
+int KeyRadixShift(std::size_t n) { return 32 - TopBits(n); }
+
 const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
                                    const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
                                    UnfilledBuffer<std::uint64_t>& record_room, std::vector<std::uint32_t>& counts,
                                    const OrderedBucket& ordered) {
+    // The caller counted the keys as it formed them.
     const FixedChunks split = KeyRadixChunks(n);
     const std::size_t chunks = split.chunks();
     const int top_bits = TopBits(n);
     const int shift = 32 - top_bits;
     const std::size_t buckets = std::size_t{1} << top_bits;
 
-    // Each chunk's row of counts zeroed by the chunk itself, side by side.
-    counts.resize(chunks * buckets);
-    ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        const std::size_t begin = split.begin(chunk);
-        const std::size_t end = split.end(chunk);
-        std::uint32_t* count = &counts[chunk * buckets];
-        std::fill(count, count + buckets, 0u);
-        for (std::size_t j = begin; j < end; ++j) ++count[keys[j] >> shift];
-    });
     // Places bucket by bucket, and inside a bucket chunk by chunk (index order), the counts read chunk
     // by chunk as they lie in memory.
     std::vector<std::uint32_t> starts(buckets + 1, 0u);

@@ -293,9 +293,17 @@ void SupportOracle::Project(const double* y) {
         std::uint64_t* const records = records_.begin();
         const auto keep_keys = [&](const ProjectionKey key) {
             if (path_ == Path::kKeyRadix) {
-                project_all([keys, key, outside_sample](std::size_t) {
-                    return [keys, key, outside_sample](std::size_t j, double p) {
+                // The keys counted by top bucket as they are formed, a row of counts a chunk.
+                const std::size_t buckets = KeyRadixBuckets(count());
+                const int shift = KeyRadixShift(count());
+                counts_.resize(chunks * buckets);
+                std::uint32_t* const counts = counts_.data();
+                project_all([keys, key, outside_sample, counts, buckets, shift](std::size_t chunk) {
+                    std::uint32_t* const row = counts + chunk * buckets;
+                    std::fill(row, row + buckets, 0u);
+                    return [keys, key, outside_sample, row, shift](std::size_t j, double p) {
                         keys[j] = key(p);
+                        ++row[keys[j] >> shift];
                         return outside_sample(p);
                     };
                 });

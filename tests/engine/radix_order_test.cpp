@@ -74,7 +74,11 @@ TEST_P(RadixOrderTest, OfALargeCloudPutsEveryWeightedRankWhereAPlainSortDoes) {
     const RadixCase& c = GetParam();
     for (const bool side_by_side : {false, true}) {
         kelvani::UnfilledBuffer<std::uint64_t> room;
-        std::vector<std::uint32_t> counts;
+        // The keys counted by chunk and top bucket, as the oracle counts them while it forms them.
+        const kelvani::FixedChunks chunks = kelvani::KeyRadixChunks(c.n);
+        const std::size_t buckets = kelvani::KeyRadixBuckets(c.n);
+        std::vector<std::uint32_t> counts(chunks.chunks() * buckets, 0u);
+        for (std::size_t j = 0; j < c.n; ++j) ++counts[(j / chunks.size) * buckets + (keys_[j] >> kelvani::KeyRadixShift(c.n))];
         // Each bucket handed on must be in its final order then, and the buckets must cover the
         // weighted ranks once each, from rank 0 on.
         std::mutex handed_lock;
