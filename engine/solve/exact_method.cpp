@@ -53,6 +53,7 @@ void ExactMethod::Solve(const std::vector<double>& c, double b, SolveLimits& lim
     // The exact path: the span presolve, the solve in the span's coordinates, the answer mapped back
     // and certified in the data's (span_solve.h).
     CertifiedAnswer solved = SolveInSpan(region_.oracle, c_, b_, limits);
+    solve_calls_ = region_.oracle.calls();
     answer_ = std::move(solved.answer);
     certificate_ = std::move(solved.certificate);
     if (!certificate_) throw SolveError("the solve's answer could not be certified: " + certificate_.what);
@@ -96,7 +97,7 @@ std::vector<FacetRecord> ExactMethod::FacetsAround(const std::vector<double>& c,
 void ExactMethod::Into(Outcome& outcome) {
     outcome.status = answer_.status;
     outcome.certificate = certificate_.what;
-    outcome.oracle_calls = region_.oracle.calls();
+    outcome.oracle_calls = solve_calls_;
     outcome.sample_calls = answer_.sample_calls;
     const std::vector<double>& scales = region_.oracle.scales();
     const std::size_t d = scales.size();
@@ -105,21 +106,19 @@ void ExactMethod::Into(Outcome& outcome) {
     if (answer_.status != kUnlimited) {
         outcome.ray_point.resize(d);
         for (std::size_t i = 0; i < d; ++i) outcome.ray_point[i] = answer_.t * c_[i] * scales[i];
-        // Each vertex is released as it is copied out: with d in the millions they are the solve's
+        // The vertices are handed over and scaled in place: with d in the millions they are the solve's
         // largest arrays after the data.
-        outcome.vertices.clear();
-        outcome.vertices.reserve(answer_.vertices.size() * d);
-        for (std::vector<double>& vertex : answer_.vertices) {
-            for (std::size_t i = 0; i < d; ++i) outcome.vertices.push_back(vertex[i] * scales[i]);
-            std::vector<double>().swap(vertex);
-        }
+        outcome.vertices = std::move(answer_.vertices);
         answer_.vertices.clear();
+        for (std::vector<double>& vertex : outcome.vertices) {
+            for (std::size_t i = 0; i < d; ++i) vertex[i] *= scales[i];
+        }
         outcome.vertex_weights = answer_.weights;
     }
     if (answer_.status == kUnlimited) outcome.direction = region_.GivenMultiplier(answer_.direction);
     if (answer_.status != kOptimal) return;
-    outcome.x = x_;
-    outcome.normal = normal_;
+    outcome.x = std::move(x_);
+    outcome.normal = std::move(normal_);
     outcome.h = h_;
 }
 

@@ -276,9 +276,10 @@ std::vector<double> Entries(const Vector& v) { return std::vector<double>(v.data
 }  // namespace
 
 std::vector<double> SpanCoordinates::Outside(const double* v) const {
-    Vector outside = Eigen::Map<const Vector>(v, d);
+    std::vector<double> entries(v, v + d);
+    Eigen::Map<Vector> outside(entries.data(), d);
     for (int pass = 0; pass < 2 && k > 0; ++pass) outside -= BasisOf(*this) * (BasisOf(*this).transpose() * outside);
-    return Entries(outside);
+    return entries;
 }
 
 std::vector<double> SpanCoordinates::OfDirection(const double* v) const {
@@ -295,18 +296,24 @@ std::vector<double> SpanCoordinates::Coordinates(const double* a) const {
     return OfDirection(relative.data());
 }
 
+// The vectors of d entries below are formed in place in the vector returned: with d in the millions a
+// second copy would be the size of a data point's column.
 std::vector<double> SpanCoordinates::Multiplier(const double* y) const {
     // P y = sqrt(n) V T^-1 y.
     Vector solved = Eigen::Map<const Vector>(y, k);
     TriangleMap(*this).triangularView<Eigen::Upper>().solveInPlace(solved);
-    return Entries(BasisOf(*this) * (root_n * solved));
+    std::vector<double> multiplier(static_cast<std::size_t>(d));
+    Eigen::Map<Vector>(multiplier.data(), d).noalias() = BasisOf(*this) * (root_n * solved);
+    return multiplier;
 }
 
 std::vector<double> SpanCoordinates::Point(const double* z) const {
     const Vector along = TriangleMap(*this).transpose().triangularView<Eigen::Lower>() * Eigen::Map<const Vector>(z, k);
-    Vector point = BasisOf(*this) * (along / root_n);
-    if (!origin.empty()) point += Eigen::Map<const Vector>(origin.data(), d);
-    return Entries(point);
+    std::vector<double> point(static_cast<std::size_t>(d));
+    Eigen::Map<Vector> entries(point.data(), d);
+    entries.noalias() = BasisOf(*this) * (along / root_n);
+    if (!origin.empty()) entries += Eigen::Map<const Vector>(origin.data(), d);
+    return point;
 }
 
 double SpanCoordinates::SpreadRatio() const {
