@@ -99,9 +99,11 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     // The largest norm of a scaled point, chunk by chunk side by side: a maximum, so the same for any split.
     const FixedChunks split = PointChunks(count());
     std::vector<double> largest(split.chunks(), 0.0);
+    const std::size_t poll_mask = PassLimits::PollMask(static_cast<std::size_t>(d));
     ForEachIndex(split.chunks(), SideBySide(), [&](std::size_t chunk) {
         double chunk_largest = 0.0;
         for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+            PassLimits::PollMasked(j, poll_mask);
             double squares = 0.0;
             for (int i = 0; i < d; ++i) {
                 const double x = point(static_cast<int>(j))[i] / scales_[static_cast<std::size_t>(i)];

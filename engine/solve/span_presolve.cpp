@@ -13,6 +13,7 @@
 
 #include <Eigen/Dense>
 
+#include "engine/common/pass_limits.h"
 #include "engine/region/side_by_side.h"
 #include "geometry/dot.h"
 
@@ -136,6 +137,9 @@ Matrix CloudTriangle(std::size_t f, std::size_t n, const Coordinate& point, Solv
                  "the factorisation of the data's span");
     std::vector<Matrix> triangles(group);
     Matrix running(0, static_cast<Index>(columns));
+    // The rows are written across the columns of a new block, each row's entries a page apart once
+    // there are thousands of columns: polled every few rows.
+    const std::size_t poll_mask = PassLimits::PollMask(columns);
     for (std::size_t first = 0; first < split.chunks(); first += group) {
         const std::size_t last = std::min(split.chunks(), first + group);
         ForEachIndex(last - first, n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t slot) {
@@ -143,7 +147,7 @@ Matrix CloudTriangle(std::size_t f, std::size_t n, const Coordinate& point, Solv
             Matrix block(static_cast<Index>(split.end(chunk) - split.begin(chunk)), static_cast<Index>(columns));
             for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
                 const auto r = static_cast<Index>(j - split.begin(chunk));
-                if (static_cast<std::size_t>(r) * columns % static_cast<std::size_t>(kEntriesPerPoll) < columns) limits.Poll();
+                if ((static_cast<std::size_t>(r) & poll_mask) == 0) limits.Poll();
                 block(r, 0) = 1.0;
                 for (std::size_t i = 0; i < f; ++i) block(r, static_cast<Index>(i + 1)) = point(j, i);
             }
