@@ -6,14 +6,17 @@
 
 #include "engine/solve/span_presolve.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
 #include <Eigen/Dense>
 
-#include "engine/common/pass_limits.h"
 #include "engine/region/side_by_side.h"
 #include "geometry/dot.h"
 
@@ -40,6 +43,54 @@ constexpr std::size_t kMostGroupChunks = 32;
 
 // Entries a reflector is applied to between two polls: a few milliseconds of work.
 constexpr Index kEntriesPerPoll = Index{1} << 21;
+// Entries written between two polls where a matrix is filled or copied: about one large page.
+constexpr Index kEntriesPerBand = Index{1} << 18;
+// From this many bytes a matrix asks for large pages.
+constexpr std::size_t kLargePageBytes = std::size_t{8} << 20;
+
+// A rows x columns matrix, its entries not yet written, in the system's large (2 MiB) pages where it
+// offers them on request. At thousands of dimensions the factorisations hold matrices of hundreds of
+// megabytes, whose release in 4 KiB pages takes tens of milliseconds (about 18 ms for 200 MB), too
+// long for a stop to wait on; in large pages it takes about one, and their first writes fault far less.
+Matrix LargeMatrix(Index rows, Index columns) {
+    Matrix matrix(rows, columns);
+    const std::size_t bytes = static_cast<std::size_t>(matrix.size()) * sizeof(double);
+    if (bytes >= kLargePageBytes) {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(matrix.data());
+        const std::uintptr_t first = (begin + page - 1) / page * page;
+        const std::uintptr_t last = (begin + bytes) / page * page;
+        // Advice only: where it is refused the matrix stays in small pages.
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    return matrix;
+}
+
+// Columns of a band of `rows` rows written between two polls (each band about a large page, so that a
+// first write faults at most a few pages between polls).
+Index BandColumns(Index rows) { return std::max<Index>(1, kEntriesPerBand / std::max<Index>(rows, 1)); }
+
+// to = from, band by band of columns with a poll between them.
+template <typename To, typename From>
+void CopyPolled(To&& to, const From& from, const SolveLimits& limits) {
+    const Index band = BandColumns(from.rows());
+    for (Index first = 0; first < from.cols(); first += band) {
+        limits.Poll();
+        const Index columns = std::min(band, from.cols() - first);
+        to.middleCols(first, columns) = from.middleCols(first, columns);
+    }
+}
+
+// The upper triangle (zeros below the diagonal) of a's first `kept` rows, band by band.
+Matrix UpperOf(const Matrix& a, Index kept, const SolveLimits& limits) {
+    Matrix triangle = LargeMatrix(kept, a.cols());
+    CopyPolled(triangle, a.topRows(kept), limits);
+    for (Index j = 0; j + 1 < std::min(kept, a.cols()); ++j) {
+        if (j % BandColumns(kept) == 0) limits.Poll();
+        triangle.col(j).tail(kept - j - 1).setZero();
+    }
+    return triangle;
+}
 
 // Applies the reflector of column k (its essential part below a(k, k), coefficient tau) to the columns
 // after k, in blocks of columns with a poll between them; each column's update is its own, so the
@@ -77,8 +128,7 @@ void Triangularise(Matrix& a, Vector& taus, const SolveLimits& limits) {
 Matrix TriangleOf(Matrix a, const SolveLimits& limits) {
     Vector taus;
     Triangularise(a, taus, limits);
-    const Index kept = std::min(a.rows(), a.cols());
-    return a.topRows(kept).triangularView<Eigen::Upper>();
+    return UpperOf(a, std::min(a.rows(), a.cols()), limits);
 }
 
 // Householder QR with column pivoting, a P = Q R: at every step the remaining column of the largest
@@ -137,30 +187,34 @@ Matrix CloudTriangle(std::size_t f, std::size_t n, const Coordinate& point, Solv
                  "the factorisation of the data's span");
     std::vector<Matrix> triangles(group);
     Matrix running(0, static_cast<Index>(columns));
-    // The rows are written across the columns of a new block, each row's entries a page apart once
-    // there are thousands of columns: polled every few rows.
-    const std::size_t poll_mask = PassLimits::PollMask(columns);
     for (std::size_t first = 0; first < split.chunks(); first += group) {
         const std::size_t last = std::min(split.chunks(), first + group);
         ForEachIndex(last - first, n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t slot) {
             const std::size_t chunk = first + slot;
-            Matrix block(static_cast<Index>(split.end(chunk) - split.begin(chunk)), static_cast<Index>(columns));
-            for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-                const auto r = static_cast<Index>(j - split.begin(chunk));
-                if ((static_cast<std::size_t>(r) & poll_mask) == 0) limits.Poll();
-                block(r, 0) = 1.0;
-                for (std::size_t i = 0; i < f; ++i) block(r, static_cast<Index>(i + 1)) = point(j, i);
+            const auto block_rows = static_cast<Index>(split.end(chunk) - split.begin(chunk));
+            Matrix block = LargeMatrix(block_rows, static_cast<Index>(columns));
+            block.col(0).setOnes();
+            // Band by band of columns, so that the first writes of a new block fault a few pages
+            // between polls.
+            const auto band = static_cast<std::size_t>(BandColumns(block_rows));
+            for (std::size_t low = 0; low < f; low += band) {
+                limits.Poll();
+                const std::size_t high = std::min(f, low + band);
+                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+                    const auto r = static_cast<Index>(j - split.begin(chunk));
+                    for (std::size_t i = low; i < high; ++i) block(r, static_cast<Index>(i + 1)) = point(j, i);
+                }
             }
             triangles[slot] = TriangleOf(std::move(block), limits);
         });
         limits.Poll();
         Index stacked_rows = running.rows();
         for (std::size_t slot = 0; slot < last - first; ++slot) stacked_rows += triangles[slot].rows();
-        Matrix stacked(stacked_rows, static_cast<Index>(columns));
-        stacked.topRows(running.rows()) = running;
+        Matrix stacked = LargeMatrix(stacked_rows, static_cast<Index>(columns));
+        CopyPolled(stacked.topRows(running.rows()), running, limits);
         Index at = running.rows();
         for (std::size_t slot = 0; slot < last - first; ++slot) {
-            stacked.middleRows(at, triangles[slot].rows()) = triangles[slot];
+            CopyPolled(stacked.middleRows(at, triangles[slot].rows()), triangles[slot], limits);
             at += triangles[slot].rows();
         }
         running = TriangleOf(std::move(stacked), limits);
