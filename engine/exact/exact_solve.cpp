@@ -25,9 +25,15 @@ constexpr double kMissMargin = 1e-2;
 // The column generation stops once the master's objective and the best dual bound agree within this
 // fraction: far inside the certificate's own tolerance, and no tighter (the last digits cost calls).
 constexpr double kRelativeGap = 1e-9;
-// The oracle is asked at this mix of the best dual found so far and the master's duals (in-out
-// separation: the master's duals jump about while far from the optimum; the mix steadies them).
-constexpr double kInOut = 0.5;
+// The oracle is asked at a mix of the best dual found so far and the master's duals (in-out
+// separation: the master's duals jump about while far from the optimum; the mix steadies them). The
+// best dual's share starts at kFirstInOut and follows each call: the vertex found is the bound's
+// subgradient at the point asked, and where it still rises from there towards the master's duals the
+// mix was too timid, and the share falls by kInOutStep; else it rises by kInOutStep of what is left to
+// 1, up to kMostInOut. Many dimensions want a heavy mix, the last steps of a few a light one.
+constexpr double kFirstInOut = 0.5;
+constexpr double kInOutStep = 0.1;
+constexpr double kMostInOut = 0.99;
 // A safeguard: column generation on these masters settles within a few hundred vertices.
 constexpr int kMaxColumns = 20000;
 
@@ -107,6 +113,7 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, co
                    SolveLimits& limits) {
     DualBound best;
     bool at_duals = true;
+    double in_out = kFirstInOut;
     for (;;) {
         master.Solve();
         if (done(master.objective(), best.bound)) return best;
@@ -115,9 +122,14 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, co
         const std::vector<double>& duals = master.y();
         std::vector<double> asked = duals;
         if (!at_duals) {
-            for (std::size_t i = 0; i < asked.size(); ++i) asked[i] = kInOut * best.y[i] + (1.0 - kInOut) * duals[i];
+            for (std::size_t i = 0; i < asked.size(); ++i) asked[i] = in_out * best.y[i] + (1.0 - in_out) * duals[i];
         }
         const double bound = region.Lowest(asked);
+        if (!at_duals) {
+            double rise = 0.0;
+            for (std::size_t i = 0; i < asked.size(); ++i) rise += region.vertex()[i] * (duals[i] - best.y[i]);
+            in_out = rise > 0.0 ? std::max(0.0, in_out - kInOutStep) : std::min(kMostInOut, in_out + kInOutStep * (1.0 - in_out));
+        }
         if (bound > best.bound) {
             best = {std::move(asked), bound, region.VertexCopy()};
             region.CentreOnLast();

@@ -37,12 +37,18 @@ constexpr double kStillTiedLean = 1e-8;
 // Pairs whose turning angles agree to this share meet together (ties of a grid meet exactly
 // together; chance ones of a cloud in general position lie about 1/n^2 apart).
 constexpr double kSameAngle = 1e-12;
-// Points per task of the passes side by side.
-constexpr std::size_t kChunk = 16384;
+// Weights that change at most this many times are looked up in a table of their steps.
+constexpr std::size_t kFewWeightSteps = 64;
+// Points per task of the passes side by side: from the smallest just past the side-by-side size, so
+// that every thread has work, to the largest on large clouds.
+constexpr std::size_t kSmallestChunk = 2048;
+constexpr std::size_t kLargestChunk = 16384;
 // Projections closer than this share of the cloud's spread are checked for a tie.
 constexpr double kCloseProjections = 1e-12;
 // Moves the insertion sort of a nearly sorted order may make per point before a full sort is cheaper.
 constexpr std::size_t kInsertionMovesPerPoint = 8;
+// A last order with more than one key in this many below a key before it is sorted afresh.
+constexpr std::size_t kLateShare = 64;
 // Corners differ when their offsets differ along a direction by more than this share of the face's
 // extent.
 constexpr double kCornerShare = 1e-10;
@@ -92,7 +98,11 @@ void Widen(std::vector<Vector>& basis, Vector v) {
 }  // namespace
 
 FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
-    : oracle_(oracle), limits_(limits), d_(oracle.dimension()), n_(oracle.size()) {
+    : oracle_(oracle),
+      limits_(limits),
+      d_(oracle.dimension()),
+      n_(oracle.size()),
+      chunk_(ChunkSize(static_cast<std::size_t>(n_), kSmallestChunk, kLargestChunk)) {
     limits_.Claim(BytesOf(static_cast<std::size_t>(n_), 3 * sizeof(double) + 4 * sizeof(int) + 1),
                   "the buffers that read faces");
     keys_.resize(static_cast<std::size_t>(n_));
@@ -102,7 +112,7 @@ FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
     // The spread, twice the largest distance from point 0: chunk by chunk side by side (a maximum is
     // the same in any order).
     const double* origin = oracle_.point(0);
-    const FixedChunks split{static_cast<std::size_t>(n_), kChunk};
+    const FixedChunks split{static_cast<std::size_t>(n_), chunk_};
     std::vector<double> farthest(split.chunks(), 0.0);
     ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
@@ -113,6 +123,18 @@ FaceReader::FaceReader(const SupportOracle& oracle, SolveLimits& limits)
         }
     });
     for (const double squares : farthest) spread_ = std::max(spread_, 2.0 * std::sqrt(squares));
+    weight_steps_.emplace_back(0, WeightAt(0));
+    for (int p = std::max(FirstWeighted(), 1); p < n_ && weight_steps_.size() <= kFewWeightSteps; ++p) {
+        if (WeightAt(p) != weight_steps_.back().second) weight_steps_.emplace_back(p, WeightAt(p));
+    }
+    if (weight_steps_.size() > kFewWeightSteps) weight_steps_.clear();
+}
+
+double FaceReader::WeightAtAny(int position) const {
+    if (weight_steps_.empty()) return WeightAt(position);
+    const auto after = std::upper_bound(weight_steps_.begin(), weight_steps_.end(), position,
+                                        [](int p, const std::pair<int, double>& step) { return p < step.first; });
+    return std::prev(after)->second;
 }
 
 int FaceReader::FirstWeighted() const { return n_ - static_cast<int>(oracle_.rank_weights().size()); }
@@ -126,33 +148,62 @@ double FaceReader::WeightAt(int position) const {
 
 void FaceReader::Order(const Vector& u) {
     const double* origin = oracle_.point(0);
-    // The projections in the last order (side by side on large clouds: each its own), as the keys of
-    // the new one.
-    const FixedChunks split{static_cast<std::size_t>(n_), kChunk};
+    // The projections, each put at its point's position in the last order, as the keys of the new one:
+    // the points are read one after another (side by side on large clouds), and only the keys are
+    // written out of order.
+    const FixedChunks split{static_cast<std::size_t>(n_), chunk_};
     ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
-        for (std::size_t p = split.begin(chunk); p < split.end(chunk); ++p) {
-            const double* x = oracle_.point(order_[p]);
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+            const double* x = oracle_.point(static_cast<int>(j));
             double projection = 0.0;
             for (int i = 0; i < d_; ++i) projection += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
-            keys_[p] = {projection, order_[p]};
+            keys_[static_cast<std::size_t>(position_of_[j])] = {projection, static_cast<int>(j)};
         }
     });
-    // Insertion from the last order while it stays cheap (a turned normal leaves it nearly sorted);
-    // else, and at first, a sort from scratch. Both give the one order of the projections and
-    // indices, a strict total order, whatever the threads.
-    const std::size_t budget = ordered_ ? kInsertionMovesPerPoint * keys_.size() + 1024 : 0;
-    std::size_t moves = 0;
-    for (std::size_t p = 1; p < keys_.size() && moves <= budget && ordered_; ++p) {
-        const std::pair<double, int> key = keys_[p];
-        std::size_t q = p;
-        while (q > 0 && key < keys_[q - 1] && moves <= budget) {
-            keys_[q] = keys_[q - 1];
-            --q;
-            ++moves;
-        }
-        keys_[q] = key;
+    // A turn by a small angle leaves the last order nearly sorted: few keys lie below the largest key
+    // before them, and only those are moved, each down to its place past the larger keys (the keys in
+    // between are in order already). They are found chunk by chunk side by side: the chunks' largest
+    // keys, the largest before each chunk, then each chunk's keys below the largest before them. A
+    // wide turn leaves many, and then, as at first, the keys are sorted afresh. Either way the order
+    // is the one order of the projections and indices, a strict total order, whatever the threads.
+    bool sort_afresh = !ordered_;
+    std::vector<std::vector<std::size_t>> late(split.chunks());
+    if (!sort_afresh) {
+        std::vector<std::pair<double, int>> largest(split.chunks());
+        ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+            largest[chunk] = *std::max_element(keys_.begin() + static_cast<std::ptrdiff_t>(split.begin(chunk)),
+                                               keys_.begin() + static_cast<std::ptrdiff_t>(split.end(chunk)));
+        });
+        std::vector<char> crowded(split.chunks(), 0);
+        ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+            std::pair<double, int> before = chunk == 0 ? keys_[0] : largest[0];
+            for (std::size_t c = 1; c < chunk; ++c) before = std::max(before, largest[c]);
+            const std::size_t most = (split.end(chunk) - split.begin(chunk)) / kLateShare + 16;
+            for (std::size_t p = split.begin(chunk); p < split.end(chunk) && !crowded[chunk]; ++p) {
+                if (keys_[p] < before) {
+                    late[chunk].push_back(p);
+                    crowded[chunk] = late[chunk].size() > most;
+                } else {
+                    before = keys_[p];
+                }
+            }
+        });
+        sort_afresh = std::find(crowded.begin(), crowded.end(), 1) != crowded.end();
     }
-    if (!ordered_ || moves > budget) {
+    if (!sort_afresh) {
+        std::size_t moves = 0;
+        const std::size_t budget = kInsertionMovesPerPoint * keys_.size() + 1024;
+        for (std::size_t chunk = 0; chunk < late.size() && moves <= budget; ++chunk) {
+            for (const std::size_t p : late[chunk]) {
+                const std::pair<double, int> key = keys_[p];
+                std::size_t q = p;
+                for (; q > 0 && key < keys_[q - 1]; --q, ++moves) keys_[q] = keys_[q - 1];
+                keys_[q] = key;
+            }
+        }
+        sort_afresh = moves > budget;
+    }
+    if (sort_afresh) {
         if (n_ >= kSideBySidePoints) {
             tbb::parallel_sort(keys_.begin(), keys_.end());
         } else {
@@ -210,7 +261,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     const int weighted = FirstWeighted();
     // Each position's tie with the next is its own: the positions are checked chunk by chunk side by side.
     const int scanned = std::max(weighted - 1, 0);
-    const FixedChunks scan{static_cast<std::size_t>(std::max(n_ - 1 - scanned, 0)), kChunk};
+    const FixedChunks scan{static_cast<std::size_t>(std::max(n_ - 1 - scanned, 0)), chunk_};
     ForEachIndex(scan.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         for (std::size_t at = scan.begin(chunk); at < scan.end(chunk); ++at) {
             const int p = scanned + static_cast<int>(at);
@@ -231,21 +282,11 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     RegionFace face;
     face.normal_ = u;
     face.base_.assign(static_cast<std::size_t>(d_), 0.0);
-    // The runs of tied positions from `relevant` on, chunk by chunk side by side: each chunk takes the
-    // runs that begin in it, adds their weights and weighted projections (the support), and the weighted
-    // points of the runs that are no blocks (a single point, or equal weights) to the base; the blocks,
-    // few, are kept for the pass in order below. The chunks' sums are combined in chunk order, so the
-    // face is the same for any count of threads.
-    struct ChunkSums {
-        double support = 0.0;
-        double weight_sum = 0.0;
-        Vector base;
-        std::vector<std::pair<int, int>> blocks;  // first and last position of each
-    };
-    const FixedChunks runs{static_cast<std::size_t>(n_ - relevant), kChunk};
-    std::vector<ChunkSums> sums(runs.chunks(), ChunkSums{0.0, 0.0, Vector(static_cast<std::size_t>(d_), 0.0), {}});
+    // The blocks: the runs of tied positions from `relevant` on whose weights differ, found chunk by
+    // chunk side by side (each chunk takes the runs that begin in it), joined in position order.
+    const FixedChunks runs{static_cast<std::size_t>(n_ - relevant), chunk_};
+    std::vector<std::vector<std::pair<int, int>>> chunk_blocks(runs.chunks());  // first and last position
     ForEachIndex(runs.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
-        ChunkSums& own = sums[chunk];
         int start = relevant + static_cast<int>(runs.begin(chunk));
         const int stop = relevant + static_cast<int>(runs.end(chunk));
         // A run begun in an earlier chunk is that chunk's.
@@ -253,20 +294,49 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
         while (start < stop) {
             int end = start;
             while (end + 1 < n_ && tied[static_cast<std::size_t>(end)]) ++end;
-            for (int p = start; p <= end; ++p) {
-                own.support += WeightAt(p) * keys_[static_cast<std::size_t>(p)].first;
-                own.weight_sum += WeightAt(p);
-            }
-            if (end > start && WeightAt(start) != WeightAt(end)) {
-                own.blocks.emplace_back(start, end);
-            } else {
-                for (int p = start; p <= end; ++p) {
-                    const double* x = PointAt(p);
-                    for (int i = 0; i < d_; ++i) own.base[static_cast<std::size_t>(i)] += WeightAt(p) * x[i];
-                }
-            }
+            if (end > start && WeightAt(start) != WeightAt(end)) chunk_blocks[chunk].emplace_back(start, end);
             start = end + 1;
         }
+    });
+    std::vector<std::pair<int, int>> block_runs;
+    for (const auto& blocks : chunk_blocks) block_runs.insert(block_runs.end(), blocks.begin(), blocks.end());
+    const auto in_block = [&](int p) {
+        const bool in_run = (p > 0 && tied[static_cast<std::size_t>(p - 1)]) || (p + 1 < n_ && tied[static_cast<std::size_t>(p)]);
+        if (!in_run || block_runs.empty()) return false;
+        const auto after = std::upper_bound(block_runs.begin(), block_runs.end(), std::pair<int, int>{p, n_});
+        return after != block_runs.begin() && p <= std::prev(after)->second;
+    };
+    // The weights and weighted projections (the support) of every point, and the weighted points
+    // outside the blocks (the base), summed in the points' own order, chunk by chunk side by side:
+    // read one after another, the points stream from memory, where taken in the order of their
+    // projections each would be a miss of the cache. The chunks' sums, kept in each task's own
+    // variables (records side by side would share cache lines), are combined in chunk order, so the
+    // face is the same for any count of threads.
+    struct ChunkSums {
+        double support = 0.0;
+        double weight_sum = 0.0;
+        Vector base;
+    };
+    const double* origin = oracle_.point(0);
+    const FixedChunks points{static_cast<std::size_t>(n_), chunk_};
+    std::vector<ChunkSums> sums(points.chunks());
+    ForEachIndex(points.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        double chunk_support = 0.0;
+        double chunk_weight = 0.0;
+        Vector base(static_cast<std::size_t>(d_), 0.0);
+        for (std::size_t j = points.begin(chunk); j < points.end(chunk); ++j) {
+            const int p = position_of_[j];
+            const double w = WeightAtAny(p);
+            if (w == 0.0) continue;
+            const double* x = oracle_.point(static_cast<int>(j));
+            double projection = 0.0;
+            for (int i = 0; i < d_; ++i) projection += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
+            chunk_support += w * projection;
+            chunk_weight += w;
+            if (in_block(p)) continue;
+            for (int i = 0; i < d_; ++i) base[static_cast<std::size_t>(i)] += w * x[i];
+        }
+        sums[chunk] = ChunkSums{chunk_support, chunk_weight, std::move(base)};
     });
     double support = 0.0;
     double weight_sum = 0.0;
@@ -276,25 +346,25 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
         support += own.support;
         weight_sum += own.weight_sum;
         for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += own.base[static_cast<std::size_t>(i)];
-        for (const auto& [start, end] : own.blocks) {
-            FaceBlock block;
-            const double* first = PointAt(start);
-            double block_weight = 0.0;
-            double reach = 0.0;
-            for (int p = start; p <= end; ++p) {
-                block.points.push_back(order_[static_cast<std::size_t>(p)]);
-                block.weights.push_back(WeightAt(p));
-                block_weight += WeightAt(p);
-                const Vector from_first = Minus(PointAt(p), first, d_);
-                block.offsets.insert(block.offsets.end(), from_first.begin(), from_first.end());
-                reach = std::max(reach, Length(from_first));
-                if (p > start) Widen(face.span_, Minus(PointAt(p), PointAt(p - 1), d_));
-            }
-            for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += block_weight * first[i];
-            extent += (block.weights.back() - block.weights.front()) * reach;
-            offset_scale += block_weight * reach;
-            face.blocks_.push_back(std::move(block));
+    }
+    for (const auto& [start, end] : block_runs) {
+        FaceBlock block;
+        const double* first = PointAt(start);
+        double block_weight = 0.0;
+        double reach = 0.0;
+        for (int p = start; p <= end; ++p) {
+            block.points.push_back(order_[static_cast<std::size_t>(p)]);
+            block.weights.push_back(WeightAt(p));
+            block_weight += WeightAt(p);
+            const Vector from_first = Minus(PointAt(p), first, d_);
+            block.offsets.insert(block.offsets.end(), from_first.begin(), from_first.end());
+            reach = std::max(reach, Length(from_first));
+            if (p > start) Widen(face.span_, Minus(PointAt(p), PointAt(p - 1), d_));
         }
+        for (int i = 0; i < d_; ++i) face.base_[static_cast<std::size_t>(i)] += block_weight * first[i];
+        extent += (block.weights.back() - block.weights.front()) * reach;
+        offset_scale += block_weight * reach;
+        face.blocks_.push_back(std::move(block));
     }
     // The projections were taken from point 0, and the weights sum to 1 up to their rounding.
     face.h_ = -(support + weight_sum * Dot(u, Vector(oracle_.point(0), oracle_.point(0) + d_)));
@@ -324,7 +394,7 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
 
     // The order at the start of the turn: the face's, each run of tied points ordered along v. The
     // pairs still tied along v (the part of the face the turn is about) stay tied through the turn;
-    // `still_tied` marks them by position, and `run_of` numbers the runs they make.
+    // `still_tied` marks them by position.
     std::vector<int> order = face.order_;
     std::vector<char> still_tied(static_cast<std::size_t>(std::max(n_ - 1, 0)), 0);
     std::vector<TiedPair> ties;
@@ -347,11 +417,6 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         }
         start = end + 1;
     }
-    std::vector<int> run_of(static_cast<std::size_t>(n_));
-    for (int p = 0, run = 0; p < n_; ++p) {
-        run_of[static_cast<std::size_t>(p)] = run;
-        if (p + 1 < n_ && !still_tied[static_cast<std::size_t>(p)]) ++run;
-    }
 
     // Turning by the angle theta, the points x_a before x_b meet where cos(theta) du + sin(theta) dv = 0
     // for du = (x_b - x_a) . u > 0 and dv = (x_b - x_a) . v: at theta = atan2(1, -dv / du), the sooner the
@@ -359,7 +424,6 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     // turn.
     constexpr double kNever = -std::numeric_limits<double>::infinity();
     const auto pace = [&](int pa, int pb) {
-        if (run_of[static_cast<std::size_t>(pa)] == run_of[static_cast<std::size_t>(pb)]) return kNever;
         const double* x = oracle_.point(order[static_cast<std::size_t>(pa)]);
         const double* y = oracle_.point(order[static_cast<std::size_t>(pb)]);
         double du = 0.0;
@@ -380,22 +444,37 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     // v, has a pace of at most spread / g). Below the weighted positions all weights are 0: one unit,
     // unless a block reaches down into it.
     // The units, from the runs of points still tied (a run of a single position where nothing ties): a
-    // block is a unit of its own, and consecutive other runs of one weight make one unit.
-    std::vector<std::pair<int, int>> units;
-    std::vector<bool> units_are_blocks;
-    for (int start = 0; start < n_;) {
-        int end = start;
+    // block is a unit of its own, and consecutive other runs of one weight make one unit. The weights
+    // ascend with the positions, so a run that is no block has one weight, and a unit begins where a
+    // run begins after a change of weight, or where the run or the one before it is a block. Where the
+    // units begin is found chunk by chunk side by side: counted, then written in order, with n at the
+    // end. Units that begin at different positions hold different runs: no pair of points of two
+    // units is tied through the turn.
+    const auto block = [&](int start, int end) { return WeightAt(start) != WeightAt(end); };
+    const auto begins_unit = [&](int p) {
+        if (p == 0) return true;
+        if (still_tied[static_cast<std::size_t>(p - 1)]) return false;
+        if (WeightAt(p - 1) != WeightAt(p)) return true;
+        int end = p;
         while (end + 1 < n_ && still_tied[static_cast<std::size_t>(end)]) ++end;
-        const bool block = WeightAt(start) != WeightAt(end);
-        const bool joins = !block && !units.empty() && !units_are_blocks.back() && WeightAt(units.back().first) == WeightAt(start);
-        if (joins) {
-            units.back().second = end;
-        } else {
-            units.emplace_back(start, end);
-            units_are_blocks.push_back(block);
+        int start_before = p - 1;
+        while (start_before > 0 && still_tied[static_cast<std::size_t>(start_before - 1)]) --start_before;
+        return block(p, end) || block(start_before, p - 1);
+    };
+    const FixedChunks positions{static_cast<std::size_t>(n_), chunk_};
+    std::vector<std::size_t> first_unit(positions.chunks() + 1, 0);
+    ForEachIndex(positions.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        for (std::size_t p = positions.begin(chunk); p < positions.end(chunk); ++p) first_unit[chunk + 1] += begins_unit(static_cast<int>(p));
+    });
+    for (std::size_t chunk = 0; chunk < positions.chunks(); ++chunk) first_unit[chunk + 1] += first_unit[chunk];
+    std::vector<int> unit_starts(first_unit.back() + 1, n_);
+    ForEachIndex(positions.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        std::size_t unit = first_unit[chunk];
+        for (std::size_t p = positions.begin(chunk); p < positions.end(chunk); ++p) {
+            if (begins_unit(static_cast<int>(p))) unit_starts[unit++] = static_cast<int>(p);
         }
-        start = end + 1;
-    }
+    });
+    const std::size_t unit_count = unit_starts.size() - 1;
     // The pairs of consecutive units are searched chunk by chunk side by side, each chunk with the
     // fastest meeting it has found so far (no faster than the fastest of all, so it passes over no pair
     // that could meet first); the chunks' meetings, joined in chunk order, are the meetings a search of
@@ -404,8 +483,8 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
         double fastest = kNever;
         std::vector<std::pair<double, std::pair<int, int>>> found;
     };
-    const std::size_t unit_pairs = units.empty() ? 0 : units.size() - 1;
-    const FixedChunks pairs{unit_pairs, kChunk};
+    const std::size_t unit_pairs = unit_count == 0 ? 0 : unit_count - 1;
+    const FixedChunks pairs{unit_pairs, chunk_};
     std::vector<Meetings> chunk_meetings(pairs.chunks());
     ForEachIndex(pairs.chunks(), unit_pairs >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
         Meetings& own = chunk_meetings[chunk];
@@ -416,8 +495,10 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
             own.found.push_back({a, {pa, pb}});
         };
         for (std::size_t unit = pairs.begin(chunk); unit < pairs.end(chunk); ++unit) {
-            const auto [low, low_end] = units[unit];
-            const auto [high, high_end] = units[unit + 1];
+            const int low = unit_starts[unit];
+            const int high = unit_starts[unit + 1];
+            const int low_end = high - 1;
+            const int high_end = unit_starts[unit + 2] - 1;
             for (int k = 1;; k *= 2) {
                 const int from = std::max(low, low_end - k + 1);
                 const int to = std::min(high_end, high + k - 1);

@@ -116,6 +116,9 @@ private:
     // the order of the last read: a turned normal leaves it nearly sorted.
     void Order(const std::vector<double>& u);
     double WeightAt(int position) const;
+    // WeightAt for positions taken out of order: from the few steps of the weights where there are few
+    // (a table that stays in the cache), else from the rank weights.
+    double WeightAtAny(int position) const;
     // The first position that carries weight (every one below weighs 0).
     int FirstWeighted() const;
     const double* PointAt(int position) const { return oracle_.point(order_[static_cast<std::size_t>(position)]); }
@@ -127,6 +130,11 @@ private:
     SolveLimits& limits_;
     int d_;
     int n_;
+    // Points per task of the passes side by side (a function of n alone, never of the threads).
+    std::size_t chunk_;
+    // Where the weights change, ascending, with the weight from there on; empty where they change more
+    // than a few times.
+    std::vector<std::pair<int, double>> weight_steps_;
     // Twice the largest distance of a point from point 0.
     double spread_ = 0.0;
     // The last order: the projections (from point 0) with their points, the points, and each point's

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/certificates/rounding_bound.h"
+#include "engine/certificates/simplex_depth.h"
 #include "engine/common/number_text.h"
 #include "engine/solve/combination_polish.h"
 #include "engine/solve/span_presolve.h"
@@ -24,6 +25,9 @@ namespace {
 // The master problem's own resolution (its reduced costs and pivots are zero below about 1e-12): no
 // zero of the column generation below this is asked for.
 constexpr double kMasterResolution = 1e-13;
+// An origin found inside the region by this many times the column generation's zero (relative to the
+// radius) is taken as found.
+constexpr double kDeepInside = 4.0;
 
 std::vector<double> Times(std::vector<double> v, double factor) {
     for (double& x : v) x *= factor;
@@ -277,6 +281,12 @@ CertifiedAnswer Decided(SupportOracle& oracle, const std::vector<double>& c, dou
         Attempt first = solve(kColumnGenerationZero);
         Certificate certificate = Checked(oracle, c, b, first);
         if (certificate && first.answer.status != kNoSolution) return {std::move(first.answer), std::move(certificate)};
+        // An origin deep inside the simplex of the certifying vertices, by more than the zero, lies in
+        // the region by more than the zero: asking again could not move it out.
+        if (certificate && !first.in_span &&
+            OriginDepthInSimplex(first.answer.vertices, first.answer.weights) > kDeepInside * kColumnGenerationZero * oracle.radius()) {
+            return {std::move(first.answer), std::move(certificate)};
+        }
         // The first answer is kept only where the second is to confirm it.
         if (!certificate) first = Attempt{};
         second = solve(certificate ? 0.0 : RoundingZero(static_cast<std::size_t>(oracle.size()), oracle.dimension()));

@@ -97,27 +97,36 @@ TEST(FloatText, KeepsTheClassicNotationWhateverTheGlobalLocale) {
 }
 
 // The order of points of the file entry's data file is SortAlong's along (1, ..., 1), equal sums
-// included: clouds drawn from a few values (most sums tie), with infinities and NaN.
+// included: clouds drawn from a few values (most sums tie), with infinities and NaN, and clouds of
+// random values (some sums tie) large enough to be sorted side by side.
 TEST(CoordinateSumOrder, IsTheEnginesSortOrder) {
     std::mt19937 generator(99);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     const float few[] = {0.0f, -0.0f, 1.0f, 2.0f, -1.0f, 0.5f, 3.0f, std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f, 0.1f, 0.2f, 0.3f};
     for (const int d : {1, 2, 3, 5}) {
-        for (const int n : {1, 2, 17, 1000, 60000}) {
-            SCOPED_TRACE(std::to_string(d) + " " + std::to_string(n));
+        struct Cloud {
+            int count;
+            bool random_values;
+        };
+        for (const Cloud cloud : {Cloud{1, false}, Cloud{2, false}, Cloud{17, false}, Cloud{1000, false},
+                                  Cloud{60000, false}, Cloud{250000, false}, Cloud{250000, true}}) {
+            const int count = cloud.count;
+            const bool random_values = cloud.random_values;
+            SCOPED_TRACE(std::to_string(d) + " " + std::to_string(count) + (random_values ? " random" : " few"));
             std::vector<double> flat;
             std::vector<Point> points;
-            for (int j = 0; j < n; ++j) {
+            for (int j = 0; j < count; ++j) {
                 Point p(d);
                 for (int i = 0; i < d; ++i) {
-                    const float value = few[generator() % (n > 100 ? 7 : 14)];
+                    const float value = random_values ? uniform(generator) : few[generator() % (count > 100 ? 7 : 14)];
                     p.coordinates[static_cast<std::size_t>(i)] = value;
                     flat.push_back(value);
                 }
                 points.push_back(p);
             }
             const std::vector<int> engine_order = kelvani::SortAlong(points, Vector(d));
-            EXPECT_EQ(kelvani::CoordinateSumOrder(flat.data(), static_cast<std::size_t>(n), d), engine_order);
+            EXPECT_EQ(kelvani::CoordinateSumOrder(flat.data(), static_cast<std::size_t>(count), d), engine_order);
         }
     }
 }

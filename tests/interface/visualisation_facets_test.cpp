@@ -5,6 +5,7 @@
 // its corners lie on it, and the deciding one holds the point where the ray enters.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -90,12 +91,8 @@ std::string FacetFile(const kelvani_result& result) {
     return text;
 }
 
-class FacetFiles : public ::testing::TestWithParam<Case> {};
-
-TEST_P(FacetFiles, HoldTheFacetsRoundTheOptimum) {
-    const Case& c = GetParam();
-    TempFolder folder;
-    const std::vector<float> points = GaussianCloud(c.n, 5u + static_cast<unsigned>(c.n));
+// The problem file of a cloud for the objective (1, 0.97, 1.03) and b = 10.
+std::string ProblemText(const Case& c, const std::vector<float>& points) {
     std::string text = "3\n1 0.97 1.03\n10\n" + std::string(c.kind) + " " + std::to_string(c.alpha) + "\n" +
                        std::to_string(c.n) + "\n";
     char number[32];
@@ -103,7 +100,16 @@ TEST_P(FacetFiles, HoldTheFacetsRoundTheOptimum) {
         std::snprintf(number, sizeof number, "%.9g%c", points[k], k % 3 == 2 ? '\n' : ' ');
         text += number;
     }
-    folder.Write("problem.txt", text);
+    return text;
+}
+
+class FacetFiles : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FacetFiles, HoldTheFacetsRoundTheOptimum) {
+    const Case& c = GetParam();
+    TempFolder folder;
+    const std::vector<float> points = GaussianCloud(c.n, 5u + static_cast<unsigned>(c.n));
+    folder.Write("problem.txt", ProblemText(c, points));
 
     kelvani_problem_file problem{};
     char error[KELVANI_TEXT_SIZE];
@@ -156,5 +162,54 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FacetFiles,
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.kind) + "_n" + std::to_string(info.param.n);
                          });
+
+// On a cloud large enough for the facets and the data file's order to be worked out side by side, the
+// kept facets (every bit of their normals, terms and corners) and every file written are the same for
+// any count of threads.
+TEST(FacetFiles, AreTheSameForEveryThreadCount) {
+    for (const Case c : {Case{"ECH", 0.1f, 120000}, Case{"zonoid", 0.3f, 120000}}) {
+        SCOPED_TRACE(c.kind);
+        TempFolder folder;
+        folder.Write("problem.txt", ProblemText(c, GaussianCloud(c.n, 11u)));
+        kelvani_problem_file problem{};
+        char error[KELVANI_TEXT_SIZE];
+        ASSERT_EQ(kelvani_read_problem_file("problem.txt", nullptr, &problem, error, sizeof error), KELVANI_SOLVED) << error;
+        std::vector<double> first_facets;
+        std::vector<std::string> first_files;
+        for (const int threads : {1, 3, 0}) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            kelvani_options options{};
+            options.keep_facets = 1;
+            options.keep_corners = 1;
+            options.threads = threads;
+            kelvani_result result{};
+            ASSERT_EQ(kelvani_solve_problem_file(&problem, &options, KELVANI_WRITE_FILES, &result), KELVANI_SOLVED);
+            ASSERT_EQ(result.status, KELVANI_OPTIMAL) << result.certificate;
+            ASSERT_GE(result.facet_count, 2);
+            std::vector<double> facets;
+            for (int f = 0; f < result.facet_count; ++f) {
+                const kelvani_facet& facet = result.facets[f];
+                facets.insert(facets.end(), facet.normal, facet.normal + 3);
+                facets.push_back(facet.h);
+                facets.insert(facets.end(), facet.corners, facet.corners + 3 * facet.corner_count);
+            }
+            std::vector<std::string> files;
+            for (const char* name : {"slp-WMTR.dat", "tmp_vis_dt.dat", "tmp_vis_fc.dat", "tmp_vis_rg.dat"}) {
+                files.push_back(TempFolder::Read(name));
+            }
+            kelvani_result_free(&result);
+            if (first_files.empty()) {
+                first_facets = facets;
+                first_files = files;
+                continue;
+            }
+            ASSERT_EQ(facets.size(), first_facets.size());
+            EXPECT_EQ(std::memcmp(facets.data(), first_facets.data(), facets.size() * sizeof(double)), 0)
+                << "the facets differ in their bits";
+            EXPECT_EQ(files, first_files);
+        }
+        kelvani_problem_file_free(&problem);
+    }
+}
 
 }  // namespace
