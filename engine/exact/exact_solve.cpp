@@ -151,10 +151,12 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, co
     }
 }
 
-void TakeCombination(const RayMaster& master, double radius, ExactAnswer& answer) {
+// The vertices of positive weight and their weights, copied out of the master (and claimed first).
+void TakeCombination(const RayMaster& master, double radius, ExactAnswer& answer, SolveLimits& limits) {
     for (int k = 0; k < master.vertices(); ++k) {
         const double mu = master.weight(k);
         if (!(mu > 0.0)) continue;
+        limits.Claim(BytesOf(master.vertex(k).size(), sizeof(double)), "a region vertex of the answer");
         std::vector<double> v = master.vertex(k);
         for (double& x : v) x *= radius;
         answer.vertices.push_back(std::move(v));
@@ -241,7 +243,7 @@ ExactAnswer GenerateAnswer(SupportFunction& oracle, const std::vector<double>& c
     const double t_scaled = master.t();
     if (entry && t_scaled <= zero) {
         answer.status = kNoSolution;
-        TakeCombination(master, region.radius(), answer);
+        TakeCombination(master, region.radius(), answer, limits);
         return answer;
     }
     if (!entry && -support.bound <= zero) {
@@ -252,7 +254,7 @@ ExactAnswer GenerateAnswer(SupportFunction& oracle, const std::vector<double>& c
 
     answer.status = kOptimal;
     answer.t = t_scaled * region.radius() / c_norm;
-    TakeCombination(master, region.radius(), answer);
+    TakeCombination(master, region.radius(), answer, limits);
     // The hyperplane in the data's units: y . (a / R) >= bound, that is Y . a + Y0 >= 0.
     answer.hyperplane = support.y;
     for (double& x : answer.hyperplane) x /= region.radius();

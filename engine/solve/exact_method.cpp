@@ -29,6 +29,12 @@ int DataExponent(const std::vector<double>& scales) {
     return RangeExponent(std::ldexp(1.0, std::ilogb(largest_scale) - 1));
 }
 
+// The vectors of d entries the exact method holds at once at most, beyond the answer's vertices and
+// the span's basis (claimed where they are made): the column scales, the oracle's direction and a
+// vertex it sums, the objective as solved, x and the facet's normal as solved and as handed over, and
+// the ray point.
+constexpr std::size_t kVectorsOfD = 8;
+
 }  // namespace
 
 ExactMethod::ExactMethod(int d, int n, const double* points, const std::string& kind, RegionAlpha alpha,
@@ -36,6 +42,7 @@ ExactMethod::ExactMethod(int d, int n, const double* points, const std::string& 
     : region_([&] {
           // The weights in double precision, twice while they are cleaned and handed over.
           limits.Claim(BytesOf(static_cast<std::size_t>(n), 2 * sizeof(double)), "the region's weights");
+          limits.Claim(BytesOf(static_cast<std::size_t>(d), kVectorsOfD * sizeof(double)), "the solve's vectors of d entries");
           return RegionOf(d, points, ExactWeights(kind, alpha, n, weights), limits);
       }()) {}
 

@@ -166,12 +166,45 @@ PivotedQr PivotedTriangle(Matrix a, const SolveLimits& limits) {
     return qr;
 }
 
-// Q times the first `columns` columns of the identity padded to Q's rows: Q's first columns, or (with a
-// matrix of more rows) Q applied to the given vectors.
-Matrix TimesQ(const Matrix& factored, const Vector& taus, Matrix vectors) {
-    // (No vectors, no product: the reflections' blocks of an empty matrix are not to be formed.)
-    if (vectors.cols() > 0) vectors.applyOnTheLeft(Eigen::householderSequence(factored, taus));
-    return vectors;
+// vectors = Q vectors for the reflectors of `factored` (Q = H_0 H_1 ... H_(s-1)): the reflectors applied
+// from the last to the first, each in blocks of columns with a poll between them, as the sequence's own
+// unblocked product applies them.
+template <typename Vectors>
+void ApplyQ(const Matrix& factored, const Vector& taus, Vectors&& vectors, const SolveLimits& limits) {
+    const Index m = factored.rows();
+    const Index c = vectors.cols();
+    if (c == 0) return;
+    Vector workspace(c);
+    for (Index k = taus.size(); k-- > 0;) {
+        const Index block = std::max<Index>(1, kEntriesPerPoll / std::max<Index>(1, m - k));
+        for (Index first = 0; first < c; first += block) {
+            limits.Poll();
+            const Index columns = std::min(block, c - first);
+            vectors.block(k, first, m - k, columns)
+                .applyHouseholderOnTheLeft(factored.col(k).tail(m - k - 1), taus(k), workspace.data());
+        }
+    }
+}
+
+// The first `columns` columns of the rows x rows identity, band by band.
+Matrix IdentityColumns(Index rows, Index columns, const SolveLimits& limits) {
+    Matrix identity = LargeMatrix(rows, columns);
+    const Index band = BandColumns(rows);
+    for (Index first = 0; first < columns; first += band) {
+        limits.Poll();
+        const Index width = std::min(band, columns - first);
+        identity.middleCols(first, width).setZero();
+        for (Index j = first; j < first + width; ++j) identity(j, j) = 1.0;
+    }
+    return identity;
+}
+
+// A copy of `from` in large pages, band by band.
+template <typename From>
+Matrix PolledCopy(const From& from, const SolveLimits& limits) {
+    Matrix copy = LargeMatrix(from.rows(), from.cols());
+    CopyPolled(copy, from, limits);
+    return copy;
 }
 
 // The triangle of the rows [1, p_j] for the n points p_j of f coordinates that point(j, i) gives,
@@ -237,9 +270,21 @@ struct FrameSpan {
 };
 
 // The k x k triangle of the coordinates (r0's rows) times `basis`.
-Matrix CoordinateTriangle(const Matrix& rows, const Matrix& basis, const SolveLimits& limits) {
+// The product is formed in bands of its columns with a poll between them: at thousands of dimensions
+// the whole product is seconds of work.
+template <typename Rows>
+Matrix CoordinateTriangle(const Rows& rows, const Matrix& basis, const SolveLimits& limits) {
     if (basis.cols() == 0) return Matrix(0, 0);
-    const Matrix triangle = TriangleOf(rows * basis, limits);
+    Matrix product = LargeMatrix(rows.rows(), basis.cols());
+    const Index band = std::max<Index>(1, kEntriesPerPoll / std::max<Index>(1, rows.rows() * rows.cols()));
+    for (Index first = 0; first < basis.cols(); first += band) {
+        limits.Poll();
+        const Index columns = std::min(band, basis.cols() - first);
+        product.middleCols(first, columns).noalias() = rows * basis.middleCols(first, columns);
+    }
+    const Matrix triangle = TriangleOf(std::move(product), limits);
+    if (triangle.rows() == basis.cols()) return triangle;
+    // Fewer rows than columns: the trapezoid's rows on top of zeros.
     Matrix square = Matrix::Zero(basis.cols(), basis.cols());
     square.topRows(triangle.rows()) = triangle;
     return square;
@@ -251,24 +296,25 @@ FrameSpan SpanOfTriangle(const Matrix& r0, std::size_t n, double flat_spread, co
     // [1, P] = Q r0: Q's first column is 1 / r0(0, 0), so the centre is r0's first row over r0(0, 0), and
     // the other columns of Q, orthogonal to 1, carry the centred points: their triangle is the rest.
     span.centre = r0.row(0).tail(f).transpose() / r0(0, 0);
-    const Matrix centred = r0.bottomRightCorner(r0.rows() - 1, f);
+    const Matrix centred = PolledCopy(r0.bottomRightCorner(r0.rows() - 1, f), limits);
     const double flat_triangle = flat_spread * std::sqrt(static_cast<double>(n));
 
     Index rank = 0;
     Matrix basis(f, 0);
     if (centred.rows() > 0) {
         // The row space of the centred triangle: the leading columns of the pivoted QR of its transpose.
-        const PivotedQr qr = PivotedTriangle(centred.transpose(), limits);
+        const PivotedQr qr = PivotedTriangle(PolledCopy(centred.transpose(), limits), limits);
         const Index steps = qr.taus.size();
         while (rank < steps && std::fabs(qr.factored(rank, rank)) > flat_triangle) ++rank;
-        basis = TimesQ(qr.factored, qr.taus, Matrix::Identity(f, rank));
+        basis = IdentityColumns(f, rank, limits);
+        ApplyQ(qr.factored, qr.taus, basis, limits);
         // The rows of the triangle past the rank hold the centred points' parts outside the hull.
         span.left_out = qr.factored.bottomRightCorner(qr.factored.rows() - rank, qr.factored.cols() - rank)
                             .triangularView<Eigen::Upper>()
                             .toDenseMatrix()
                             .norm();
     }
-    span.affine_basis = basis;
+    span.affine_basis = PolledCopy(basis, limits);
     span.affine_triangle = CoordinateTriangle(centred, basis, limits);
 
     if (rank < f) {
@@ -281,7 +327,7 @@ FrameSpan SpanOfTriangle(const Matrix& r0, std::size_t n, double flat_spread, co
             span.offset_direction = outside / offset;
         }
     }
-    span.linear_basis = basis;
+    span.linear_basis = std::move(basis);
     if (span.offset_direction.size() > 0) {
         span.linear_basis.conservativeResize(f, rank + 1);
         span.linear_basis.col(rank) = span.offset_direction;
@@ -426,7 +472,7 @@ CloudSpan FindSpan(int d, const double* points, std::size_t n, const std::vector
         if (vectors.cols() == 0) return;
         Eigen::Map<Matrix> lifted(out.data(), static_cast<Index>(size), vectors.cols());
         lifted.topRows(vectors.rows()) = vectors;
-        lifted.applyOnTheLeft(Eigen::householderSequence(frame, taus));
+        ApplyQ(frame, taus, lifted, limits);
     };
     return InData(d, n, flat_spread, SpanOfTriangle(r0, n, flat_spread, limits), lift);
 }

@@ -77,7 +77,7 @@ double FlatAllowance(const SpanRegion& region, double radius) {
 std::vector<std::vector<double>> VerticesInData(const ExactAnswer& span, const SpanRegion& region,
                                                 SolveLimits& limits) {
     limits.Claim(BytesOf(span.vertices.size(), static_cast<std::size_t>(region.coordinates().d) * sizeof(double)),
-                 "the answer's region vertices");
+                 "the region vertices of the answer");
     std::vector<std::vector<double>> vertices;
     for (const std::vector<double>& vertex : span.vertices) vertices.push_back(region.PointAt(vertex.data()));
     return vertices;

@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "out of memory: the solve needs about ",
                   "32000 bytes for the region's weights, more than its memory limit of 1000 bytes allows",
                   "48000 bytes for the solve's rounded copy of the data points, more than its memory limit"},
-        // Room for the region's weights but not for the oracle's buffers beside them; for the walk's copy of
-        // the points, not for its engine.
+        // Room for the region's weights and the solve's eight vectors of d = 3 entries but not for the
+        // oracle's buffers beside them; for the walk's copy of the points, not for its engine.
         LimitCase{"MemoryLimitAfterTheCopy", 0, 60000, nullptr, KELVANI_MEMORY_EXHAUSTED,
                   "out of memory: the solve needs about ",
-                  " bytes for the support oracle's buffers beyond the 32000 bytes it already holds, more than its memory "
+                  " bytes for the support oracle's buffers beyond the 32192 bytes it already holds, more than its memory "
                   "limit of "
                   "60000 bytes",
                   " bytes for the walk's engine beyond the 48000 bytes it already holds, more than its memory limit of 60000 "
