@@ -114,16 +114,31 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
         largest[chunk] = chunk_largest;
     });
     radius_ = std::sqrt(*std::max_element(largest.begin(), largest.end()));
-    // The weights taken over and turned largest first, in their own storage; the zeros dropped.
+    // The weights taken over and turned largest first, in their own storage; the zeros dropped. Each
+    // step is a pass over n weights, polled between steps (a few milliseconds each at 10^7 points).
+    PassLimits::Poll();
     const WeightShape shape = ShapeOf(ascending_weights);
     path_ = PathFor(count(), shape);
     rank_weights_ = std::move(ascending_weights);
+    PassLimits::Poll();
     std::reverse(rank_weights_.begin(), rank_weights_.end());
-    rank_weights_.resize(shape.weighted);
-    rank_weights_.shrink_to_fit();
+    if (rank_weights_.capacity() > shape.weighted) {
+        // The weighted ranks alone in storage of their own, copied piece by piece between polls (the
+        // new storage's first writes fault page by page).
+        std::vector<double> weighted;
+        weighted.reserve(shape.weighted);
+        for (std::size_t r = 0; r < shape.weighted; r += PassLimits::kPollStride) {
+            PassLimits::Poll();
+            const auto from = rank_weights_.begin() + static_cast<std::ptrdiff_t>(r);
+            weighted.insert(weighted.end(), from, from + static_cast<std::ptrdiff_t>(std::min(PassLimits::kPollStride, shape.weighted - r)));
+        }
+        rank_weights_ = std::move(weighted);
+    }
+    PassLimits::Poll();
     few_runs_ = shape.few_runs;
     if (few_runs_) {
         for (std::size_t r = 1; r < shape.weighted; ++r) {
+            PassLimits::PollAt(r);
             if (rank_weights_[r] != rank_weights_[r - 1]) run_ends_.push_back(r);
         }
         run_ends_.push_back(shape.weighted);

@@ -149,7 +149,9 @@ PivotedQr PivotedTriangle(Matrix a, const SolveLimits& limits) {
         limits.Poll();
         Index best = k;
         double best_norm = -1.0;
+        const Index per_poll = std::max<Index>(1, kEntriesPerPoll / std::max<Index>(1, m - k));
         for (Index j = k; j < c; ++j) {
+            if (j > k && (j - k) % per_poll == 0) limits.Poll();
             const double norm = a.col(j).tail(m - k).squaredNorm();
             if (norm > best_norm) {
                 best = j;
