@@ -165,10 +165,11 @@ void TakeCombination(const RayMaster& master, double radius, ExactAnswer& answer
 }
 
 // The region is the origin alone: every a . x is 0.
-ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
+ExactAnswer AtTheOrigin(const std::vector<double>& c, double b, SolveLimits& limits) {
     ExactAnswer answer;
     if (b > 0.0) {
         answer.status = kNoSolution;
+        limits.Claim(BytesOf(c.size(), sizeof(double)), "a region vertex of the answer");
         answer.vertices.assign(1, std::vector<double>(c.size(), 0.0));
         answer.weights.assign(1, 1.0);
         return answer;
@@ -182,7 +183,7 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 // The answer of the column generation on the oracle's region.
 ExactAnswer GenerateAnswer(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits,
                            double zero) {
-    if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
+    if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b, limits);
     const std::size_t d = c.size();
     const double c_norm = Length(c);
     std::vector<double> unit_c = c;

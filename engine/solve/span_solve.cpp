@@ -210,6 +210,7 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
     if (hull.k == 0) {
         // D is one point, the centre, and t0 c is it (c lies along e).
         take_optimum();
+        limits.Claim(BytesOf(c.size(), sizeof(double)), "the region vertices of the answer");
         std::vector<double> vertex(c.size());
         oracle.Lowest(c.data(), vertex.data());
         answer.vertices.push_back(std::move(vertex));
