@@ -171,8 +171,10 @@ int main(int argc, char** argv) {
         const Cloud cloud = UniformCloud(5000, n, 2);
         const kelvani_problem problem = ProblemOf(cloud, "zonoid");
         const std::string what = "d = 5000, n = " + std::to_string(n);
-        // The wide problem solves within a tenth of a second: deadlines before that.
-        for (const double after : n > 5000 ? std::vector<double>{0.01, 0.3} : std::vector<double>{0.005, 0.02}) {
+        // The wide problem solves within a tenth of a second: deadlines before that. The tall one is in
+        // its set-up at 0.01 s, filling its first block of the span's factorisation at 0.3 s and
+        // factorising it at 1 s.
+        for (const double after : n > 5000 ? std::vector<double>{0.01, 0.3, 1.0} : std::vector<double>{0.005, 0.02}) {
             LatencyRow(what, problem, after, false, repeats);
             LatencyRow(what, problem, after, true, repeats);
         }

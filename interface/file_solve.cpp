@@ -85,7 +85,7 @@ FileRun SolveFileProblem(const FileProblem& read, const SolveParameters& paramet
     request.keep_corners = how.keep_corners || problem.dimension == 3;
     request.read_processor_time = true;
     outcome = Solve(problem, request, limits);
-    if (outcome.ending != Ending::kRefused) PublishSolve(outcome);
+    if (outcome.ending != Ending::kRefused) PublishSolve(outcome, problem.dimension);
     if (outcome.ending != Ending::kSolved) {
         outcome.message = FailureMessage(outcome, read);
         const int code = FileReturnCode(outcome);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/common/failure_text.h"
@@ -52,8 +53,8 @@ void SolveInto(const kelvani_problem* problem, const kelvani_options* options, k
     parameters.request.keep_corners = options != nullptr && options->keep_corners != 0;
     kelvani::SolveLimits limits(parameters.limits);
     const kelvani::Problem given = ProblemOf(problem);
-    const kelvani::Outcome outcome = kelvani::Solve(given, parameters.request, limits);
-    kelvani::FillResult(outcome, given.dimension, result);
+    kelvani::Outcome outcome = kelvani::Solve(given, parameters.request, limits);
+    kelvani::FillResult(std::move(outcome), given.dimension, result);
 }
 
 std::vector<double> RegionWeights(const char* kind, double alpha, int n) {

@@ -30,6 +30,28 @@ double* CopyOut(const std::vector<Real>& values) {
     return copy;
 }
 
+// CopyOut, the values released once copied: with d in the millions the outcome's arrays and the
+// result's would otherwise be held twice.
+double* HandedOut(std::vector<double>& values) {
+    double* const copy = CopyOut(values);
+    std::vector<double>().swap(values);
+    return copy;
+}
+
+// The vertices (d entries each) one after another in one malloc'ed array, each released once copied.
+double* HandedOut(std::vector<std::vector<double>>& vertices, int dimension) {
+    if (vertices.empty()) return nullptr;
+    const auto d = static_cast<std::size_t>(dimension);
+    auto* copy = static_cast<double*>(std::malloc(vertices.size() * d * sizeof(double)));
+    if (copy == nullptr) throw std::bad_alloc();
+    for (std::size_t k = 0; k < vertices.size(); ++k) {
+        std::copy(vertices[k].begin(), vertices[k].end(), copy + k * d);
+        std::vector<double>().swap(vertices[k]);
+    }
+    vertices.clear();
+    return copy;
+}
+
 void FillFacet(const FacetRecord& facet, int dimension, kelvani_facet& out) {
     out.normal = CopyOut(facet.normal);
     out.h = facet.h;
@@ -58,7 +80,7 @@ kelvani_result EmptyResult(int status) {
     return result;
 }
 
-void FillResult(const Outcome& outcome, int dimension, kelvani_result& result) {
+void FillResult(Outcome&& outcome, int dimension, kelvani_result& result) {
     result.status = MemoryStatus(outcome);
     result.dimension = dimension;
     result.passes = outcome.passes;
@@ -73,15 +95,15 @@ void FillResult(const Outcome& outcome, int dimension, kelvani_result& result) {
         return;
     }
     CopyText(outcome.certificate, result.certificate);
-    result.ray_point = CopyOut(outcome.ray_point);
-    result.vertices = CopyOut(outcome.vertices);
+    result.ray_point = HandedOut(outcome.ray_point);
+    result.vertices = HandedOut(outcome.vertices, dimension);
     result.vertex_weights = CopyOut(outcome.vertex_weights);
     result.vertex_count = static_cast<int>(outcome.vertex_weights.size());
-    result.direction = CopyOut(outcome.direction);
+    result.direction = HandedOut(outcome.direction);
     if (outcome.status != kOptimal) return;
-    result.x = CopyOut(outcome.x);
+    result.x = HandedOut(outcome.x);
     result.objective_value = outcome.objective_value;
-    result.normal = CopyOut(outcome.normal);
+    result.normal = HandedOut(outcome.normal);
     result.h = outcome.h;
     if (outcome.facets.empty()) return;
 

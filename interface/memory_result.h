@@ -10,9 +10,10 @@ namespace kelvani {
 // An empty result: no arrays, NaN values, empty texts.
 kelvani_result EmptyResult(int status);
 
-// Fills `result` (taken as empty) from `outcome`. Throws std::bad_alloc when an array cannot be
-// allocated; what was allocated stays in `result` for ReleaseResult.
-void FillResult(const Outcome& outcome, int dimension, kelvani_result& result);
+// Fills `result` (taken as empty) from `outcome`, whose arrays of d entries are released as they are
+// copied. Throws std::bad_alloc when an array cannot be allocated; what was allocated stays in
+// `result` for ReleaseResult.
+void FillResult(Outcome&& outcome, int dimension, kelvani_result& result);
 
 // Frees every array of `result` and leaves it empty.
 void ReleaseResult(kelvani_result& result);

@@ -128,7 +128,7 @@ extern "C" KELVANI_API int kelvani_solve_problem_file(const kelvani_problem_file
         code = run.code;
         if (!how.keep_facets) outcome.facets.clear();
         if (result != nullptr) {
-            kelvani::FillResult(outcome, held.problem.dimension, *result);
+            kelvani::FillResult(std::move(outcome), held.problem.dimension, *result);
             // A report or 3-D file that could not be written is this run's failure too.
             if (code != KELVANI_SOLVED && result->error[0] == '\0') {
                 std::snprintf(result->error, sizeof result->error, "%s", run.message.c_str());

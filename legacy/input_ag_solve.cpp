@@ -39,7 +39,7 @@ std::vector<float> Solved(InputAg& record, ResultAg& result) {
     request.read_processor_time = true;
     kelvani::SolveLimits unlimited;
     const kelvani::Outcome outcome = kelvani::Solve(problem, request, unlimited);
-    if (outcome.ending != kelvani::Ending::kRefused) kelvani::PublishSolve(outcome);
+    if (outcome.ending != kelvani::Ending::kRefused) kelvani::PublishSolve(outcome, problem.dimension);
     record.passes = outcome.passes;
     switch (outcome.ending) {
         case kelvani::Ending::kSolved: break;

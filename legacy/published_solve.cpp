@@ -3,6 +3,9 @@
 
 #include "legacy/published_solve.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "kelvani/kelvani.h"
 #include "kelvani/legacy/permutation.h"
 #include "legacy/timing_record.h"
@@ -16,9 +19,14 @@ int last_passes = 0;
 
 namespace kelvani {
 
-void PublishSolve(const Outcome& outcome) {
-    Vector direction(static_cast<int>(outcome.times.sort_direction.size()));
-    direction.coordinates = outcome.times.sort_direction;
+void PublishSolve(const Outcome& outcome, int dimension) {
+    const std::vector<float>& sorted = outcome.times.sort_direction;
+    Vector direction(sorted.empty() ? std::max(dimension, 0) : static_cast<int>(sorted.size()));
+    if (sorted.empty()) {
+        direction.coordinates.assign(direction.coordinates.size(), 1.0f);
+    } else {
+        direction.coordinates = sorted;
+    }
     stat_direction = direction;
     StartTimingAt(outcome.times.search_start);
     for (const std::int32_t mark : outcome.times.search_marks) RecordTimeAt(mark);

@@ -33,6 +33,19 @@ public:
     static void PollAt(std::size_t i) {
         if (i % kPollStride == 0) Poll();
     }
+    // Inside a chunk of a pass whose items each read `entries` numbers (a point's d coordinates): a
+    // mask such that polling at the items i with (i & mask) == 0 reads about kEntriesPerPoll numbers,
+    // a millisecond or so, between two polls. With d in the thousands a chunk's points take tens of
+    // milliseconds.
+    static constexpr std::size_t kEntriesPerPoll = std::size_t{1} << 18;
+    static constexpr std::size_t PollMask(std::size_t entries) {
+        std::size_t items = 1;
+        while (items * 2 * entries <= kEntriesPerPoll) items *= 2;
+        return items - 1;
+    }
+    static void PollMasked(std::size_t i, std::size_t mask) {
+        if ((i & mask) == 0) Poll();
+    }
 
 private:
     const SolveLimits* previous_;

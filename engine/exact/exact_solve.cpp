@@ -151,10 +151,12 @@ DualBound Generate(RayMaster& master, ScaledRegion& region, const Done& done, co
     }
 }
 
-void TakeCombination(const RayMaster& master, double radius, ExactAnswer& answer) {
+// The vertices of positive weight and their weights, copied out of the master (and claimed first).
+void TakeCombination(const RayMaster& master, double radius, ExactAnswer& answer, SolveLimits& limits) {
     for (int k = 0; k < master.vertices(); ++k) {
         const double mu = master.weight(k);
         if (!(mu > 0.0)) continue;
+        limits.Claim(BytesOf(master.vertex(k).size(), sizeof(double)), "a region vertex of the answer");
         std::vector<double> v = master.vertex(k);
         for (double& x : v) x *= radius;
         answer.vertices.push_back(std::move(v));
@@ -163,10 +165,11 @@ void TakeCombination(const RayMaster& master, double radius, ExactAnswer& answer
 }
 
 // The region is the origin alone: every a . x is 0.
-ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
+ExactAnswer AtTheOrigin(const std::vector<double>& c, double b, SolveLimits& limits) {
     ExactAnswer answer;
     if (b > 0.0) {
         answer.status = kNoSolution;
+        limits.Claim(BytesOf(c.size(), sizeof(double)), "a region vertex of the answer");
         answer.vertices.assign(1, std::vector<double>(c.size(), 0.0));
         answer.weights.assign(1, 1.0);
         return answer;
@@ -180,7 +183,7 @@ ExactAnswer AtTheOrigin(const std::vector<double>& c, double b) {
 // The answer of the column generation on the oracle's region.
 ExactAnswer GenerateAnswer(SupportFunction& oracle, const std::vector<double>& c, double b, SolveLimits& limits,
                            double zero) {
-    if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b);
+    if (!(oracle.radius() > 0.0)) return AtTheOrigin(c, b, limits);
     const std::size_t d = c.size();
     const double c_norm = Length(c);
     std::vector<double> unit_c = c;
@@ -241,7 +244,7 @@ ExactAnswer GenerateAnswer(SupportFunction& oracle, const std::vector<double>& c
     const double t_scaled = master.t();
     if (entry && t_scaled <= zero) {
         answer.status = kNoSolution;
-        TakeCombination(master, region.radius(), answer);
+        TakeCombination(master, region.radius(), answer, limits);
         return answer;
     }
     if (!entry && -support.bound <= zero) {
@@ -252,7 +255,7 @@ ExactAnswer GenerateAnswer(SupportFunction& oracle, const std::vector<double>& c
 
     answer.status = kOptimal;
     answer.t = t_scaled * region.radius() / c_norm;
-    TakeCombination(master, region.radius(), answer);
+    TakeCombination(master, region.radius(), answer, limits);
     // The hyperplane in the data's units: y . (a / R) >= bound, that is Y . a + Y0 >= 0.
     answer.hyperplane = support.y;
     for (double& x : answer.hyperplane) x /= region.radius();

@@ -11,6 +11,14 @@
 #include <utility>
 
 namespace kelvani {
+namespace {
+
+// Entries eliminated between two polls, and columns of a substitution (each up to a few thousand
+// entries): a millisecond or so of work.
+constexpr std::size_t kEntriesPerPoll = std::size_t{1} << 21;
+constexpr std::size_t kColumnsPerPoll = 512;
+
+}  // namespace
 
 bool PolledInverse(std::vector<double> matrix, int rows, double tolerance, std::vector<double>& inverse,
                    const SolveLimits* limits) {
@@ -33,7 +41,11 @@ bool PolledInverse(std::vector<double> matrix, int rows, double tolerance, std::
         smallest_pivot = std::min(smallest_pivot, std::fabs(diagonal));
         if (diagonal == 0.0) return false;
         for (std::size_t i = k + 1; i < r; ++i) matrix[at(i, k)] /= diagonal;
+        // At thousands of rows one column's elimination is millions of entries: polled every few
+        // columns of it.
+        const std::size_t per_poll = std::max<std::size_t>(1, kEntriesPerPoll / (r - k));
         for (std::size_t j = k + 1; j < r; ++j) {
+            if (limits != nullptr && (j - k) % per_poll == 0) limits->Poll();
             const double pivot_row = matrix[at(k, j)];
             if (pivot_row == 0.0) continue;
             for (std::size_t i = k + 1; i < r; ++i) matrix[at(i, j)] -= matrix[at(i, k)] * pivot_row;
@@ -53,10 +65,12 @@ bool PolledInverse(std::vector<double> matrix, int rows, double tolerance, std::
         std::fill(x.begin(), x.end(), 0.0);
         x[position[c]] = 1.0;
         for (std::size_t j = 0; j < r; ++j) {  // L, unit diagonal, forward
+            if (limits != nullptr && j % kColumnsPerPoll == 0) limits->Poll();
             if (x[j] == 0.0) continue;
             for (std::size_t i = j + 1; i < r; ++i) x[i] -= matrix[at(i, j)] * x[j];
         }
         for (std::size_t j = r; j-- > 0;) {  // U, backward
+            if (limits != nullptr && j % kColumnsPerPoll == 0) limits->Poll();
             x[j] /= matrix[at(j, j)];
             if (x[j] == 0.0) continue;
             for (std::size_t i = 0; i < j; ++i) x[i] -= matrix[at(i, j)] * x[j];

@@ -148,6 +148,9 @@ void RayMaster::Solve() {
         // The right-hand side is the last unit vector: the basic values are the inverse's last column.
         const Eigen::VectorXd basic_values = inverse.col(rows - 1);
         const Eigen::VectorXd duals = inverse.transpose() * basic_costs;
+        // Each product with the inverse is (d + 1)^2 entries, milliseconds at thousands of rows: polled
+        // between them.
+        if (limits_ != nullptr) limits_->Poll();
 
         // Entering: the most negative reduced cost, or under Bland's rule the first negative one.
         std::size_t chosen = columns_.size();
@@ -189,6 +192,7 @@ void RayMaster::Solve() {
             for (Eigen::Index i = 0; i < rows; ++i) entering(i) = columns_[chosen].entries[static_cast<std::size_t>(i)];
             direction.noalias() = inverse * entering;
         }
+        if (limits_ != nullptr) limits_->Poll();
         const double scale = std::max(1.0, direction.cwiseAbs().maxCoeff());
         Eigen::Index leaving = -1;
         double step = 0.0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/common/pass_limits.h"
 #include "engine/region/exact_weights.h"
 #include "engine/region/side_by_side.h"
 
@@ -23,10 +24,12 @@ std::vector<double> ColumnScales(std::size_t d, const double* points, std::size_
     const FixedChunks split{n, kChunk};
     const std::size_t chunks = split.chunks();
     std::vector<double> largest(chunks * d, 0.0);
+    const std::size_t poll_mask = PassLimits::PollMask(d);
     ForEachIndex(chunks, n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
         // The chunk's maxima are its own while it reads: chunks side by side share no cache line.
         std::vector<double> column(d, 0.0);
         for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+            PassLimits::PollMasked(j, poll_mask);
             for (std::size_t i = 0; i < d; ++i) column[i] = std::max(column[i], std::fabs(points[j * d + i]));
         }
         std::copy(column.begin(), column.end(), &largest[chunk * d]);

@@ -17,6 +17,7 @@
 #include "engine/region/kind_weights.h"
 #include "engine/region/proper_weights.h"
 #include "engine/common/number_text.h"
+#include "engine/common/pass_limits.h"
 #include "engine/common/solve_error.h"
 
 namespace kelvani {
@@ -118,8 +119,9 @@ bool EchOrderFitsInt(float alpha) {
 }
 
 bool AllEqual(const std::vector<float>& weights) {
-    for (const float w : weights) {
-        if (!(w == weights.front())) return false;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        PassLimits::PollAt(i);
+        if (!(weights[i] == weights.front())) return false;
     }
     return true;
 }
@@ -136,7 +138,9 @@ void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const s
     // The weights the clean-up sets to 0 are finite and never negative wherever the formula leaves
     // them unformed (falling_weights.h), so the checks below give the same answer on them.
     std::vector<float> weights = FormulaWeights(formula, alpha, n, false);
+    // The scans below poll the solve's limits (a few milliseconds a scan at ten million points).
     for (std::size_t i = 0; i < weights.size(); ++i) {
+        PassLimits::PollAt(i);
         if (!std::isfinite(weights[i])) {
             if (formula == WeightFormula::kEchStar) throw SolveError(EchStarOverflow(region, alpha, n, i));
             throw SolveError(region + " gives " + Weight(i, weights[i]) + ", not a finite number; " + remedy);
@@ -147,6 +151,7 @@ void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const s
     // place, as the raw ones are needed no further.
     CleanWeights(weights);
     for (std::size_t i = 1; i < weights.size(); ++i) {
+        PassLimits::PollAt(i);
         if (weights[i] < weights[i - 1]) {
             throw SolveError(region + " gives weights that decrease with the rank (" + Weight(i, weights[i]) + " after " +
                         Weight(i - 1, weights[i - 1]) + "); " + remedy);

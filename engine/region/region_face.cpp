@@ -43,6 +43,9 @@ constexpr std::size_t kFewWeightSteps = 64;
 // that every thread has work, to the largest on large clouds.
 constexpr std::size_t kSmallestChunk = 2048;
 constexpr std::size_t kLargestChunk = 16384;
+// How many points ahead the passes that reach points, weights or keys out of order ask for them: far
+// enough for the memory to answer before they are needed.
+constexpr std::size_t kLookAhead = 16;
 // Projections closer than this share of the cloud's spread are checked for a tie.
 constexpr double kCloseProjections = 1e-12;
 // Moves the insertion sort of a nearly sorted order may make per point before a full sort is cheaper.
@@ -137,6 +140,12 @@ double FaceReader::WeightAtAny(int position) const {
     return std::prev(after)->second;
 }
 
+void FaceReader::PrefetchWeightAt(int position) const {
+    if (!weight_steps_.empty()) return;
+    const auto rank = static_cast<std::size_t>(n_ - 1 - position);
+    if (rank < oracle_.rank_weights().size()) __builtin_prefetch(&oracle_.rank_weights()[rank]);
+}
+
 int FaceReader::FirstWeighted() const { return n_ - static_cast<int>(oracle_.rank_weights().size()); }
 
 double FaceReader::WeightAt(int position) const {
@@ -154,6 +163,7 @@ void FaceReader::Order(const Vector& u) {
     const FixedChunks split{static_cast<std::size_t>(n_), chunk_};
     ForEachIndex(split.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
         for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+            if (j + kLookAhead < split.end(chunk)) __builtin_prefetch(&keys_[static_cast<std::size_t>(position_of_[j + kLookAhead])], 1);
             const double* x = oracle_.point(static_cast<int>(j));
             double projection = 0.0;
             for (int i = 0; i < d_; ++i) projection += (x[i] - origin[i]) * u[static_cast<std::size_t>(i)];
@@ -325,6 +335,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
         double chunk_weight = 0.0;
         Vector base(static_cast<std::size_t>(d_), 0.0);
         for (std::size_t j = points.begin(chunk); j < points.end(chunk); ++j) {
+            if (j + kLookAhead < points.end(chunk)) PrefetchWeightAt(position_of_[j + kLookAhead]);
             const int p = position_of_[j];
             const double w = WeightAtAny(p);
             if (w == 0.0) continue;
@@ -495,6 +506,12 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
             own.found.push_back({a, {pa, pb}});
         };
         for (std::size_t unit = pairs.begin(chunk); unit < pairs.end(chunk); ++unit) {
+            if (unit + kLookAhead < pairs.end(chunk)) {
+                // The two points on either side of a later pair's boundary, which its first pace reads.
+                const int boundary = unit_starts[unit + kLookAhead + 1];
+                __builtin_prefetch(oracle_.point(order[static_cast<std::size_t>(boundary - 1)]));
+                __builtin_prefetch(oracle_.point(order[static_cast<std::size_t>(boundary)]));
+            }
             const int low = unit_starts[unit];
             const int high = unit_starts[unit + 1];
             const int low_end = high - 1;

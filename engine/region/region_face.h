@@ -119,6 +119,8 @@ private:
     // WeightAt for positions taken out of order: from the few steps of the weights where there are few
     // (a table that stays in the cache), else from the rank weights.
     double WeightAtAny(int position) const;
+    // Asks the memory for the rank weight WeightAtAny(position) will read, where it reads one.
+    void PrefetchWeightAt(int position) const;
     // The first position that carries weight (every one below weighs 0).
     int FirstWeighted() const;
     const double* PointAt(int position) const { return oracle_.point(order_[static_cast<std::size_t>(position)]); }

@@ -77,6 +77,18 @@ void AddWeighted(double* sums, double w, const double* x, int d) {
     for (int i = 0; i < (D > 0 ? D : d); ++i) sums[i] += w * x[i];
 }
 
+// The vertex sum's buffers of d entries each, for `ranks` ranks in `chunks` chunks: lanes (fewer ranks
+// than lanes leave every lane but the first at zero, so one is kept) and, past one chunk, a partial
+// sum a chunk. With d in the millions and a few points these are the oracle's largest arrays.
+struct SumBuffers {
+    std::size_t lanes;
+    std::size_t partial_sums;
+};
+
+SumBuffers SumBuffersFor(std::size_t ranks, std::size_t chunks) {
+    return {ranks < kSumLanes ? 1 : kSumLanes, chunks > 1 ? chunks : 0};
+}
+
 }  // namespace
 
 SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
@@ -96,9 +108,11 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
     // The largest norm of a scaled point, chunk by chunk side by side: a maximum, so the same for any split.
     const FixedChunks split = PointChunks(count());
     std::vector<double> largest(split.chunks(), 0.0);
+    const std::size_t poll_mask = PassLimits::PollMask(static_cast<std::size_t>(d));
     ForEachIndex(split.chunks(), SideBySide(), [&](std::size_t chunk) {
         double chunk_largest = 0.0;
         for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+            PassLimits::PollMasked(j, poll_mask);
             double squares = 0.0;
             for (int i = 0; i < d; ++i) {
                 const double x = point(static_cast<int>(j))[i] / scales_[static_cast<std::size_t>(i)];
@@ -529,10 +543,10 @@ bool SupportOracle::LowestNear(const Neighbourhood& near, const double* y, doubl
     const auto begin = near_ranked_.begin();
     std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(weighted), near_ranked_.end(), ProjectionOrder{});
     std::sort(begin, begin + static_cast<std::ptrdiff_t>(weighted), ProjectionOrder{});
-    std::vector<double> sums(static_cast<std::size_t>(d_), 0.0);
+    std::fill(vertex, vertex + d_, 0.0);
     const Ranked* const ordered = near_ranked_.data();
-    AddRankSums(0, weighted, [ordered](std::size_t r) { return ordered[r].index; }, sums.data());
-    lowest = Finish(sums, vertex);
+    AddRankSums(0, weighted, [ordered](std::size_t r) { return ordered[r].index; }, vertex);
+    lowest = Finish(vertex);
     ++near_calls_;
     return true;
 }
@@ -649,7 +663,10 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
     const FixedChunks split{ranks, ChunkSize(ranks, kSmallestSumChunk, kLargestSumChunk)};
     const std::size_t chunks = split.chunks();
     const auto width = static_cast<std::size_t>(d_);
-    std::vector<double> partial(chunks * width, 0.0);
+    const SumBuffers buffers = SumBuffersFor(ranks, chunks);
+    // With one chunk its sums go straight into `sums`; more are combined from their partial sums in
+    // chunk order.
+    std::vector<double> partial(buffers.partial_sums * width, 0.0);
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
@@ -659,7 +676,7 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
             // rank, so that consecutive ranks' adds do not wait on each other; the lanes are then added
             // in lane order.
             std::array<double, D * kSumLanes> fixed_sums{};
-            std::vector<double> other_sums(D > 0 ? 0 : width * kSumLanes, 0.0);
+            std::vector<double> other_sums(D > 0 ? 0 : width * buffers.lanes, 0.0);
             double* const lanes = D > 0 ? fixed_sums.data() : other_sums.data();
             const auto add_rank = [&](double* lane, std::size_t r, std::size_t end) {
                 // The points are read in rank order, all over memory: ask for one a few ranks ahead, its
@@ -678,14 +695,18 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
                 for (std::size_t lane = 0; lane < kSumLanes; ++lane) add_rank(lanes + lane * width, r + lane, end);
             }
             for (; r < end; ++r) add_rank(lanes, r, end);
-            for (std::size_t lane = 1; lane < kSumLanes; ++lane) {
+            for (std::size_t lane = 1; lane < buffers.lanes; ++lane) {
                 for (std::size_t i = 0; i < width; ++i) lanes[i] += lanes[lane * width + i];
             }
-            std::copy(lanes, lanes + width, &partial[chunk * width]);
+            if (chunks == 1) {
+                for (std::size_t i = 0; i < width; ++i) sums[i] += lanes[i];
+            } else {
+                std::copy(lanes, lanes + width, &partial[chunk * width]);
+            }
         };
         ForEachIndex(chunks, ranks >= static_cast<std::size_t>(kSideBySidePoints), sum_chunk);
     });
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+    for (std::size_t chunk = 0; chunk < buffers.partial_sums; ++chunk) {
         for (std::size_t i = 0; i < width; ++i) sums[i] += partial[chunk * width + i];
     }
 }
@@ -694,38 +715,39 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
     ++calls_;
     last_near_.unit_direction.clear();
     Project(y);
-    // The vertex before its division by the scales.
-    std::vector<double> sums(static_cast<std::size_t>(d_), 0.0);
+    // The vertex is summed in place, before its division by the scales.
+    std::fill(vertex, vertex + d_, 0.0);
+    double* const sums = vertex;
     const std::size_t k = rank_weights_.size();
     const auto sum_in_order = [&](const Ranked* ordered) {
-        AddRankSums(0, k, [ordered](std::size_t r) { return ordered[r].index; }, sums.data());
+        AddRankSums(0, k, [ordered](std::size_t r) { return ordered[r].index; }, sums);
     };
     if (path_ != Path::kChunkSelection && low_ == high_) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
         // (The chunk selection forms no range: on equal projections its order by index is this one.)
-        AddRankSums(0, k, [](std::size_t r) { return r; }, sums.data());
+        AddRankSums(0, k, [](std::size_t r) { return r; }, sums);
     } else if (path_ == Path::kKeyRadix) {
-        AddKeyOrderSums(sums.data());
+        AddKeyOrderSums(sums);
     } else if (path_ == Path::kRadix) {
         const std::uint64_t* const records = KeyOrder();
-        AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, sums.data());
+        AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, sums);
     } else if (path_ == Path::kBuckets) {
-        AddBucketSums(sums.data());
+        AddBucketSums(sums);
     } else if (path_ == Path::kChunkSelection) {
         sum_in_order(ChunkSelectionOrder(y));
     } else {
         sum_in_order(SelectionOrder());
     }
-    return Finish(sums, vertex);
+    return Finish(vertex);
 }
 
-double SupportOracle::Finish(const std::vector<double>& sums, double* vertex) const {
+double SupportOracle::Finish(double* vertex) const {
     // The value is the vertex's projection: sum_r w[r] (x[r] . y) = (sum_r w[r] x[r]) . y, formed once
     // from the sums in place of once a rank. The vertex is then divided by the scales: as exact as
     // dividing every point first.
     double value = 0.0;
-    for (int i = 0; i < d_; ++i) value += sums[static_cast<std::size_t>(i)] * unscaled_direction_[static_cast<std::size_t>(i)];
-    for (int i = 0; i < d_; ++i) vertex[i] = sums[static_cast<std::size_t>(i)] / scales_[static_cast<std::size_t>(i)];
+    for (int i = 0; i < d_; ++i) value += vertex[i] * unscaled_direction_[static_cast<std::size_t>(i)];
+    for (int i = 0; i < d_; ++i) vertex[i] /= scales_[static_cast<std::size_t>(i)];
     return value;
 }
 

@@ -134,11 +134,13 @@ private:
     // Counts the projections of the last Project by bucket of `grid`, block by block, into counts_.
     void CountBuckets(const BucketGrid& grid);
     // Adds sum_r w[r] x[r] over `ranks` ranks from `first_rank`, the point of rank first_rank + r being
-    // index_of(r), to sums[0..d), chunk by chunk.
+    // index_of(r), to sums[0..d), chunk by chunk; its buffers of d entries are as few as the ranks and
+    // chunks allow (SumBuffersFor).
     template <typename IndexOf>
     void AddRankSums(std::size_t first_rank, std::size_t ranks, const IndexOf& index_of, double* sums) const;
-    // The value and the vertex from the sums of the weighted points along the last direction projected on.
-    double Finish(const std::vector<double>& sums, double* vertex) const;
+    // The value from the sums of the weighted points along the last direction projected on (d entries at
+    // `vertex`), and the vertex: the sums divided by the scales, in place.
+    double Finish(double* vertex) const;
     // Keeps the neighbourhood of the last chunk selection along y: its `packed` candidates (the k
     // smallest first, in order) and the least projection a point not among them may have.
     void KeepNeighbourhood(const double* y, const Ranked* candidates, std::size_t packed, double beyond);

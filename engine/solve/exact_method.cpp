@@ -29,6 +29,12 @@ int DataExponent(const std::vector<double>& scales) {
     return RangeExponent(std::ldexp(1.0, std::ilogb(largest_scale) - 1));
 }
 
+// The vectors of d entries the exact method holds at once at most, beyond the answer's vertices and
+// the span's basis (claimed where they are made): the column scales, the oracle's direction and a
+// vertex it sums, the objective as solved, x and the facet's normal as solved and as handed over, and
+// the ray point.
+constexpr std::size_t kVectorsOfD = 8;
+
 }  // namespace
 
 ExactMethod::ExactMethod(int d, int n, const double* points, const std::string& kind, RegionAlpha alpha,
@@ -36,6 +42,7 @@ ExactMethod::ExactMethod(int d, int n, const double* points, const std::string& 
     : region_([&] {
           // The weights in double precision, twice while they are cleaned and handed over.
           limits.Claim(BytesOf(static_cast<std::size_t>(n), 2 * sizeof(double)), "the region's weights");
+          limits.Claim(BytesOf(static_cast<std::size_t>(d), kVectorsOfD * sizeof(double)), "the solve's vectors of d entries");
           return RegionOf(d, points, ExactWeightVector(kind, alpha, n, weights), limits);
       }()) {}
 
@@ -53,6 +60,7 @@ void ExactMethod::Solve(const std::vector<double>& c, double b, SolveLimits& lim
     // The exact path: the span presolve, the solve in the span's coordinates, the answer mapped back
     // and certified in the data's (span_solve.h).
     CertifiedAnswer solved = SolveInSpan(region_.oracle, c_, b_, limits);
+    solve_calls_ = region_.oracle.calls();
     answer_ = std::move(solved.answer);
     certificate_ = std::move(solved.certificate);
     if (!certificate_) throw SolveError("the solve's answer could not be certified: " + certificate_.what);
@@ -96,7 +104,7 @@ std::vector<FacetRecord> ExactMethod::FacetsAround(const std::vector<double>& c,
 void ExactMethod::Into(Outcome& outcome) {
     outcome.status = answer_.status;
     outcome.certificate = certificate_.what;
-    outcome.oracle_calls = region_.oracle.calls();
+    outcome.oracle_calls = solve_calls_;
     outcome.sample_calls = answer_.sample_calls;
     const std::vector<double>& scales = region_.oracle.scales();
     const std::size_t d = scales.size();
@@ -105,21 +113,19 @@ void ExactMethod::Into(Outcome& outcome) {
     if (answer_.status != kUnlimited) {
         outcome.ray_point.resize(d);
         for (std::size_t i = 0; i < d; ++i) outcome.ray_point[i] = answer_.t * c_[i] * scales[i];
-        // Each vertex is released as it is copied out: with d in the millions they are the solve's
+        // The vertices are handed over and scaled in place: with d in the millions they are the solve's
         // largest arrays after the data.
-        outcome.vertices.clear();
-        outcome.vertices.reserve(answer_.vertices.size() * d);
-        for (std::vector<double>& vertex : answer_.vertices) {
-            for (std::size_t i = 0; i < d; ++i) outcome.vertices.push_back(vertex[i] * scales[i]);
-            std::vector<double>().swap(vertex);
-        }
+        outcome.vertices = std::move(answer_.vertices);
         answer_.vertices.clear();
+        for (std::vector<double>& vertex : outcome.vertices) {
+            for (std::size_t i = 0; i < d; ++i) vertex[i] *= scales[i];
+        }
         outcome.vertex_weights = answer_.weights;
     }
     if (answer_.status == kUnlimited) outcome.direction = region_.GivenMultiplier(answer_.direction);
     if (answer_.status != kOptimal) return;
-    outcome.x = x_;
-    outcome.normal = normal_;
+    outcome.x = std::move(x_);
+    outcome.normal = std::move(normal_);
     outcome.h = h_;
 }
 

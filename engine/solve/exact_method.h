@@ -31,7 +31,9 @@ public:
 
     // The certified outcome in the given problem's units: status, x, c . x, the facet, the certificate,
     // the ray point with its vertices and weights, the direction of an unlimited problem, the calls.
-    // The vertices are handed over: the method keeps none afterwards.
+    // The vertices, x and the facet's normal are handed over: the method keeps none of them afterwards
+    // (with d in the millions they are the solve's largest arrays after the data), so FacetsAround
+    // comes first. The oracle calls counted are the solve's, without those of FacetsAround.
     void Into(Outcome& outcome);
 
     // Checks an optimum x found elsewhere (in the given units) against the certified optimum: feasible
@@ -40,14 +42,11 @@ public:
 
     // An optimum's facets (facets_around.h): the neighbours of the facet of the region the ray along c
     // (given units) enters through, read off the data, then that facet; corners only when asked. Where
-    // the search fails on a face it cannot read, the solve's facet alone.
+    // the search fails on a face it cannot read, the solve's facet alone. Before Into.
     std::vector<FacetRecord> FacetsAround(const std::vector<double>& c, bool with_corners, SolveLimits& limits);
 
     SolveStatus status() const { return answer_.status; }
     int calls() const { return region_.oracle.calls(); }
-    // The unit outward normal of the facet the optimum lies on and its term, in the data's units.
-    const std::vector<double>& normal() const { return normal_; }
-    double h() const { return h_; }
 
 private:
     EngineRegion region_;
@@ -60,6 +59,7 @@ private:
     std::vector<double> x_;
     std::vector<double> normal_;
     double h_ = 0.0;
+    int solve_calls_ = 0;
 };
 
 }  // namespace kelvani

@@ -43,7 +43,8 @@ struct SolveTimes {
     // then as it reached its start facet and as it ended.
     std::int32_t search_start = 0;
     std::vector<std::int32_t> search_marks;
-    // The direction the walk last sorted the data along; (1, ..., 1) when no walk ran.
+    // The direction the walk last sorted the data along; empty when no walk ran (the exported direction
+    // is then (1, ..., 1)).
     std::vector<float> sort_direction;
 };
 
@@ -62,10 +63,10 @@ struct Outcome {
     // What certified the outcome, with its figures.
     std::string certificate;
     // kOptimal and kNoSolution: the point t c where the ray meets the region (t = 0: the origin), the
-    // worst case a* of the constraint, and region vertices (vertex_count * d, row-major) with convex
-    // weights whose combination it is.
+    // worst case a* of the constraint, and region vertices (d entries each) with convex weights whose
+    // combination it is.
     std::vector<double> ray_point;
-    std::vector<double> vertices;
+    std::vector<std::vector<double>> vertices;
     std::vector<double> vertex_weights;
     // kUnlimited: a direction y with c . y < 0 along which the region never falls below 0.
     std::vector<double> direction;

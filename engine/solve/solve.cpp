@@ -53,8 +53,10 @@ void SolveExact(const CheckedProblem& problem, const SolveRequest& request, Solv
     // No start facet: the search reached it and ended at the same reading.
     clock.Mark();
     clock.Mark();
+    std::vector<FacetRecord> facets;
+    if (exact.status() == kOptimal && request.keep_facets) facets = exact.FacetsAround(given.objective, request.keep_corners, limits);
     exact.Into(outcome);
-    if (exact.status() == kOptimal && request.keep_facets) outcome.facets = exact.FacetsAround(given.objective, request.keep_corners, limits);
+    outcome.facets = std::move(facets);
 }
 
 // The walk, then the exact solve on the same single-precision numbers; the walk's answer stands where
@@ -107,7 +109,8 @@ void SolveByWalk(const CheckedProblem& problem, const SolveRequest& request, Sol
     outcome.certificate += " (the exact solve's answer: the walk's did not certify, " + walk_failure + ")";
     if (exact.status() == kOptimal && request.keep_facets) {
         // The walk's facets, then the face the exact optimum lies on.
-        outcome.facets.push_back(FaceOnEngine(walk, exact.normal(), exact.h(), request.keep_corners, limits));
+        // (Into left the exact optimum's facet in the outcome.)
+        outcome.facets.push_back(FaceOnEngine(walk, outcome.normal, outcome.h, request.keep_corners, limits));
     }
 }
 
@@ -148,7 +151,6 @@ Outcome Solve(const Problem& problem, const SolveRequest& request, SolveLimits& 
     // Every pass over the points polls the limits chunk by chunk.
     const PassLimits passes(&limits);
     try {
-        outcome.times.sort_direction.assign(static_cast<std::size_t>(std::max(problem.dimension, 0)), 1.0f);
         const bool walk = request.method == SolveMethod::kWalk;
         WithThreadLimit(request.threads, [&] {
             const CheckedProblem checked = CheckProblem(problem, walk, limits);

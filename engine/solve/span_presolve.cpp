@@ -6,8 +6,12 @@
 
 #include "engine/solve/span_presolve.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -39,6 +43,54 @@ constexpr std::size_t kMostGroupChunks = 32;
 
 // Entries a reflector is applied to between two polls: a few milliseconds of work.
 constexpr Index kEntriesPerPoll = Index{1} << 21;
+// Entries written between two polls where a matrix is filled or copied: about one large page.
+constexpr Index kEntriesPerBand = Index{1} << 18;
+// From this many bytes a matrix asks for large pages.
+constexpr std::size_t kLargePageBytes = std::size_t{8} << 20;
+
+// A rows x columns matrix, its entries not yet written, in the system's large (2 MiB) pages where it
+// offers them on request. At thousands of dimensions the factorisations hold matrices of hundreds of
+// megabytes, whose release in 4 KiB pages takes tens of milliseconds (about 18 ms for 200 MB), too
+// long for a stop to wait on; in large pages it takes about one, and their first writes fault far less.
+Matrix LargeMatrix(Index rows, Index columns) {
+    Matrix matrix(rows, columns);
+    const std::size_t bytes = static_cast<std::size_t>(matrix.size()) * sizeof(double);
+    if (bytes >= kLargePageBytes) {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(matrix.data());
+        const std::uintptr_t first = (begin + page - 1) / page * page;
+        const std::uintptr_t last = (begin + bytes) / page * page;
+        // Advice only: where it is refused the matrix stays in small pages.
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    return matrix;
+}
+
+// Columns of a band of `rows` rows written between two polls (each band about a large page, so that a
+// first write faults at most a few pages between polls).
+Index BandColumns(Index rows) { return std::max<Index>(1, kEntriesPerBand / std::max<Index>(rows, 1)); }
+
+// to = from, band by band of columns with a poll between them.
+template <typename To, typename From>
+void CopyPolled(To&& to, const From& from, const SolveLimits& limits) {
+    const Index band = BandColumns(from.rows());
+    for (Index first = 0; first < from.cols(); first += band) {
+        limits.Poll();
+        const Index columns = std::min(band, from.cols() - first);
+        to.middleCols(first, columns) = from.middleCols(first, columns);
+    }
+}
+
+// The upper triangle (zeros below the diagonal) of a's first `kept` rows, band by band.
+Matrix UpperOf(const Matrix& a, Index kept, const SolveLimits& limits) {
+    Matrix triangle = LargeMatrix(kept, a.cols());
+    CopyPolled(triangle, a.topRows(kept), limits);
+    for (Index j = 0; j + 1 < std::min(kept, a.cols()); ++j) {
+        if (j % BandColumns(kept) == 0) limits.Poll();
+        triangle.col(j).tail(kept - j - 1).setZero();
+    }
+    return triangle;
+}
 
 // Applies the reflector of column k (its essential part below a(k, k), coefficient tau) to the columns
 // after k, in blocks of columns with a poll between them; each column's update is its own, so the
@@ -76,8 +128,7 @@ void Triangularise(Matrix& a, Vector& taus, const SolveLimits& limits) {
 Matrix TriangleOf(Matrix a, const SolveLimits& limits) {
     Vector taus;
     Triangularise(a, taus, limits);
-    const Index kept = std::min(a.rows(), a.cols());
-    return a.topRows(kept).triangularView<Eigen::Upper>();
+    return UpperOf(a, std::min(a.rows(), a.cols()), limits);
 }
 
 // Householder QR with column pivoting, a P = Q R: at every step the remaining column of the largest
@@ -98,7 +149,9 @@ PivotedQr PivotedTriangle(Matrix a, const SolveLimits& limits) {
         limits.Poll();
         Index best = k;
         double best_norm = -1.0;
+        const Index per_poll = std::max<Index>(1, kEntriesPerPoll / std::max<Index>(1, m - k));
         for (Index j = k; j < c; ++j) {
+            if (j > k && (j - k) % per_poll == 0) limits.Poll();
             const double norm = a.col(j).tail(m - k).squaredNorm();
             if (norm > best_norm) {
                 best = j;
@@ -115,12 +168,45 @@ PivotedQr PivotedTriangle(Matrix a, const SolveLimits& limits) {
     return qr;
 }
 
-// Q times the first `columns` columns of the identity padded to Q's rows: Q's first columns, or (with a
-// matrix of more rows) Q applied to the given vectors.
-Matrix TimesQ(const Matrix& factored, const Vector& taus, Matrix vectors) {
-    // (No vectors, no product: the reflections' blocks of an empty matrix are not to be formed.)
-    if (vectors.cols() > 0) vectors.applyOnTheLeft(Eigen::householderSequence(factored, taus));
-    return vectors;
+// vectors = Q vectors for the reflectors of `factored` (Q = H_0 H_1 ... H_(s-1)): the reflectors applied
+// from the last to the first, each in blocks of columns with a poll between them, as the sequence's own
+// unblocked product applies them.
+template <typename Vectors>
+void ApplyQ(const Matrix& factored, const Vector& taus, Vectors&& vectors, const SolveLimits& limits) {
+    const Index m = factored.rows();
+    const Index c = vectors.cols();
+    if (c == 0) return;
+    Vector workspace(c);
+    for (Index k = taus.size(); k-- > 0;) {
+        const Index block = std::max<Index>(1, kEntriesPerPoll / std::max<Index>(1, m - k));
+        for (Index first = 0; first < c; first += block) {
+            limits.Poll();
+            const Index columns = std::min(block, c - first);
+            vectors.block(k, first, m - k, columns)
+                .applyHouseholderOnTheLeft(factored.col(k).tail(m - k - 1), taus(k), workspace.data());
+        }
+    }
+}
+
+// The first `columns` columns of the rows x rows identity, band by band.
+Matrix IdentityColumns(Index rows, Index columns, const SolveLimits& limits) {
+    Matrix identity = LargeMatrix(rows, columns);
+    const Index band = BandColumns(rows);
+    for (Index first = 0; first < columns; first += band) {
+        limits.Poll();
+        const Index width = std::min(band, columns - first);
+        identity.middleCols(first, width).setZero();
+        for (Index j = first; j < first + width; ++j) identity(j, j) = 1.0;
+    }
+    return identity;
+}
+
+// A copy of `from` in large pages, band by band.
+template <typename From>
+Matrix PolledCopy(const From& from, const SolveLimits& limits) {
+    Matrix copy = LargeMatrix(from.rows(), from.cols());
+    CopyPolled(copy, from, limits);
+    return copy;
 }
 
 // The triangle of the rows [1, p_j] for the n points p_j of f coordinates that point(j, i) gives,
@@ -140,23 +226,30 @@ Matrix CloudTriangle(std::size_t f, std::size_t n, const Coordinate& point, Solv
         const std::size_t last = std::min(split.chunks(), first + group);
         ForEachIndex(last - first, n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t slot) {
             const std::size_t chunk = first + slot;
-            Matrix block(static_cast<Index>(split.end(chunk) - split.begin(chunk)), static_cast<Index>(columns));
-            for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-                const auto r = static_cast<Index>(j - split.begin(chunk));
-                if (static_cast<std::size_t>(r) * columns % static_cast<std::size_t>(kEntriesPerPoll) < columns) limits.Poll();
-                block(r, 0) = 1.0;
-                for (std::size_t i = 0; i < f; ++i) block(r, static_cast<Index>(i + 1)) = point(j, i);
+            const auto block_rows = static_cast<Index>(split.end(chunk) - split.begin(chunk));
+            Matrix block = LargeMatrix(block_rows, static_cast<Index>(columns));
+            block.col(0).setOnes();
+            // Band by band of columns, so that the first writes of a new block fault a few pages
+            // between polls.
+            const auto band = static_cast<std::size_t>(BandColumns(block_rows));
+            for (std::size_t low = 0; low < f; low += band) {
+                limits.Poll();
+                const std::size_t high = std::min(f, low + band);
+                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+                    const auto r = static_cast<Index>(j - split.begin(chunk));
+                    for (std::size_t i = low; i < high; ++i) block(r, static_cast<Index>(i + 1)) = point(j, i);
+                }
             }
             triangles[slot] = TriangleOf(std::move(block), limits);
         });
         limits.Poll();
         Index stacked_rows = running.rows();
         for (std::size_t slot = 0; slot < last - first; ++slot) stacked_rows += triangles[slot].rows();
-        Matrix stacked(stacked_rows, static_cast<Index>(columns));
-        stacked.topRows(running.rows()) = running;
+        Matrix stacked = LargeMatrix(stacked_rows, static_cast<Index>(columns));
+        CopyPolled(stacked.topRows(running.rows()), running, limits);
         Index at = running.rows();
         for (std::size_t slot = 0; slot < last - first; ++slot) {
-            stacked.middleRows(at, triangles[slot].rows()) = triangles[slot];
+            CopyPolled(stacked.middleRows(at, triangles[slot].rows()), triangles[slot], limits);
             at += triangles[slot].rows();
         }
         running = TriangleOf(std::move(stacked), limits);
@@ -179,9 +272,21 @@ struct FrameSpan {
 };
 
 // The k x k triangle of the coordinates (r0's rows) times `basis`.
-Matrix CoordinateTriangle(const Matrix& rows, const Matrix& basis, const SolveLimits& limits) {
+// The product is formed in bands of its columns with a poll between them: at thousands of dimensions
+// the whole product is seconds of work.
+template <typename Rows>
+Matrix CoordinateTriangle(const Rows& rows, const Matrix& basis, const SolveLimits& limits) {
     if (basis.cols() == 0) return Matrix(0, 0);
-    const Matrix triangle = TriangleOf(rows * basis, limits);
+    Matrix product = LargeMatrix(rows.rows(), basis.cols());
+    const Index band = std::max<Index>(1, kEntriesPerPoll / std::max<Index>(1, rows.rows() * rows.cols()));
+    for (Index first = 0; first < basis.cols(); first += band) {
+        limits.Poll();
+        const Index columns = std::min(band, basis.cols() - first);
+        product.middleCols(first, columns).noalias() = rows * basis.middleCols(first, columns);
+    }
+    const Matrix triangle = TriangleOf(std::move(product), limits);
+    if (triangle.rows() == basis.cols()) return triangle;
+    // Fewer rows than columns: the trapezoid's rows on top of zeros.
     Matrix square = Matrix::Zero(basis.cols(), basis.cols());
     square.topRows(triangle.rows()) = triangle;
     return square;
@@ -193,24 +298,25 @@ FrameSpan SpanOfTriangle(const Matrix& r0, std::size_t n, double flat_spread, co
     // [1, P] = Q r0: Q's first column is 1 / r0(0, 0), so the centre is r0's first row over r0(0, 0), and
     // the other columns of Q, orthogonal to 1, carry the centred points: their triangle is the rest.
     span.centre = r0.row(0).tail(f).transpose() / r0(0, 0);
-    const Matrix centred = r0.bottomRightCorner(r0.rows() - 1, f);
+    const Matrix centred = PolledCopy(r0.bottomRightCorner(r0.rows() - 1, f), limits);
     const double flat_triangle = flat_spread * std::sqrt(static_cast<double>(n));
 
     Index rank = 0;
     Matrix basis(f, 0);
     if (centred.rows() > 0) {
         // The row space of the centred triangle: the leading columns of the pivoted QR of its transpose.
-        const PivotedQr qr = PivotedTriangle(centred.transpose(), limits);
+        const PivotedQr qr = PivotedTriangle(PolledCopy(centred.transpose(), limits), limits);
         const Index steps = qr.taus.size();
         while (rank < steps && std::fabs(qr.factored(rank, rank)) > flat_triangle) ++rank;
-        basis = TimesQ(qr.factored, qr.taus, Matrix::Identity(f, rank));
+        basis = IdentityColumns(f, rank, limits);
+        ApplyQ(qr.factored, qr.taus, basis, limits);
         // The rows of the triangle past the rank hold the centred points' parts outside the hull.
         span.left_out = qr.factored.bottomRightCorner(qr.factored.rows() - rank, qr.factored.cols() - rank)
                             .triangularView<Eigen::Upper>()
                             .toDenseMatrix()
                             .norm();
     }
-    span.affine_basis = basis;
+    span.affine_basis = PolledCopy(basis, limits);
     span.affine_triangle = CoordinateTriangle(centred, basis, limits);
 
     if (rank < f) {
@@ -223,7 +329,7 @@ FrameSpan SpanOfTriangle(const Matrix& r0, std::size_t n, double flat_spread, co
             span.offset_direction = outside / offset;
         }
     }
-    span.linear_basis = basis;
+    span.linear_basis = std::move(basis);
     if (span.offset_direction.size() > 0) {
         span.linear_basis.conservativeResize(f, rank + 1);
         span.linear_basis.col(rank) = span.offset_direction;
@@ -276,9 +382,10 @@ std::vector<double> Entries(const Vector& v) { return std::vector<double>(v.data
 }  // namespace
 
 std::vector<double> SpanCoordinates::Outside(const double* v) const {
-    Vector outside = Eigen::Map<const Vector>(v, d);
+    std::vector<double> entries(v, v + d);
+    Eigen::Map<Vector> outside(entries.data(), d);
     for (int pass = 0; pass < 2 && k > 0; ++pass) outside -= BasisOf(*this) * (BasisOf(*this).transpose() * outside);
-    return Entries(outside);
+    return entries;
 }
 
 std::vector<double> SpanCoordinates::OfDirection(const double* v) const {
@@ -295,18 +402,24 @@ std::vector<double> SpanCoordinates::Coordinates(const double* a) const {
     return OfDirection(relative.data());
 }
 
+// The vectors of d entries below are formed in place in the vector returned: with d in the millions a
+// second copy would be the size of a data point's column.
 std::vector<double> SpanCoordinates::Multiplier(const double* y) const {
     // P y = sqrt(n) V T^-1 y.
     Vector solved = Eigen::Map<const Vector>(y, k);
     TriangleMap(*this).triangularView<Eigen::Upper>().solveInPlace(solved);
-    return Entries(BasisOf(*this) * (root_n * solved));
+    std::vector<double> multiplier(static_cast<std::size_t>(d));
+    Eigen::Map<Vector>(multiplier.data(), d).noalias() = BasisOf(*this) * (root_n * solved);
+    return multiplier;
 }
 
 std::vector<double> SpanCoordinates::Point(const double* z) const {
     const Vector along = TriangleMap(*this).transpose().triangularView<Eigen::Lower>() * Eigen::Map<const Vector>(z, k);
-    Vector point = BasisOf(*this) * (along / root_n);
-    if (!origin.empty()) point += Eigen::Map<const Vector>(origin.data(), d);
-    return Entries(point);
+    std::vector<double> point(static_cast<std::size_t>(d));
+    Eigen::Map<Vector> entries(point.data(), d);
+    entries.noalias() = BasisOf(*this) * (along / root_n);
+    if (!origin.empty()) entries += Eigen::Map<const Vector>(origin.data(), d);
+    return point;
 }
 
 double SpanCoordinates::SpreadRatio() const {
@@ -361,7 +474,7 @@ CloudSpan FindSpan(int d, const double* points, std::size_t n, const std::vector
         if (vectors.cols() == 0) return;
         Eigen::Map<Matrix> lifted(out.data(), static_cast<Index>(size), vectors.cols());
         lifted.topRows(vectors.rows()) = vectors;
-        lifted.applyOnTheLeft(Eigen::householderSequence(frame, taus));
+        ApplyQ(frame, taus, lifted, limits);
     };
     return InData(d, n, flat_spread, SpanOfTriangle(r0, n, flat_spread, limits), lift);
 }

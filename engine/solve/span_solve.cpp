@@ -72,9 +72,20 @@ double FlatAllowance(const SpanRegion& region, double radius) {
     return region.distance_from_flat() + region.RoundTrip(radius);
 }
 
+// The vertices of the span region's answer in the data's coordinates: the points of the flat at their
+// coordinates, claimed first (with d in the millions each is as large as a data point's column).
+std::vector<std::vector<double>> VerticesInData(const ExactAnswer& span, const SpanRegion& region,
+                                                SolveLimits& limits) {
+    limits.Claim(BytesOf(span.vertices.size(), static_cast<std::size_t>(region.coordinates().d) * sizeof(double)),
+                 "the region vertices of the answer");
+    std::vector<std::vector<double>> vertices;
+    for (const std::vector<double>& vertex : span.vertices) vertices.push_back(region.PointAt(vertex.data()));
+    return vertices;
+}
+
 // The span region's answer in the data's coordinates: multipliers (x, a direction, a hyperplane's
 // normal) through P, vertices as the points of the flat at their coordinates.
-ExactAnswer InData(const ExactAnswer& span, const SpanRegion& region) {
+ExactAnswer InData(const ExactAnswer& span, const SpanRegion& region, SolveLimits& limits) {
     const SpanCoordinates& coordinates = region.coordinates();
     ExactAnswer answer;
     answer.status = span.status;
@@ -84,7 +95,7 @@ ExactAnswer InData(const ExactAnswer& span, const SpanRegion& region) {
     if (!span.x.empty()) answer.x = coordinates.Multiplier(span.x.data());
     if (!span.hyperplane.empty()) answer.hyperplane = coordinates.Multiplier(span.hyperplane.data());
     if (!span.direction.empty()) answer.direction = coordinates.Multiplier(span.direction.data());
-    for (const std::vector<double>& vertex : span.vertices) answer.vertices.push_back(region.PointAt(vertex.data()));
+    answer.vertices = VerticesInData(span, region, limits);
     return answer;
 }
 
@@ -141,7 +152,7 @@ Attempt OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::ve
     std::vector<double> c_span = span.coordinates.OfDirection(c.data());
     if (!outside_span) {
         SpanSolved solved = SolveOnSpan(region, c_span, b, limits, zero);
-        return {InData(solved.answer, region), allowance, std::move(solved.certificate)};
+        return {InData(solved.answer, region, limits), allowance, std::move(solved.certificate)};
     }
     // Whether the origin lies in D: asked along c's part in the span, or along the first axis when c has
     // none.
@@ -150,7 +161,9 @@ Attempt OnLinearSpan(SupportOracle& oracle, const CloudSpan& span, const std::ve
         c_span[0] = 1.0;
     }
     SpanSolved inside = SolveOnSpan(region, c_span, 1.0, limits, zero);
-    if (inside.answer.status == kNoSolution) return {InData(inside.answer, region), allowance, std::move(inside.certificate)};
+    if (inside.answer.status == kNoSolution) {
+        return {InData(inside.answer, region, limits), allowance, std::move(inside.certificate)};
+    }
     return {AlongTheOutside(c, outside, SeparatingWitness(inside.answer, region)), span.distance_bound,
             std::move(inside.certificate)};
 }
@@ -181,47 +194,53 @@ Attempt OnAffineHull(SupportOracle& oracle, const CloudSpan& span, const std::ve
         return attempt;
     }
     const double t0 = rho / c_e;
+    // t0 c lies in D (asked below): x = (b / rho) e has a . x = b on D and c . x = b / t0; for b = 0,
+    // x = 0. The hyperplane e . a - rho = 0 holds D and the meeting point. Formed before the vertices,
+    // so that its oracle call does not meet them in memory.
+    const auto take_optimum = [&] {
+        answer.status = kOptimal;
+        answer.t = t0;
+        // The hyperplane is what gives the facet of an optimum of b = 0 (every other has x).
+        if (b == 0.0) answer.hyperplane = e;
+        answer.term = -rho;
+        answer.x = b == 0.0 ? std::vector<double>(c.size(), 0.0) : Times(e, b / rho);
+        if (b != 0.0) OntoSupport(oracle, b, answer.x);
+    };
     const SpanCoordinates& hull = span.coordinates;
     if (hull.k == 0) {
         // D is one point, the centre, and t0 c is it (c lies along e).
+        take_optimum();
+        limits.Claim(BytesOf(c.size(), sizeof(double)), "the region vertices of the answer");
         std::vector<double> vertex(c.size());
         oracle.Lowest(c.data(), vertex.data());
         answer.vertices.push_back(std::move(vertex));
         answer.weights.push_back(1.0);
-    } else {
-        // Whether the meeting point q lies in D: whether the origin lies in the region of the points'
-        // hull coordinates less q, asked with b = 1 along the way from q to the centre.
-        SpanRegion region(oracle, hull, hull.Coordinates(Times(c, t0).data()), limits);
-        std::vector<double> towards_centre = Times(region.shift(), -1.0);
-        if (Length(towards_centre) == 0.0) towards_centre[0] = 1.0;
-        SpanSolved around = SolveOnSpan(region, towards_centre, 1.0, limits, zero);
-        attempt.in_span = std::move(around.certificate);
-        if (around.answer.status != kNoSolution) {
-            // w separates q from the points' coordinates by m: y = P w - beta e has a . y = (z - q) . w on
-            // D and c . y = 0; tilted by -m / (2 rho) e, c . y < 0 and a . y >= m / 2.
-            const ExactAnswer& separated = around.answer;
-            const std::vector<double> w = separated.status == kOptimal ? separated.x : separated.direction;
-            std::vector<double> z_vertex(w.size());
-            const double margin = separated.status == kOptimal ? 1.0 : region.oracle().Lowest(w.data(), z_vertex.data());
-            const std::vector<double> along = hull.Multiplier(w.data());
-            const double beta = (Dot(hull.origin, along) + Dot(region.shift(), w)) / rho;
-            answer.status = kUnlimited;
-            answer.direction = Plus(along, e, -beta - margin / (2.0 * rho));
-            return attempt;
-        }
-        answer.vertices = InData(around.answer, region).vertices;
-        answer.weights = around.answer.weights;
-        attempt.vertex_allowance = FlatAllowance(region, radius);
+        return attempt;
     }
-    // t0 c lies in D: x = (b / rho) e has a . x = b on D and c . x = b / t0; for b = 0, x = 0. The
-    // hyperplane e . a - rho = 0 holds D and the meeting point.
-    answer.status = kOptimal;
-    answer.t = t0;
-    // The hyperplane is what gives the facet of an optimum of b = 0 (every other has x).
-    if (b == 0.0) answer.hyperplane = e;
-    answer.term = -rho;
-    answer.x = b == 0.0 ? std::vector<double>(c.size(), 0.0) : Times(e, b / rho);
-    if (b != 0.0) OntoSupport(oracle, b, answer.x);
+    // Whether the meeting point q lies in D: whether the origin lies in the region of the points' hull
+    // coordinates less q, asked with b = 1 along the way from q to the centre.
+    SpanRegion region(oracle, hull, hull.Coordinates(Times(c, t0).data()), limits);
+    std::vector<double> towards_centre = Times(region.shift(), -1.0);
+    if (Length(towards_centre) == 0.0) towards_centre[0] = 1.0;
+    SpanSolved around = SolveOnSpan(region, towards_centre, 1.0, limits, zero);
+    attempt.in_span = std::move(around.certificate);
+    if (around.answer.status != kNoSolution) {
+        // w separates q from the points' coordinates by m: y = P w - beta e has a . y = (z - q) . w on D
+        // and c . y = 0; tilted by -m / (2 rho) e, c . y < 0 and a . y >= m / 2.
+        const ExactAnswer& separated = around.answer;
+        const std::vector<double> w = separated.status == kOptimal ? separated.x : separated.direction;
+        std::vector<double> z_vertex(w.size());
+        const double margin = separated.status == kOptimal ? 1.0 : region.oracle().Lowest(w.data(), z_vertex.data());
+        const std::vector<double> along = hull.Multiplier(w.data());
+        const double beta = (Dot(hull.origin, along) + Dot(region.shift(), w)) / rho;
+        answer.status = kUnlimited;
+        answer.direction = Plus(along, e, -beta - margin / (2.0 * rho));
+        return attempt;
+    }
+    take_optimum();
+    answer.vertices = VerticesInData(around.answer, region, limits);
+    answer.weights = around.answer.weights;
+    attempt.vertex_allowance = FlatAllowance(region, radius);
     return attempt;
 }
 
@@ -295,13 +314,23 @@ CertifiedAnswer Decided(SupportOracle& oracle, const std::vector<double>& c, dou
 CertifiedAnswer SolveInSpan(SupportOracle& oracle, const std::vector<double>& c, double b, SolveLimits& limits) {
     const auto as_given = [&](double zero) { return Attempt{SolveExactly(oracle, c, b, limits, zero), 0.0, std::nullopt}; };
     if (!(oracle.radius() > 0.0)) return Decided(oracle, c, b, as_given);
-    const CloudSpan span = FindSpan(oracle.dimension(), oracle.point(0), static_cast<std::size_t>(oracle.size()),
-                                    oracle.scales(), oracle.radius(), limits);
-    if (span.well_spread) return Decided(oracle, c, b, as_given);
-    if (span.on_affine_hull()) {
-        return Decided(oracle, c, b, [&](double zero) { return OnAffineHull(oracle, span, c, b, limits, zero); });
-    }
-    return Decided(oracle, c, b, [&](double zero) { return OnLinearSpan(oracle, span, c, b, limits, zero); });
+    const auto found = [&] {
+        return FindSpan(oracle.dimension(), oracle.point(0), static_cast<std::size_t>(oracle.size()), oracle.scales(),
+                        oracle.radius(), limits);
+    };
+    std::optional<CloudSpan> span = found();
+    if (span->well_spread) return Decided(oracle, c, b, as_given);
+    // Each attempt releases the span before its answer is certified, and a second attempt finds it
+    // again: with more dimensions than points its vectors are as long as the data's columns, and the
+    // certificate's oracle call and the answer's vertices need that room.
+    const bool on_affine_hull = span->on_affine_hull();
+    return Decided(oracle, c, b, [&](double zero) {
+        if (!span) span = found();
+        Attempt attempt = on_affine_hull ? OnAffineHull(oracle, *span, c, b, limits, zero)
+                                         : OnLinearSpan(oracle, *span, c, b, limits, zero);
+        span.reset();
+        return attempt;
+    });
 }
 
 }  // namespace kelvani

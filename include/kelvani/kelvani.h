@@ -159,17 +159,19 @@ typedef struct kelvani_options {
     /* A KelvaniMethod; 0 is the exact solve. */
     int method;
     /* Elapsed (wall-clock) seconds the call may take, 0 for no limit; past it the solve stops with
-     * KELVANI_TIME_LIMIT_REACHED. Checked between oracle calls and between passes of the walk, so a
-     * call overruns by at most one of them. Negative or NaN is refused. */
+     * KELVANI_TIME_LIMIT_REACHED. Checked inside every step of the solve (the passes over the points,
+     * the factorisations, the master problem's pivots): a call returns a few milliseconds of work after
+     * the limit, and the time it takes to release what the solve holds. Negative or NaN is refused. */
     double time_limit_seconds;
     /* Bytes the solve's large allocations may take together (its copies of the points, the region's
-     * weights and buffers, the walk's engine and the facets it records), 0 for no limit. Each is
+     * weights and buffers, the factorisations, the master problem, its vectors of d entries, the walk's
+     * engine and the facets it records), 0 for no limit. Each is
      * checked before it is made; a solve that would pass the limit stops with KELVANI_MEMORY_EXHAUSTED
      * without making it. The caller's own arrays are not counted. */
     size_t memory_limit_bytes;
-    /* Called at every step (between oracle calls and between passes of the walk; for the file entry
-     * also while the problem file is read), on the calling thread; a non-zero answer stops the solve
-     * with KELVANI_CANCELLED. NULL: never stopped. */
+    /* Called at every step and wherever the time limit is checked on the calling thread (for the file
+     * entry also while the problem file is read), on the calling thread; a non-zero answer stops the
+     * solve with KELVANI_CANCELLED. NULL: never stopped. */
     int (*cancel)(void* user_data);
     /* Called at every step, on the calling thread, with the progress so far; NULL: not called. */
     void (*progress)(const kelvani_progress* progress, void* user_data);

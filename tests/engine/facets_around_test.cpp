@@ -154,11 +154,12 @@ TEST_P(FacetsAround, FacetsOfTheRegionRoundTheRayPoint) {
     const Vector objective = c.grid_side > 0 ? (c.d == 3 ? Vector{1.0, 1.5, 2.0} : Vector{1.0, 1.5})
                                              : (c.d == 3 ? Vector{1.0, 0.97, 1.03} : Vector{1.0, 0.98});
     exact.Solve(objective, 1.0, limits);
+    ASSERT_EQ(exact.status(), kelvani::kOptimal);
+    // The facets first: Into hands the optimum over.
+    const std::vector<kelvani::FacetRecord> facets = exact.FacetsAround(objective, true, limits);
     kelvani::Outcome outcome;
     exact.Into(outcome);
-    ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
 
-    const std::vector<kelvani::FacetRecord> facets = exact.FacetsAround(objective, true, limits);
     const int d = c.d;
     const double radius = Radius(cloud);
     const double tolerance = 1e-9 * radius;
@@ -298,10 +299,10 @@ TEST(FacetsAroundOptimum, BeyondThreeDimensionsTheSolvesFacetAlone) {
     kelvani::ExactMethod exact(4, 200, cloud.points.data(), "zonoid", 0.3f, {}, limits);
     const Vector objective = {1.0, 1.0, 1.0, 1.0};
     exact.Solve(objective, 1.0, limits);
+    ASSERT_EQ(exact.status(), kelvani::kOptimal);
+    const std::vector<kelvani::FacetRecord> facets = exact.FacetsAround(objective, true, limits);
     kelvani::Outcome outcome;
     exact.Into(outcome);
-    ASSERT_EQ(outcome.status, kelvani::kOptimal) << outcome.certificate;
-    const std::vector<kelvani::FacetRecord> facets = exact.FacetsAround(objective, true, limits);
     ASSERT_EQ(facets.size(), 1u);
     EXPECT_EQ(facets[0].normal, outcome.normal);
     EXPECT_EQ(facets[0].h, outcome.h);

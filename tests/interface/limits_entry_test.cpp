@@ -1,9 +1,12 @@
 // The limits through the entries: kelvani_solve's statuses and messages for a time limit, a
 // cancellation and a memory limit, its progress callback, and the file entry's codes and reports for
 // the same, from the options of kelvani_solve_file or the environment of SolveSLP_WMTR.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "out of memory: the solve needs about ",
                   "32000 bytes for the region's weights, more than its memory limit of 1000 bytes allows",
                   "48000 bytes for the solve's rounded copy of the data points, more than its memory limit"},
-        // Room for the region's weights but not for the oracle's buffers beside them; for the walk's copy of
-        // the points, not for its engine.
+        // Room for the region's weights and the solve's eight vectors of d = 3 entries but not for the
+        // oracle's buffers beside them; for the walk's copy of the points, not for its engine.
         LimitCase{"MemoryLimitAfterTheCopy", 0, 60000, nullptr, KELVANI_MEMORY_EXHAUSTED,
                   "out of memory: the solve needs about ",
-                  " bytes for the support oracle's buffers beyond the 32000 bytes it already holds, more than its memory "
+                  " bytes for the support oracle's buffers beyond the 32192 bytes it already holds, more than its memory "
                   "limit of "
                   "60000 bytes",
                   " bytes for the walk's engine beyond the 48000 bytes it already holds, more than its memory limit of 60000 "
@@ -111,6 +114,64 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"TimeLimitNotANumber", NAN, 0, nullptr, KELVANI_ERROR,
                   "options.time_limit_seconds = nan is not a number of seconds"}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// More dimensions than points: 3 points of d = 200000 coordinates in [1, 2] (a plane of the data
+// space, off the origin; or one point three times), c through their centre. What grows with d is
+// claimed before it is made: the solve's 8 vectors of d entries (12.8 MB), the span's frame of the
+// points (4.8 MB), its basis (none for one point), origin and offset direction (1.6 MB each), then the
+// answer's vertices (1.6 MB each); a limit stops the solve at the first claim that passes it, and one
+// above them all leaves the solve as it is.
+struct WideLimitCase {
+    bool one_point;
+    std::size_t memory_limit_bytes;
+    int status;
+    const char* claim;  // what the stop names; empty for a solve
+};
+
+void PrintTo(const WideLimitCase& c, std::ostream* os) {
+    *os << (c.one_point ? "one point, " : "a plane, ") << c.memory_limit_bytes << " bytes";
+}
+
+class WideMemoryLimit : public ::testing::TestWithParam<WideLimitCase> {};
+
+TEST_P(WideMemoryLimit, StopsAtTheClaimThatPassesIt) {
+    constexpr int d = 200000;
+    constexpr int n = 3;
+    std::vector<double> points(static_cast<std::size_t>(d) * n);
+    std::mt19937_64 bits(7);
+    for (double& x : points) x = 1.0 + static_cast<double>(bits() >> 11) * 0x1p-53;
+    if (GetParam().one_point) std::copy(points.begin(), points.begin() + d, points.begin() + d);
+    if (GetParam().one_point) std::copy(points.begin(), points.begin() + d, points.begin() + 2 * d);
+    std::vector<double> c(d, 0.0);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < d; ++i) c[static_cast<std::size_t>(i)] += points[static_cast<std::size_t>(j) * d + static_cast<std::size_t>(i)] / n;
+    }
+    kelvani_problem problem{};
+    problem.dimension = d;
+    problem.objective = c.data();
+    problem.rhs = 1.0;
+    problem.region_kind = "zonoid";
+    problem.region_param = 0.3;
+    problem.point_count = n;
+    problem.points = points.data();
+    kelvani_options options{};
+    options.memory_limit_bytes = GetParam().memory_limit_bytes;
+    kelvani_result result;
+    EXPECT_EQ(kelvani_solve(&problem, &options, &result), GetParam().status) << result.error;
+    EXPECT_NE(std::string(result.error).find(GetParam().claim), std::string::npos) << result.error;
+    if (GetParam().status == KELVANI_OPTIMAL) EXPECT_GE(result.vertex_count, 1);
+    kelvani_result_free(&result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, WideMemoryLimit,
+    ::testing::Values(WideLimitCase{false, 8000000, KELVANI_MEMORY_EXHAUSTED, "for the solve's vectors of d entries"},
+                      WideLimitCase{false, 16000000, KELVANI_MEMORY_EXHAUSTED, "for the frame of the data's span"},
+                      WideLimitCase{false, 22000000, KELVANI_MEMORY_EXHAUSTED, "for a basis of the data's span"},
+                      WideLimitCase{false, 25000000, KELVANI_MEMORY_EXHAUSTED, "for the region vertices of the answer"},
+                      WideLimitCase{false, 40000000, KELVANI_OPTIMAL, ""},
+                      WideLimitCase{true, 21500000, KELVANI_MEMORY_EXHAUSTED, "for the region vertices of the answer"},
+                      WideLimitCase{true, 40000000, KELVANI_OPTIMAL, ""}));
 
 TEST(MemoryEntryLimits, GenerousLimitsChangeNothing) {
     const MemoryTestProblem problem = CloudProblem();
