@@ -25,12 +25,25 @@ constexpr std::size_t kWeightChunk = 4096;
 FixedChunks WeightChunks(std::size_t n) { return {n, kWeightChunk}; }
 bool WeightsSideBySide(std::size_t n) { return n >= static_cast<std::size_t>(kSideBySidePoints); }
 
+// The weights as they are formed: made unset, every entry then written by a pass.
+using Weights = UnsetVector<double>;
+
+// n weights of 0, written side by side on large clouds.
+Weights Zeros(std::size_t n) {
+    Weights w(n);
+    const FixedChunks split = WeightChunks(n);
+    ForEachIndex(split.chunks(), WeightsSideBySide(n), [&](std::size_t chunk) {
+        std::fill(w.begin() + static_cast<std::ptrdiff_t>(split.begin(chunk)), w.begin() + static_cast<std::ptrdiff_t>(split.end(chunk)), 0.0);
+    });
+    return w;
+}
+
 // Formula Z: 1/(n alpha) on the last floor(n alpha) positions, the remainder just before them. n alpha
 // is formed in alpha's precision (for a float, as the construction forms it, so that both count the
 // same positions).
 template <typename Real>
-std::vector<double> Zonoid(Real alpha, int n) {
-    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+Weights Zonoid(Real alpha, int n) {
+    Weights w(static_cast<std::size_t>(n));
     const double a = static_cast<Real>(n) * alpha;
     const double zeros = std::trunc(static_cast<double>(n) - std::floor(a) - 1.0);
     const FixedChunks split = WeightChunks(w.size());
@@ -41,6 +54,8 @@ std::vector<double> Zonoid(Real alpha, int n) {
                 w[i] = (a - std::floor(a)) / a;
             } else if (position > zeros) {
                 w[i] = 1.0 / a;
+            } else {
+                w[i] = 0.0;
             }
         }
     });
@@ -53,8 +68,8 @@ std::vector<double> Zonoid(Real alpha, int n) {
 // its ratios side by side, the chunks' first weights follow from the top down by those products, and
 // each chunk then runs the recurrence from its own first weight side by side.
 template <typename Real>
-std::vector<double> Ech(Real alpha, int n) {
-    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+Weights Ech(Real alpha, int n) {
+    Weights w = Zeros(static_cast<std::size_t>(n));
     const double m = std::trunc(Real(1) / alpha);
     if (!(m - 1.0 <= n - 1.0) || n < 1) return w;
     const auto first = static_cast<std::size_t>(std::max(0.0, m - 1.0));
@@ -93,8 +108,8 @@ std::vector<double> Ech(Real alpha, int n) {
 
 // Formula P: ((i+1)^beta - i^beta) / n^beta with beta = 1/alpha taken in alpha's precision.
 template <typename Real>
-std::vector<double> EchStar(Real alpha, int n) {
-    std::vector<double> w(static_cast<std::size_t>(n));
+Weights EchStar(Real alpha, int n) {
+    Weights w(static_cast<std::size_t>(n));
     const double beta = Real(1) / alpha;
     const WholePowers power(beta, static_cast<double>(n));
     const double total = power(static_cast<double>(n));
@@ -117,8 +132,8 @@ double CleanUpThreshold(std::size_t n) { return 1.0 / (100.0 * static_cast<doubl
 
 // Formula G: alpha^(n-1-i) (1 - alpha) / (1 - alpha^n), formed from the last position down only as
 // far as the clean-up keeps the weights (falling_weights.h); the rest stay 0.
-std::vector<double> Geometrical(double alpha, int n) {
-    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+Weights Geometrical(double alpha, int n) {
+    Weights w = Zeros(static_cast<std::size_t>(n));
     const double a = alpha;
     const double last = (1.0 - a) / (1.0 - std::pow(a, static_cast<double>(n)));
     FormFallingWeights(w, CleanUpThreshold(w.size()) / 2.0, n >= kSideBySidePoints, [&](std::size_t i) {
@@ -128,13 +143,13 @@ std::vector<double> Geometrical(double alpha, int n) {
 }
 
 template <typename Real>
-std::vector<double> Raw(const std::string& kind, Real alpha, int n, const std::vector<double>& caller_weights) {
-    if (TakesCallerWeights(kind)) return caller_weights;
+Weights Raw(const std::string& kind, Real alpha, int n, const std::vector<double>& caller_weights) {
+    if (TakesCallerWeights(kind)) return Weights(caller_weights.begin(), caller_weights.end());
     switch (FormulaForKind(kind)) {
         case WeightFormula::kEch: return Ech(alpha, n);
         case WeightFormula::kEchStar: return EchStar(alpha, n);
         case WeightFormula::kGeometrical: return Geometrical(alpha, n);
-        case WeightFormula::kManual: return std::vector<double>(static_cast<std::size_t>(n), 0.0);
+        case WeightFormula::kManual: return Zeros(static_cast<std::size_t>(n));
         case WeightFormula::kZonoid: break;
     }
     return Zonoid(alpha, n);
@@ -154,7 +169,7 @@ struct CompensatedTotal {
 
 // The compensated sum of every value, chunk by chunk side by side, the chunks' sums then added in
 // chunk order, compensated too: within one rounding of the total or so for any count.
-double CompensatedSum(const std::vector<double>& values) {
+double CompensatedSum(const Weights& values) {
     const FixedChunks split = WeightChunks(values.size());
     std::vector<CompensatedTotal> chunks(split.chunks());
     ForEachIndex(split.chunks(), WeightsSideBySide(values.size()), [&](std::size_t chunk) {
@@ -172,7 +187,7 @@ double CompensatedSum(const std::vector<double>& values) {
 }
 
 // Whether every value is at most the next, chunk by chunk side by side.
-bool Ascending(const std::vector<double>& values) {
+bool Ascending(const Weights& values) {
     const FixedChunks split = WeightChunks(values.size());
     std::vector<char> ascending(split.chunks(), 1);
     ForEachIndex(split.chunks(), WeightsSideBySide(values.size()), [&](std::size_t chunk) {
@@ -184,8 +199,8 @@ bool Ascending(const std::vector<double>& values) {
 }
 
 template <typename Real>
-std::vector<double> Cleaned(const std::string& kind, Real alpha, int n, const std::vector<double>& caller_weights) {
-    std::vector<double> w = Raw(kind, alpha, n, caller_weights);
+Weights Cleaned(const std::string& kind, Real alpha, int n, const std::vector<double>& caller_weights) {
+    Weights w = Raw(kind, alpha, n, caller_weights);
     // The construction's clean-up: weights below 1/(100 n) become 0; when what is left sums to less
     // than 0.01 the last weight becomes 1, otherwise the rest are scaled to sum 1.
     const double threshold = CleanUpThreshold(w.size());
@@ -210,8 +225,14 @@ std::vector<double> Cleaned(const std::string& kind, Real alpha, int n, const st
 
 }  // namespace
 
-std::vector<double> ExactWeights(const std::string& kind, RegionAlpha alpha, int n, const std::vector<double>& caller_weights) {
+UnsetVector<double> ExactWeightVector(const std::string& kind, RegionAlpha alpha, int n,
+                                      const std::vector<double>& caller_weights) {
     return std::visit([&](auto given) { return Cleaned(kind, given, n, caller_weights); }, alpha);
+}
+
+std::vector<double> ExactWeights(const std::string& kind, RegionAlpha alpha, int n, const std::vector<double>& caller_weights) {
+    const Weights w = ExactWeightVector(kind, alpha, n, caller_weights);
+    return std::vector<double>(w.begin(), w.end());
 }
 
 }  // namespace kelvani

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/region/unset_vector.h"
+
 namespace kelvani {
 
 // The region parameter alpha in the precision its entry took it in.
@@ -26,5 +28,10 @@ using RegionAlpha = std::variant<float, double>;
 // points, so the order of the weights does not change it; ascending is the order the support oracle
 // pairs with ascending projections.
 std::vector<double> ExactWeights(const std::string& kind, RegionAlpha alpha, int n, const std::vector<double>& caller_weights);
+
+// The same weights, every pass over them side by side on large clouds, in a vector made without
+// zeroing it first: the solve's, which hands them to its oracle.
+UnsetVector<double> ExactWeightVector(const std::string& kind, RegionAlpha alpha, int n,
+                                      const std::vector<double>& caller_weights);
 
 }  // namespace kelvani

@@ -17,11 +17,13 @@ namespace {
 // Keys per chunk of the counting and writing passes (ChunkSize); a function of n alone, so each chunk's
 // places do not depend on the threads.
 constexpr std::size_t kSmallestRadixChunk = 4096;
-constexpr std::size_t kLargestRadixChunk = 16384;
+constexpr std::size_t kLargestRadixChunk = std::size_t{1} << 20;
 // Top buckets of about this many records on smooth data, and at most 2^11 of them (a chunk's counts
-// stay in the first-level cache).
+// stay in the first-level cache) unless that leaves more than kLargestBucketRecords a bucket on
+// average: a bucket larger than kMostCountedRecords falls back to a comparison sort.
 constexpr std::size_t kBucketRecords = 256;
 constexpr int kMostTopBits = 11;
+constexpr std::size_t kLargestBucketRecords = 8192;
 // Buckets sorted per task of the bucket pass, which share one scratch buffer.
 constexpr std::size_t kBucketsPerTask = 16;
 // A bucket or slot of at most this many records is sorted by insertion; a bucket of more than
@@ -31,6 +33,8 @@ constexpr std::size_t kMostCountedRecords = 1 << 16;
 constexpr int kMostSlotBits = 16;
 // Records between the chunks' slots for the records that are not kept: a cache line.
 constexpr std::size_t kSinkSpacing = 8;
+// The records' storage grows by this share more than a call needs.
+constexpr std::size_t kRecordHeadroom = 64;
 // The small order sorts by the keys' top log2(n) + 4 bits (about sixteen grid steps a point, so a run
 // that shares them is one or two points on smooth data), in two digits of at most 11 bits (a digit's
 // counts stay in the first-level cache).
@@ -123,27 +127,36 @@ ProjectionKey::ProjectionKey(double low, double high) : low_(low), scale_(std::l
     if (!(std::isfinite(scale_) && scale_ > 0.0)) scale_ = 0.0;
 }
 
-FixedChunks KeyRadixChunks(std::size_t n) { return {n, ChunkSize(n, kSmallestRadixChunk, kLargestRadixChunk)}; }
+// At least twice ChunkSize's least count of chunks, so that the threads share the passes evenly.
+FixedChunks KeyRadixChunks(std::size_t n) { return {n, ChunkSize(n / 2, kSmallestRadixChunk, kLargestRadixChunk)}; }
 
 std::size_t MostKeyRadixRecords(std::size_t n) { return n + KeyRadixChunks(n).chunks() * kSinkSpacing; }
 
+namespace {
+
+int TopBits(std::size_t n) {
+    int top_bits = 1;
+    while ((kBucketRecords << top_bits) < n && (top_bits < kMostTopBits || (kLargestBucketRecords << top_bits) < n)) ++top_bits;
+    return top_bits;
+}
+
+}  // namespace
+
+std::size_t KeyRadixBuckets(std::size_t n) { return std::size_t{1} << TopBits(n); }
+
+int KeyRadixShift(std::size_t n) { return 32 - TopBits(n); }
+
 const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
                                    const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
-                                   UnfilledBuffer<std::uint64_t>& record_room, std::vector<std::uint32_t>& counts) {
+                                   UnfilledBuffer<std::uint64_t>& record_room, std::vector<std::uint32_t>& counts,
+                                   const OrderedBucket& ordered) {
+    // The caller counted the keys as it formed them.
     const FixedChunks split = KeyRadixChunks(n);
     const std::size_t chunks = split.chunks();
-    int top_bits = 1;
-    while (top_bits < kMostTopBits && (kBucketRecords << top_bits) < n) ++top_bits;
+    const int top_bits = TopBits(n);
     const int shift = 32 - top_bits;
     const std::size_t buckets = std::size_t{1} << top_bits;
 
-    counts.assign(chunks * buckets, 0u);
-    ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        const std::size_t begin = split.begin(chunk);
-        const std::size_t end = split.end(chunk);
-        std::uint32_t* count = &counts[chunk * buckets];
-        for (std::size_t j = begin; j < end; ++j) ++count[keys[j] >> shift];
-    });
     // Places bucket by bucket, and inside a bucket chunk by chunk (index order), the counts read chunk
     // by chunk as they lie in memory.
     std::vector<std::uint32_t> starts(buckets + 1, 0u);
@@ -158,7 +171,10 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
     // The other buckets' records go to a slot of the chunk's own past them, which is overwritten: no
     // branch on the bucket in the writing pass, and no cache line that chunks side by side share.
     const std::size_t sinks = starts[used];
-    record_room.Reserve(sinks + chunks * kSinkSpacing);
+    // The kept records vary a little from call to call: room for a few more than these, so that the
+    // next calls seldom make (and touch) fresh storage.
+    const std::size_t kept = sinks + chunks * kSinkSpacing;
+    record_room.Reserve(kept, std::min(MostKeyRadixRecords(n), kept + kept / kRecordHeadroom));
     std::uint64_t* const records = record_room.begin();
     std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
@@ -180,7 +196,8 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
     });
 
     // Every bucket up to the one holding rank k - 1, by key and index, then its runs of one key by
-    // projection and index (a run never leaves its bucket: the bucket is the key's top bits).
+    // projection and index (a run never leaves its bucket: the bucket is the key's top bits), then
+    // handed on while it is still in the cache.
     const std::size_t tasks = (buckets + kBucketsPerTask - 1) / kBucketsPerTask;
     ForEachIndex(tasks, side_by_side, [&](std::size_t task) {
         std::vector<std::uint64_t> scratch;
@@ -189,9 +206,12 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
         for (std::size_t bucket = task * kBucketsPerTask; bucket < std::min(buckets, (task + 1) * kBucketsPerTask); ++bucket) {
             const std::size_t begin = starts[bucket];
             const std::size_t end = starts[bucket + 1];
-            if (bucket >= used || end - begin < 2) continue;
-            SortBucket(records + begin, records + end, shift, scratch, slot_starts);
-            OrderTies(records + begin, records + end, projection_of, ties);
+            if (bucket >= used || end == begin) continue;
+            if (end - begin >= 2) {
+                SortBucket(records + begin, records + end, shift, scratch, slot_starts);
+                OrderTies(records + begin, records + end, projection_of, ties);
+            }
+            ordered(bucket, begin, records + begin, end - begin);
         }
     });
     return records;

@@ -59,15 +59,28 @@ FixedChunks KeyRadixChunks(std::size_t n);
 // points for those it does not keep.
 std::size_t MostKeyRadixRecords(std::size_t n);
 
+// The top buckets of KeyRadixOrder for n points; a key's bucket is key >> KeyRadixShift(n).
+std::size_t KeyRadixBuckets(std::size_t n);
+int KeyRadixShift(std::size_t n);
+
+// Called for each top bucket that begins before rank k, once it is in order: its index, its first rank
+// and its records (the ranks first_rank, first_rank + 1, ...), `count` of them. Called side by side for
+// different buckets.
+using OrderedBucket = std::function<void(std::size_t bucket, std::size_t first_rank, const std::uint64_t* records,
+                                         std::size_t count)>;
+
 // Writes the records of the n points whose keys are `keys` (by point index) into `records`, so that the
-// first k are those of the k smallest projections by (projection, index), in that order; only the
-// points of the top buckets that begin before rank k are kept, so `records` is given room for those
-// alone (at most MostKeyRadixRecords(n)). `projection_of(j)` gives point j's projection, the same bits
-// at every call; it is asked only for points that share a key. `counts` is reused between calls.
-// Returns the records.
+// first k are those of the k smallest projections by (projection, index), in that order, and hands each
+// top bucket that begins before rank k to `ordered` as soon as it is in order; only the points of those
+// buckets are kept, so `records` is given room for them alone (at most MostKeyRadixRecords(n)).
+// `projection_of(j)` gives point j's projection, the same bits at every call; it is asked only for
+// points that share a key. `counts` holds the keys counted by the caller as it formed them: for each
+// chunk of KeyRadixChunks(n), a row of KeyRadixBuckets(n) counts, one per top bucket. Returns the
+// records.
 const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
                                    const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
-                                   UnfilledBuffer<std::uint64_t>& records, std::vector<std::uint32_t>& counts);
+                                   UnfilledBuffer<std::uint64_t>& records, std::vector<std::uint32_t>& counts,
+                                   const OrderedBucket& ordered);
 
 // Orders the n records of `records` (key << 32 | index, in index order) so that the first k are those
 // of the k smallest projections by (projection, index), in that order, through `scratch` (room for n

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/region/kind_weights.h"
+#include "engine/region/proper_weights.h"
 #include "engine/common/number_text.h"
 #include "engine/common/pass_limits.h"
 #include "engine/common/solve_error.h"
@@ -131,6 +132,9 @@ void CheckFormulaWeights(WeightFormula formula, const AlphaRange& range, const s
     if (formula == WeightFormula::kEch && !EchOrderFitsInt(alpha)) {
         throw SolveError(region + " has 1/alpha = " + ShortestText(1.0f / alpha) + ", which does not fit an integer; " + remedy);
     }
+    // Most regions pass for reasons that need no weight held (proper_weights.h); the others are decided,
+    // and their faults worded, on every weight formed and cleaned.
+    if (PlainlyProperWeights(formula, alpha, n)) return;
     // The weights the clean-up sets to 0 are finite and never negative wherever the formula leaves
     // them unformed (falling_weights.h), so the checks below give the same answer on them.
     std::vector<float> weights = FormulaWeights(formula, alpha, n, false);

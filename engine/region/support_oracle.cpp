@@ -29,7 +29,7 @@ constexpr std::size_t kLargestSumChunk = 8192;
 // The vertex sum's lanes: sums of every kSumLanes-th rank, added in lane order at the chunk's end.
 constexpr std::size_t kSumLanes = 4;
 // How many ranks ahead the vertex sum asks for the point it will read.
-constexpr std::size_t kGatherAhead = 24;
+constexpr std::size_t kGatherAhead = 64;
 // Past this many runs of equal weights, one radix order of all ranks is cheaper than a selection per
 // run.
 constexpr std::size_t kMaxSelectedRuns = 24;
@@ -42,6 +42,9 @@ constexpr int kBucketPoints = 4096;
 constexpr std::size_t kChunk = 16384;
 constexpr std::size_t kPointsPerBucket = 16;
 constexpr std::size_t kMostBuckets = 1 << 13;
+// The bucket path projects and counts in blocks of whole chunks, at most this many points: the counts,
+// one row of buckets a block, stay far smaller than the points.
+constexpr std::size_t kLargestBucketBlock = 8 * kChunk;
 // The key radix path keys its projections on the range of about this many of them, spread evenly over
 // the points, unless more than one point in kMostOutsideShare lies outside that range.
 constexpr std::size_t kRangeSamples = 4096;
@@ -54,6 +57,8 @@ constexpr std::size_t kFewWeightedShare = 64;
 constexpr double kNearRounding = 64.0;
 
 FixedChunks PointChunks(std::size_t count) { return {count, kChunk}; }
+// Whole chunks of PointChunks, so that a block's chunks are summed as PointChunks' are.
+FixedChunks BucketBlocks(std::size_t count) { return {count, ChunkSize(count, kChunk, kLargestBucketBlock)}; }
 
 // x . direction over d coordinates, added in coordinate order; for a fixed dimension D (> 0) unrolled,
 // which leaves the bits as they are.
@@ -87,7 +92,11 @@ SumBuffers SumBuffersFor(std::size_t ranks, std::size_t chunks) {
 }  // namespace
 
 SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
-                             std::vector<double> ascending_weights)
+                             const std::vector<double>& ascending_weights)
+    : SupportOracle(d, points, std::move(scales), UnsetVector<double>(ascending_weights.begin(), ascending_weights.end())) {}
+
+SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
+                             UnsetVector<double> ascending_weights)
     : d_(d),
       n_(static_cast<int>(ascending_weights.size())),
       points_(points),
@@ -114,59 +123,77 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
         largest[chunk] = chunk_largest;
     });
     radius_ = std::sqrt(*std::max_element(largest.begin(), largest.end()));
-    // The weights taken over and turned largest first, in their own storage; the zeros dropped. Each
-    // step is a pass over n weights, polled between steps (a few milliseconds each at 10^7 points).
-    PassLimits::Poll();
-    const WeightShape shape = ShapeOf(ascending_weights);
+    const WeightShape shape = ShapeOf(ascending_weights.data(), count());
     path_ = PathFor(count(), shape);
-    rank_weights_ = std::move(ascending_weights);
-    PassLimits::Poll();
-    std::reverse(rank_weights_.begin(), rank_weights_.end());
-    if (rank_weights_.capacity() > shape.weighted) {
-        // The weighted ranks alone in storage of their own, copied piece by piece between polls (the
-        // new storage's first writes fault page by page).
-        std::vector<double> weighted;
-        weighted.reserve(shape.weighted);
-        for (std::size_t r = 0; r < shape.weighted; r += PassLimits::kPollStride) {
-            PassLimits::Poll();
-            const auto from = rank_weights_.begin() + static_cast<std::ptrdiff_t>(r);
-            weighted.insert(weighted.end(), from, from + static_cast<std::ptrdiff_t>(std::min(PassLimits::kPollStride, shape.weighted - r)));
-        }
-        rank_weights_ = std::move(weighted);
-    }
-    PassLimits::Poll();
-    few_runs_ = shape.few_runs;
-    if (few_runs_) {
-        for (std::size_t r = 1; r < shape.weighted; ++r) {
-            PassLimits::PollAt(r);
-            if (rank_weights_[r] != rank_weights_[r - 1]) run_ends_.push_back(r);
-        }
-        run_ends_.push_back(shape.weighted);
-    }
+    TakeRankWeights(std::move(ascending_weights), shape);
     if (path_ == Path::kKeyRadix) {
         keys_.Reserve(count());
     } else if (path_ == Path::kRadix) {
         records_.Reserve(count());
         record_scratch_.Reserve(count());
-    } else if (path_ == Path::kBuckets) {
-        projections_.Reserve(count());
-    } else if (path_ != Path::kChunkSelection) {
+    } else if (path_ != Path::kChunkSelection && path_ != Path::kBuckets) {
         ranked_.Reserve(count());
     }
 }
 
-SupportOracle::WeightShape SupportOracle::ShapeOf(const std::vector<double>& ascending_weights) {
+SupportOracle::WeightShape SupportOracle::ShapeOf(const double* ascending_weights, std::size_t n) {
     // Ascending and never negative: the weighted ranks are a suffix.
-    const auto first_weighted =
-        std::find_if(ascending_weights.begin(), ascending_weights.end(), [](double w) { return w > 0.0; });
+    const double* const first_weighted = std::partition_point(ascending_weights, ascending_weights + n, [](double w) { return !(w > 0.0); });
     WeightShape shape;
-    shape.weighted = static_cast<std::size_t>(ascending_weights.end() - first_weighted);
-    std::size_t runs = shape.weighted > 0 ? 1 : 0;
-    for (auto w = first_weighted; w != ascending_weights.end() && runs <= kMaxSelectedRuns; ++w) {
-        if (w != first_weighted && *w != w[-1]) ++runs;
-    }
+    shape.weighted = static_cast<std::size_t>(ascending_weights + n - first_weighted);
+    // The changes of weight among them, counted chunk by chunk (side by side on large clouds) only as
+    // far as they could still leave few runs.
+    const FixedChunks split = PointChunks(shape.weighted);
+    std::vector<std::size_t> changes(split.chunks(), 0);
+    ForEachIndex(split.chunks(), n >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t chunk) {
+        std::size_t found = 0;
+        for (std::size_t r = std::max<std::size_t>(1, split.begin(chunk)); r < split.end(chunk) && found < kMaxSelectedRuns; ++r) {
+            if (first_weighted[r] != first_weighted[r - 1]) ++found;
+        }
+        changes[chunk] = found;
+    });
+    const std::size_t runs = shape.weighted > 0 ? 1 + std::accumulate(changes.begin(), changes.end(), std::size_t{0}) : 0;
     shape.few_runs = runs <= kMaxSelectedRuns;
     return shape;
+}
+
+void SupportOracle::TakeRankWeights(UnsetVector<double> ascending_weights, const WeightShape& shape) {
+    const std::size_t n = count();
+    const std::size_t weighted = shape.weighted;
+    const bool side_by_side = SideBySide();
+    // Turned in place, the weights keep the room of all n beside the oracle's buffers; copied, the
+    // weighted ones lie beside all n for a moment, before the buffers are made. In place, then, where
+    // almost every rank carries weight, or where the buffers are small beside the weighted ranks (the
+    // bucket path's few gathered points), which also saves the copy and the giving back of the n (some
+    // 10 ms at 10^7 points).
+    const bool in_place = path_ == Path::kBuckets || weighted + weighted / kFewWeightedShare >= n;
+    if (!in_place) {
+        rank_weights_ = UnsetVector<double>(weighted);
+        const FixedChunks split = PointChunks(weighted);
+        ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
+            for (std::size_t r = split.begin(chunk); r < split.end(chunk); ++r) rank_weights_[r] = ascending_weights[n - 1 - r];
+        });
+    } else {
+        // Turned largest first in place, pair by pair, and the zeros dropped.
+        rank_weights_ = std::move(ascending_weights);
+        const FixedChunks split = PointChunks(n / 2);
+        ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
+            for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) std::swap(rank_weights_[i], rank_weights_[n - 1 - i]);
+        });
+        rank_weights_.resize(weighted);
+    }
+    few_runs_ = shape.few_runs;
+    if (!few_runs_) return;
+    // The ends of the runs of equal weights, found chunk by chunk and kept in chunk order.
+    const FixedChunks split = PointChunks(weighted);
+    std::vector<std::vector<std::size_t>> ends(split.chunks());
+    ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
+        for (std::size_t r = std::max<std::size_t>(1, split.begin(chunk)); r < split.end(chunk); ++r) {
+            if (rank_weights_[r] != rank_weights_[r - 1]) ends[chunk].push_back(r);
+        }
+    });
+    for (const std::vector<std::size_t>& chunk_ends : ends) run_ends_.insert(run_ends_.end(), chunk_ends.begin(), chunk_ends.end());
+    run_ends_.push_back(weighted);
 }
 
 SupportOracle::Path SupportOracle::PathFor(std::size_t n, const WeightShape& shape) {
@@ -179,14 +206,21 @@ SupportOracle::Path SupportOracle::PathFor(std::size_t n, const WeightShape& sha
 }
 
 std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weights) {
-    const std::size_t n = ascending_weights.size();
-    const WeightShape shape = ShapeOf(ascending_weights);
+    return BufferBytesOf(ascending_weights.data(), ascending_weights.size());
+}
+
+std::size_t SupportOracle::BufferBytes(const UnsetVector<double>& ascending_weights) {
+    return BufferBytesOf(ascending_weights.data(), ascending_weights.size());
+}
+
+std::size_t SupportOracle::BufferBytesOf(const double* ascending_weights, std::size_t n) {
+    const WeightShape shape = ShapeOf(ascending_weights, n);
     switch (PathFor(n, shape)) {
         case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t)) + BytesOf(MostKeyRadixRecords(n), sizeof(std::uint64_t));
         // The records and the radix passes' second buffer.
         case Path::kRadix: return BytesOf(n, 2 * sizeof(std::uint64_t));
-        // The projections, and at most every point gathered into the buckets that hold a run's end.
-        case Path::kBuckets: return BytesOf(n, sizeof(double) + sizeof(Ranked));
+        // At most every point gathered into the buckets that hold a run's end.
+        case Path::kBuckets: return BytesOf(n, sizeof(Ranked));
         // Each chunk's k smallest, what a chunk keeps while it selects them (at most 2k), and the
         // neighbourhood they make (an index each in two neighbourhoods and in the next call's start,
         // and LowestNear's records).
@@ -211,8 +245,11 @@ void SupportOracle::Project(const double* y) {
     for (int i = 0; i < d_; ++i) unscaled_direction_[static_cast<std::size_t>(i)] = y[i] / scales_[static_cast<std::size_t>(i)];
     if (path_ == Path::kChunkSelection) return;
     const double* const direction = unscaled_direction_.data();
-    // The key radix path projects in its order's chunks, finer on clouds just past the side-by-side size.
-    const FixedChunks split = path_ == Path::kKeyRadix ? KeyRadixChunks(count()) : PointChunks(count());
+    // The key radix path projects in its order's chunks, finer on clouds just past the side-by-side size;
+    // the bucket path in its counts' blocks.
+    const FixedChunks split = path_ == Path::kKeyRadix  ? KeyRadixChunks(count())
+                              : path_ == Path::kBuckets ? BucketBlocks(count())
+                                                        : PointChunks(count());
     const std::size_t chunks = split.chunks();
     lows_.resize(chunks);
     highs_.resize(chunks);
@@ -224,11 +261,13 @@ void SupportOracle::Project(const double* y) {
         const auto projection = [=](std::size_t j) {
             return Projection<D>(points + j * static_cast<std::size_t>(d), direction, d);
         };
-        // Projects every chunk, hands each projection to keep(j, p), which keeps what the path needs
-        // and returns 1 for a point outside the keys' sample range (0 otherwise), and notes each
-        // chunk's range. One loop per path, so that no point pays a branch on the path.
-        const auto project_all = [&](const auto& keep) {
+        // Projects every chunk, hands each projection to keep(j, p), made by keeper(chunk) for the chunk,
+        // which keeps what the path needs and returns 1 for a point outside the sample range (0
+        // otherwise), and notes each chunk's range. One loop per path, so that no point pays a branch on
+        // the path.
+        const auto project_all = [&](const auto& keeper) {
             ForEachIndex(chunks, SideBySide(), [&](std::size_t chunk) {
+                const auto keep = keeper(chunk);
                 double low = std::numeric_limits<double>::infinity();
                 double high = -low;
                 std::size_t outside = 0;
@@ -248,11 +287,12 @@ void SupportOracle::Project(const double* y) {
         // the few points outside it take the first or the last key, and the order of equal keys sorts
         // them. Where the sample misses the range (too many points outside it, or a sample of one
         // value), the keys are formed again on the whole range. The large cloud's path keeps the keys
-        // alone, the small cloud's the records (key << 32 | index) it sorts.
+        // alone, the small cloud's the records (key << 32 | index) it sorts. The bucket path counts its
+        // buckets in the same pass, on the same sample's range, where the sample holds it.
         double sample_low = std::numeric_limits<double>::infinity();
         double sample_high = -sample_low;
         const bool keyed = path_ == Path::kKeyRadix || path_ == Path::kRadix;
-        if (keyed) {
+        if (keyed || path_ == Path::kBuckets) {
             const std::size_t stride = std::max<std::size_t>(1, count() / kRangeSamples);
             for (std::size_t j = 0; j < count(); j += stride) {
                 const double p = projection(j);
@@ -267,28 +307,49 @@ void SupportOracle::Project(const double* y) {
         std::uint64_t* const records = records_.begin();
         const auto keep_keys = [&](const ProjectionKey key) {
             if (path_ == Path::kKeyRadix) {
-                project_all([keys, key, outside_sample](std::size_t j, double p) {
-                    keys[j] = key(p);
-                    return outside_sample(p);
+                // The keys counted by top bucket as they are formed, a row of counts a chunk.
+                const std::size_t buckets = KeyRadixBuckets(count());
+                const int shift = KeyRadixShift(count());
+                counts_.resize(chunks * buckets);
+                std::uint32_t* const counts = counts_.data();
+                project_all([keys, key, outside_sample, counts, buckets, shift](std::size_t chunk) {
+                    std::uint32_t* const row = counts + chunk * buckets;
+                    std::fill(row, row + buckets, 0u);
+                    return [keys, key, outside_sample, row, shift](std::size_t j, double p) {
+                        keys[j] = key(p);
+                        ++row[keys[j] >> shift];
+                        return outside_sample(p);
+                    };
                 });
             } else {
-                project_all([records, key, outside_sample](std::size_t j, double p) {
-                    records[j] = (static_cast<std::uint64_t>(key(p)) << 32) | j;
-                    return outside_sample(p);
+                project_all([records, key, outside_sample](std::size_t) {
+                    return [records, key, outside_sample](std::size_t j, double p) {
+                        records[j] = (static_cast<std::uint64_t>(key(p)) << 32) | j;
+                        return outside_sample(p);
+                    };
                 });
             }
         };
         if (path_ == Path::kSelection) {
             Ranked* const ranked = ranked_.begin();
-            project_all([ranked](std::size_t j, double p) {
-                ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
-                return std::size_t{0};
+            project_all([ranked](std::size_t) {
+                return [ranked](std::size_t j, double p) {
+                    ranked[j] = {p, static_cast<std::uint32_t>(j), 0};
+                    return std::size_t{0};
+                };
             });
         } else if (path_ == Path::kBuckets) {
-            double* const projections = projections_.begin();
-            project_all([projections](std::size_t j, double p) {
-                projections[j] = p;
-                return std::size_t{0};
+            const BucketGrid grid(sample_low, sample_high, BucketCount());
+            bucket_grid_ = grid;
+            counts_.resize(chunks * grid.buckets);
+            std::uint32_t* const counts = counts_.data();
+            project_all([grid, counts, outside_sample](std::size_t chunk) {
+                std::uint32_t* const count = counts + chunk * grid.buckets;
+                std::fill(count, count + grid.buckets, 0u);
+                return [grid, count, outside_sample](std::size_t, double p) {
+                    ++count[grid(p)];
+                    return outside_sample(p);
+                };
             });
         } else {
             keep_keys(ProjectionKey(sample_low, sample_high));
@@ -296,9 +357,28 @@ void SupportOracle::Project(const double* y) {
         low_ = *std::min_element(lows_.begin(), lows_.end());
         high_ = *std::max_element(highs_.begin(), highs_.end());
         const std::size_t outside = std::accumulate(outside_.begin(), outside_.end(), std::size_t{0});
-        if (keyed && low_ < high_ && (!(sample_low < sample_high) || outside * kMostOutsideShare > count())) {
-            keep_keys(ProjectionKey(low_, high_));
-        }
+        const bool sample_misses = !(sample_low < sample_high) || outside * kMostOutsideShare > count();
+        if (keyed && low_ < high_ && sample_misses) keep_keys(ProjectionKey(low_, high_));
+        if (path_ == Path::kBuckets && low_ < high_ && sample_misses) CountBuckets(BucketGrid(low_, high_, BucketCount()));
+    });
+}
+
+SupportOracle::BucketGrid::BucketGrid(double low, double high, std::size_t count)
+    : low(low), scale(high > low ? static_cast<double>(count) / (high - low) : 0.0), largest(static_cast<double>(count - 1)), buckets(count) {
+    // A range too wide for a finite scale puts every point in the first bucket.
+    if (!std::isfinite(scale)) scale = 0.0;
+}
+
+std::size_t SupportOracle::BucketCount() const { return std::min<std::size_t>(kMostBuckets, count() / kPointsPerBucket); }
+
+void SupportOracle::CountBuckets(const BucketGrid& grid) {
+    bucket_grid_ = grid;
+    const FixedChunks split = BucketBlocks(count());
+    counts_.resize(split.chunks() * grid.buckets);
+    ForEachIndex(split.chunks(), SideBySide(), [&](std::size_t chunk) {
+        std::uint32_t* const count = &counts_[chunk * grid.buckets];
+        std::fill(count, count + grid.buckets, 0u);
+        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) ++count[grid(ProjectionOf(j))];
     });
 }
 
@@ -324,15 +404,29 @@ const SupportOracle::Ranked* SupportOracle::SelectionOrder() {
     return begin;
 }
 
-// The order of every rank, for weights that change at many ranks: on a small cloud from its records,
-// on a large one from its keys alone.
+// The order of every rank of a small cloud, for weights that change at many ranks, from its records.
 const std::uint64_t* SupportOracle::KeyOrder() {
     const auto projection_of = [this](std::uint32_t j) { return ProjectionOf(j); };
-    if (path_ == Path::kRadix) {
-        return SmallKeyRadixOrder(records_.begin(), record_scratch_.begin(), count(), rank_weights_.size(), projection_of,
-                                  counts_);
+    return SmallKeyRadixOrder(records_.begin(), record_scratch_.begin(), count(), rank_weights_.size(), projection_of,
+                              counts_);
+}
+
+// The sums of a large cloud of weights that change at many ranks, from its keys alone: each top bucket
+// of the order summed as soon as it is in order (its records still in the cache), into a row of its
+// own, and the rows added in bucket order.
+void SupportOracle::AddKeyOrderSums(double* sums) {
+    const std::size_t k = rank_weights_.size();
+    const auto width = static_cast<std::size_t>(d_);
+    bucket_sums_.assign(KeyRadixBuckets(count()) * width, 0.0);
+    const auto projection_of = [this](std::uint32_t j) { return ProjectionOf(j); };
+    KeyRadixOrder(keys_.begin(), count(), k, projection_of, SideBySide(), records_, counts_,
+                  [&](std::size_t bucket, std::size_t first_rank, const std::uint64_t* records, std::size_t ranks) {
+                      AddRankSums(first_rank, std::min(ranks, k - first_rank),
+                                  [records](std::size_t r) { return RecordIndex(records[r]); }, &bucket_sums_[bucket * width]);
+                  });
+    for (std::size_t at = 0; at < bucket_sums_.size(); at += width) {
+        for (std::size_t i = 0; i < width; ++i) sums[i] += bucket_sums_[at + i];
     }
-    return KeyRadixOrder(keys_.begin(), count(), rank_weights_.size(), projection_of, SideBySide(), records_, counts_);
 }
 
 // The order of a large cloud of few weighted ranks: each chunk's k smallest, found side by side,
@@ -461,30 +555,25 @@ bool SupportOracle::LowestNear(const Neighbourhood& near, const double* y, doubl
 // in the projections' range are counted; a bucket whose ranks all lie in one run adds its points with
 // that run's weight in one pass over the points in index order (a bucket past rank k - 1 adds them with
 // weight 0), and only the few buckets that hold the end of a run are gathered and sorted, their points
-// then added rank by rank. Every pass works in fixed chunks, combined in chunk order.
+// then added rank by rank. The buckets are counted as Project projects, on the range of a sample of the
+// projections (points outside it in the first or last bucket), or on the whole range where the sample
+// misses it; the sums are added in fixed chunks, combined in chunk order.
 void SupportOracle::AddBucketSums(double* sums) {
     const std::size_t n = count();
     const std::size_t k = rank_weights_.size();
+    // The counts of Project, block by block; the sums chunk by chunk of PointChunks inside each block.
+    const FixedChunks blocks = BucketBlocks(n);
     const FixedChunks split = PointChunks(n);
+    const std::size_t block_count = blocks.chunks();
     const std::size_t chunks = split.chunks();
     const bool side_by_side = SideBySide();
-    const std::size_t buckets = std::min<std::size_t>(kMostBuckets, n / kPointsPerBucket);
-    // Monotone in the projection, so the buckets follow the projections' order.
-    const double low = low_;
-    const double scale = high_ > low ? static_cast<double>(buckets) / (high_ - low) : 0.0;
-    const auto bucket_of = [&](double p) {
-        return std::min(buckets - 1, static_cast<std::size_t>((p - low) * scale));
-    };
+    const BucketGrid grid = bucket_grid_;
+    const std::size_t buckets = grid.buckets;
 
-    counts_.assign(chunks * buckets, 0);
-    ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        std::uint32_t* count = &counts_[chunk * buckets];
-        for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) ++count[bucket_of(projections_[j])];
-    });
-    // Each bucket's first rank, the counts read chunk by chunk as they lie in memory.
+    // Each bucket's first rank, the counts read block by block as they lie in memory.
     bucket_starts_.assign(buckets + 1, 0);
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-        const std::uint32_t* count = &counts_[chunk * buckets];
+    for (std::size_t block = 0; block < block_count; ++block) {
+        const std::uint32_t* count = &counts_[block * buckets];
         for (std::size_t bucket = 0; bucket < buckets; ++bucket) bucket_starts_[bucket + 1] += count[bucket];
     }
     for (std::size_t bucket = 0; bucket < buckets; ++bucket) bucket_starts_[bucket + 1] += bucket_starts_[bucket];
@@ -510,14 +599,14 @@ void SupportOracle::AddBucketSums(double* sums) {
             gathered_points += end - begin;
         }
     }
-    // Each chunk's place in each gathered bucket.
+    // Each block's place in each gathered bucket (the order inside a bucket is sorted out below).
     const std::size_t slots = gathered_.size();
-    places_.resize(chunks * slots);
+    places_.resize(block_count * slots);
     for (std::size_t slot = 0; slot < slots; ++slot) {
         std::size_t place = gathered_[slot].first_place;
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-            places_[chunk * slots + slot] = place;
-            place += counts_[chunk * buckets + gathered_[slot].bucket];
+        for (std::size_t block = 0; block < block_count; ++block) {
+            places_[block * slots + slot] = place;
+            place += counts_[block * buckets + gathered_[slot].bucket];
         }
     }
     bucketed_.Reserve(gathered_points);
@@ -527,24 +616,29 @@ void SupportOracle::AddBucketSums(double* sums) {
     WithFixedDimension(d_, [&](auto fixed) {
         constexpr int D = decltype(fixed)::value;
         const int d = D > 0 ? D : d_;
-        ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-            std::array<double, D> fixed_sums{};
-            std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
-            double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
+        const double* const direction = unscaled_direction_.data();
+        ForEachIndex(block_count, side_by_side, [&](std::size_t block) {
             // No slot gathered leaves places_ empty: its data, not an element of it.
-            std::size_t* const place = places_.data() + chunk * slots;
-            for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
-                const double p = projections_[j];
-                const std::size_t bucket = bucket_of(p);
-                // Every point is added, most with weight 0 or its run's: no branch on the weight.
-                const double w = bucket_weights_[bucket];
-                const double* x = point(static_cast<int>(j));
-                AddWeighted<D>(chunk_sums, w, x, d);
-                if (bucket_slots_[bucket] != kNoSlot) {
-                    bucketed_[place[bucket_slots_[bucket]]++] = {p, static_cast<std::uint32_t>(j), 0};
+            std::size_t* const place = places_.data() + block * slots;
+            for (std::size_t chunk = blocks.begin(block) / kChunk; chunk * kChunk < blocks.end(block); ++chunk) {
+                std::array<double, D> fixed_sums{};
+                std::vector<double> other_sums(D > 0 ? 0 : width, 0.0);
+                double* const chunk_sums = D > 0 ? fixed_sums.data() : other_sums.data();
+                for (std::size_t j = split.begin(chunk); j < split.end(chunk); ++j) {
+                    // The projection formed again, with the bits Project gave it, from the point the
+                    // sum reads anyway.
+                    const double* x = point(static_cast<int>(j));
+                    const double p = Projection<D>(x, direction, d);
+                    const std::size_t bucket = grid(p);
+                    // Every point is added, most with weight 0 or its run's: no branch on the weight.
+                    const double w = bucket_weights_[bucket];
+                    AddWeighted<D>(chunk_sums, w, x, d);
+                    if (bucket_slots_[bucket] != kNoSlot) {
+                        bucketed_[place[bucket_slots_[bucket]]++] = {p, static_cast<std::uint32_t>(j), 0};
+                    }
                 }
+                std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
             }
-            std::copy(chunk_sums, chunk_sums + width, &partial[chunk * width]);
         });
     });
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
@@ -585,8 +679,13 @@ void SupportOracle::AddRankSums(std::size_t first_rank, std::size_t ranks, const
             std::vector<double> other_sums(D > 0 ? 0 : width * buffers.lanes, 0.0);
             double* const lanes = D > 0 ? fixed_sums.data() : other_sums.data();
             const auto add_rank = [&](double* lane, std::size_t r, std::size_t end) {
-                // The points are read in rank order, all over memory: ask for one a few ranks ahead.
-                if (r + kGatherAhead < end) __builtin_prefetch(point(static_cast<int>(index_of(r + kGatherAhead))));
+                // The points are read in rank order, all over memory: ask for one a few ranks ahead, its
+                // last coordinate too (a point of d > 1 coordinates may straddle two cache lines).
+                if (r + kGatherAhead < end) {
+                    const double* const ahead = point(static_cast<int>(index_of(r + kGatherAhead)));
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + (d - 1));
+                }
                 AddWeighted<D>(lane, rank_weights_[first_rank + r], point(static_cast<int>(index_of(r))), d);
             };
             const std::size_t end = split.end(chunk);
@@ -627,7 +726,9 @@ double SupportOracle::Lowest(const double* y, double* vertex) {
         // Every projection is the same (y = 0, or the points are one along y): index order is the order.
         // (The chunk selection forms no range: on equal projections its order by index is this one.)
         AddRankSums(0, k, [](std::size_t r) { return r; }, sums);
-    } else if (path_ == Path::kKeyRadix || path_ == Path::kRadix) {
+    } else if (path_ == Path::kKeyRadix) {
+        AddKeyOrderSums(sums);
+    } else if (path_ == Path::kRadix) {
         const std::uint64_t* const records = KeyOrder();
         AddRankSums(0, k, [records](std::size_t r) { return RecordIndex(records[r]); }, sums);
     } else if (path_ == Path::kBuckets) {

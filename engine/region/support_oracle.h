@@ -15,14 +15,17 @@
 // Projections are ranked by value, then by point index: a strict total order, so the vertex is the same
 // whatever the number of threads. Weights that change at many ranks (ECH, ECH*) take a radix order of
 // every rank by keys that stand in for the projections (16 bytes a point on small clouds, at most 12 on
-// large ones); large clouds of few runs of equal weights (zonoid) are summed bucket by bucket of the
-// projections' range, and only the buckets that hold the end of a run are ordered; large clouds of few
+// large ones); large clouds of few runs of equal weights (zonoid) are counted bucket by bucket of the
+// projections' range as they are projected, summed in a second pass over the points that forms each
+// projection again (no buffer a point), and only the buckets that hold the end of a run are ordered;
+// large clouds of few
 // weighted ranks (geometrical) select each chunk's smallest as they project it, and keep those as the
 // call's neighbourhood, which answers nearby directions without a pass over the rest. Projections,
 // orders and sums run side by side on large clouds, in fixed chunks whose partial results are combined
 // in chunk order. The value is the summed vertex's projection.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -31,6 +34,7 @@
 #include "engine/region/ranked_projection.h"
 #include "engine/region/support_function.h"
 #include "engine/region/unfilled_buffer.h"
+#include "engine/region/unset_vector.h"
 
 namespace kelvani {
 
@@ -38,13 +42,15 @@ class SupportOracle : public SupportFunction {
 public:
     // `points`: n points of d coordinates, point-major, finite, read in place for the oracle's life.
     // `scales`: d powers of two; the oracle's region is that of the points a / scales (coordinatewise).
-    // `ascending_weights`: n weights summing to 1, ascending, taken over as the oracle's rank weights.
-    // Projections and sums are formed in double precision.
-    SupportOracle(int d, const double* points, std::vector<double> scales, std::vector<double> ascending_weights);
+    // `ascending_weights`: n weights summing to 1, ascending, taken over as the oracle's rank weights
+    // (or copied from a std::vector). Projections and sums are formed in double precision.
+    SupportOracle(int d, const double* points, std::vector<double> scales, UnsetVector<double> ascending_weights);
+    SupportOracle(int d, const double* points, std::vector<double> scales, const std::vector<double>& ascending_weights);
 
     // About the bytes the oracle's own buffers take at most for these weights, one per point (its points
     // and the weights it takes over not counted): the projections, or their keys, and their order.
     static std::size_t BufferBytes(const std::vector<double>& ascending_weights);
+    static std::size_t BufferBytes(const UnsetVector<double>& ascending_weights);
 
     int dimension() const override { return d_; }
     int size() const { return n_; }
@@ -60,7 +66,7 @@ public:
     std::vector<double> AscendingWeights() const;
     // The weight of each rank that carries weight, largest first: rank r (the r-th smallest projection
     // in Lowest) weighs rank_weights()[r], every rank past them nothing.
-    const std::vector<double>& rank_weights() const { return rank_weights_; }
+    const UnsetVector<double>& rank_weights() const { return rank_weights_; }
 
     // min over D of a . y for y of d entries; writes a vertex of D that attains it into `vertex` (d
     // entries). Uses the oracle's own buffers: one caller at a time.
@@ -80,7 +86,8 @@ private:
     bool SideBySide() const;
     // Projects every point on y / scales and keeps the projections' range, and the projections (with
     // their indices where they are ordered in place; on the radix paths only their keys, in records on
-    // a small cloud). The chunk selection projects as it selects, so for it this only sets the direction.
+    // a small cloud; on the bucket path only their buckets' counts). The chunk selection projects as it
+    // selects, so for it this only sets the direction.
     void Project(const double* y);
     // Point j's projection on the direction of the last Project, formed again with the same bits.
     double ProjectionOf(std::size_t j) const;
@@ -95,15 +102,37 @@ private:
         std::size_t weighted = 0;
         bool few_runs = false;
     };
-    static WeightShape ShapeOf(const std::vector<double>& ascending_weights);
+    static WeightShape ShapeOf(const double* ascending_weights, std::size_t n);
+    static std::size_t BufferBytesOf(const double* ascending_weights, std::size_t n);
+    // The weighted ranks of the n ascending weights, largest first, into rank_weights_ (in place where
+    // most ranks carry weight), and the ends of their runs when they are few.
+    void TakeRankWeights(UnsetVector<double> ascending_weights, const WeightShape& shape);
     static Path PathFor(std::size_t n, const WeightShape& shape);
     // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
-    // bucketed_ (kChunkSelection, which projects as it selects), records_ (kKeyRadix), records_ or
-    // record_scratch_ (kRadix); kBuckets sums without an order (AddBucketSums).
+    // bucketed_ (kChunkSelection, which projects as it selects), records_ or record_scratch_ (kRadix);
+    // kKeyRadix sums each top bucket of its order as it is ordered (AddKeyOrderSums), kBuckets without
+    // an order (AddBucketSums).
     const Ranked* SelectionOrder();
     const Ranked* ChunkSelectionOrder(const double* y);
     const std::uint64_t* KeyOrder();
+    void AddKeyOrderSums(double* sums);
     void AddBucketSums(double* sums);
+    // The buckets of kBuckets: equal widths over [low, high), a projection below low in the first and
+    // one from high up in the last; never decreasing with the projection.
+    struct BucketGrid {
+        BucketGrid() = default;
+        BucketGrid(double low, double high, std::size_t count);
+        std::size_t operator()(double p) const {
+            return static_cast<std::size_t>(std::min(std::max(0.0, (p - low) * scale), largest));
+        }
+        double low = 0.0;
+        double scale = 0.0;
+        double largest = 0.0;
+        std::size_t buckets = 1;
+    };
+    std::size_t BucketCount() const;
+    // Counts the projections of the last Project by bucket of `grid`, block by block, into counts_.
+    void CountBuckets(const BucketGrid& grid);
     // Adds sum_r w[r] x[r] over `ranks` ranks from `first_rank`, the point of rank first_rank + r being
     // index_of(r), to sums[0..d), chunk by chunk; its buffers of d entries are as few as the ranks and
     // chunks allow (SumBuffersFor).
@@ -125,16 +154,15 @@ private:
     double radius_ = 0.0;
     // The weight of each rank that carries weight, largest first: rank r holds the r-th smallest
     // projection.
-    std::vector<double> rank_weights_;
+    UnsetVector<double> rank_weights_;
     // Whether the rank weights form at most kMaxSelectedRuns runs of equal weights; then the ends of
     // the runs, ascending, the last rank_weights_.size() (empty otherwise).
     bool few_runs_ = false;
     std::vector<std::size_t> run_ends_;
     Path path_ = Path::kSelection;
-    // The projections with their indices (kSelection), or alone, by point index (kBuckets,
-    // which orders none of them in place). kChunkSelection keeps only each chunk's candidates.
+    // The projections with their indices (kSelection). kBuckets keeps none (it forms them again as it
+    // sums), kChunkSelection only each chunk's candidates.
     UnfilledBuffer<Ranked> ranked_;
-    UnfilledBuffer<double> projections_;
     // The candidates of the chunk selection, or the points of the buckets that hold the end of a run.
     UnfilledBuffer<Ranked> bucketed_;
     // The radix paths' keys (key_radix_order.h). kKeyRadix: the keys by point index, and the records in
@@ -143,15 +171,19 @@ private:
     UnfilledBuffer<std::uint32_t> keys_;
     UnfilledBuffer<std::uint64_t> records_;
     UnfilledBuffer<std::uint64_t> record_scratch_;
-    // Per chunk and bucket the counts of the bucket pass; per bucket its first rank, the weight it adds
-    // its points with, and its slot among the gathered buckets (kNoSlot if it is not gathered); per
-    // chunk and gathered bucket the next place in bucketed_.
+    // The counts of the radix paths; per bucket of kBuckets its first rank, the weight it adds its points
+    // with, and its slot among the gathered buckets (kNoSlot if it is not gathered); per block and
+    // gathered bucket the next place in bucketed_.
     static constexpr std::uint32_t kNoSlot = 0xffffffffu;
     struct GatheredBucket {
         std::size_t bucket;
         std::size_t first_place;
     };
+    // kBuckets: the buckets of the last Project, and its counts per block (of whole chunks) and bucket.
+    BucketGrid bucket_grid_;
     std::vector<std::uint32_t> counts_;
+    // kKeyRadix: the sums of each top bucket of the last order, d a bucket.
+    std::vector<double> bucket_sums_;
     std::vector<std::size_t> bucket_starts_;
     std::vector<double> bucket_weights_;
     std::vector<std::uint32_t> bucket_slots_;

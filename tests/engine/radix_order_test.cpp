@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,9 +74,36 @@ TEST_P(RadixOrderTest, OfALargeCloudPutsEveryWeightedRankWhereAPlainSortDoes) {
     const RadixCase& c = GetParam();
     for (const bool side_by_side : {false, true}) {
         kelvani::UnfilledBuffer<std::uint64_t> room;
-        std::vector<std::uint32_t> counts;
+        // The keys counted by chunk and top bucket, as the oracle counts them while it forms them.
+        const kelvani::FixedChunks chunks = kelvani::KeyRadixChunks(c.n);
+        const std::size_t buckets = kelvani::KeyRadixBuckets(c.n);
+        std::vector<std::uint32_t> counts(chunks.chunks() * buckets, 0u);
+        for (std::size_t j = 0; j < c.n; ++j) ++counts[(j / chunks.size) * buckets + (keys_[j] >> kelvani::KeyRadixShift(c.n))];
+        // Each bucket handed on must be in its final order then, and the buckets must cover the
+        // weighted ranks once each, from rank 0 on.
+        std::mutex handed_lock;
+        std::vector<std::pair<std::size_t, std::size_t>> handed;  // first rank, count
+        std::size_t misplaced = 0;
         const std::uint64_t* records = kelvani::KeyRadixOrder(
-            keys_.data(), c.n, c.k, [&](std::uint32_t j) { return ProjectionOf(j); }, side_by_side, room, counts);
+            keys_.data(), c.n, c.k, [&](std::uint32_t j) { return ProjectionOf(j); }, side_by_side, room, counts,
+            [&](std::size_t bucket, std::size_t first_rank, const std::uint64_t* bucket_records, std::size_t count) {
+                std::size_t wrong = 0;
+                for (std::size_t r = 0; r < count && first_rank + r < c.k; ++r) {
+                    wrong += kelvani::RecordIndex(bucket_records[r]) != expected_[first_rank + r].index ? 1 : 0;
+                }
+                const std::lock_guard<std::mutex> hold(handed_lock);
+                EXPECT_LT(bucket, kelvani::KeyRadixBuckets(c.n));
+                handed.emplace_back(first_rank, count);
+                misplaced += wrong;
+            });
+        EXPECT_EQ(misplaced, 0u) << (side_by_side ? "side by side" : "one thread");
+        std::sort(handed.begin(), handed.end());
+        std::size_t next = 0;
+        for (const auto& [first_rank, count] : handed) {
+            EXPECT_EQ(first_rank, next);
+            next = first_rank + count;
+        }
+        EXPECT_GE(next, c.k);
         // Only the top buckets up to the last weighted rank are kept (the rest overwrite a slot per
         // chunk past them): on smooth data with few ranks weighted, far fewer records than points.
         EXPECT_LE(room.size, kelvani::MostKeyRadixRecords(c.n));

@@ -146,36 +146,43 @@ TEST(SupportOracle, ChunkSelectionKeepsEveryWeightedRankOfOneChunk) {
     }
 }
 
-// The key radix order keys its projections on the range of an evenly spread sample of them. With the
-// points of odd index a hundred units out, a sample of even stride sees none of them and keys them all
-// again on the whole range, as it does when the points of even index are all one point (a sample of
-// one value); on one bell-shaped cloud a few points fall outside the sample's range and share its end
-// keys. Either way every point must take its place by projection.
-TEST(SupportOracle, KeyRadixOrderHoldsPointsOutsideItsSamplesRange) {
+// The key radix order keys its projections, and the buckets of zonoid weights count them, on the range
+// of an evenly spread sample of them. With the points of odd index a hundred units out, a sample of even
+// stride sees none of them and keys or counts them all again on the whole range, as it does when the
+// points of even index are all one point (a sample of one value); on one bell-shaped cloud a few points
+// fall outside the sample's range and share its end keys or buckets. Either way every point must take
+// its place by projection.
+TEST(SupportOracle, SampledOrdersHoldPointsOutsideTheirSamplesRange) {
     constexpr int d = 3;
     constexpr int n = 60000;
     std::mt19937_64 bits(11);
     std::normal_distribution<double> normal;
     enum class Cloud { kOddOnesFar, kEvenOnesOnePoint, kOneBell };
-    for (const Cloud cloud : {Cloud::kOddOnesFar, Cloud::kEvenOnesOnePoint, Cloud::kOneBell}) {
-        std::vector<double> points(static_cast<std::size_t>(n * d));
-        for (std::size_t j = 0; j < points.size(); ++j) {
-            const bool odd = (j / d) % 2 == 1;
-            points[j] = cloud == Cloud::kEvenOnesOnePoint && !odd ? 1.0 : normal(bits) + (cloud == Cloud::kOddOnesFar && odd ? 100.0 : 0.0);
-        }
-        const std::vector<double> weights = kelvani::ExactWeights("ECH", 0.2f, n, {});
-        kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0, 1.0}, weights);
-        const std::vector<double> y = {0.6, -0.3, 0.2};
-        std::vector<double> vertex(d);
-        const double value = oracle.Lowest(y.data(), vertex.data());
-        const Reference expected = Lowest(d, points, weights, y);
-        const int name = static_cast<int>(cloud);
-        EXPECT_NEAR(value, static_cast<double>(expected.value), 1e-12 * (1.0 + std::fabs(static_cast<double>(expected.value))))
-            << "cloud " << name;
-        for (int i = 0; i < d; ++i) {
-            EXPECT_NEAR(vertex[static_cast<std::size_t>(i)], static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]),
-                        1e-11 * (1.0 + std::fabs(static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]))))
-                << "cloud " << name;
+    struct Kind {
+        const char* name;
+        float alpha;
+    };
+    for (const Kind kind : {Kind{"ECH", 0.2f}, Kind{"zonoid", 0.3f}}) {
+        for (const Cloud cloud : {Cloud::kOddOnesFar, Cloud::kEvenOnesOnePoint, Cloud::kOneBell}) {
+            std::vector<double> points(static_cast<std::size_t>(n * d));
+            for (std::size_t j = 0; j < points.size(); ++j) {
+                const bool odd = (j / d) % 2 == 1;
+                points[j] = cloud == Cloud::kEvenOnesOnePoint && !odd ? 1.0 : normal(bits) + (cloud == Cloud::kOddOnesFar && odd ? 100.0 : 0.0);
+            }
+            const std::vector<double> weights = kelvani::ExactWeights(kind.name, kind.alpha, n, {});
+            kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0, 1.0}, weights);
+            const std::vector<double> y = {0.6, -0.3, 0.2};
+            std::vector<double> vertex(d);
+            const double value = oracle.Lowest(y.data(), vertex.data());
+            const Reference expected = Lowest(d, points, weights, y);
+            const int name = static_cast<int>(cloud);
+            EXPECT_NEAR(value, static_cast<double>(expected.value), 1e-12 * (1.0 + std::fabs(static_cast<double>(expected.value))))
+                << kind.name << ", cloud " << name;
+            for (int i = 0; i < d; ++i) {
+                EXPECT_NEAR(vertex[static_cast<std::size_t>(i)], static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]),
+                            1e-11 * (1.0 + std::fabs(static_cast<double>(expected.vertex[static_cast<std::size_t>(i)]))))
+                    << kind.name << ", cloud " << name;
+            }
         }
     }
 }
