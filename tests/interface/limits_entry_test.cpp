@@ -159,7 +159,9 @@ TEST_P(WideMemoryLimit, StopsAtTheClaimThatPassesIt) {
     kelvani_result result;
     EXPECT_EQ(kelvani_solve(&problem, &options, &result), GetParam().status) << result.error;
     EXPECT_NE(std::string(result.error).find(GetParam().claim), std::string::npos) << result.error;
-    if (GetParam().status == KELVANI_OPTIMAL) EXPECT_GE(result.vertex_count, 1);
+    if (GetParam().status == KELVANI_OPTIMAL) {
+        EXPECT_GE(result.vertex_count, 1);
+    }
     kelvani_result_free(&result);
 }
 
