@@ -92,10 +92,6 @@ SumBuffers SumBuffersFor(std::size_t ranks, std::size_t chunks) {
 }  // namespace
 
 SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
-                             const std::vector<double>& ascending_weights)
-    : SupportOracle(d, points, std::move(scales), UnsetVector<double>(ascending_weights.begin(), ascending_weights.end())) {}
-
-SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
                              UnsetVector<double> ascending_weights)
     : d_(d),
       n_(static_cast<int>(ascending_weights.size())),
@@ -205,16 +201,9 @@ SupportOracle::Path SupportOracle::PathFor(std::size_t n, const WeightShape& sha
     return Path::kSelection;
 }
 
-std::size_t SupportOracle::BufferBytes(const std::vector<double>& ascending_weights) {
-    return BufferBytesOf(ascending_weights.data(), ascending_weights.size());
-}
-
 std::size_t SupportOracle::BufferBytes(const UnsetVector<double>& ascending_weights) {
-    return BufferBytesOf(ascending_weights.data(), ascending_weights.size());
-}
-
-std::size_t SupportOracle::BufferBytesOf(const double* ascending_weights, std::size_t n) {
-    const WeightShape shape = ShapeOf(ascending_weights, n);
+    const std::size_t n = ascending_weights.size();
+    const WeightShape shape = ShapeOf(ascending_weights.data(), n);
     switch (PathFor(n, shape)) {
         case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t)) + BytesOf(MostKeyRadixRecords(n), sizeof(std::uint64_t));
         // The records and the radix passes' second buffer.
@@ -232,9 +221,14 @@ std::size_t SupportOracle::BufferBytesOf(const double* ascending_weights, std::s
     return BytesOf(n, sizeof(Ranked));
 }
 
-std::vector<double> SupportOracle::AscendingWeights() const {
-    std::vector<double> weights(count() - rank_weights_.size(), 0.0);
-    weights.insert(weights.end(), rank_weights_.rbegin(), rank_weights_.rend());
+UnsetVector<double> SupportOracle::AscendingWeights() const {
+    const std::size_t n = count();
+    const std::size_t zeros = n - rank_weights_.size();
+    UnsetVector<double> weights(n);
+    const FixedChunks split = PointChunks(n);
+    ForEachIndex(split.chunks(), SideBySide(), [&](std::size_t chunk) {
+        for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) weights[i] = i < zeros ? 0.0 : rank_weights_[n - 1 - i];
+    });
     return weights;
 }
 

@@ -42,14 +42,12 @@ class SupportOracle : public SupportFunction {
 public:
     // `points`: n points of d coordinates, point-major, finite, read in place for the oracle's life.
     // `scales`: d powers of two; the oracle's region is that of the points a / scales (coordinatewise).
-    // `ascending_weights`: n weights summing to 1, ascending, taken over as the oracle's rank weights
-    // (or copied from a std::vector). Projections and sums are formed in double precision.
+    // `ascending_weights`: n weights summing to 1, ascending, taken over as the oracle's rank weights.
+    // Projections and sums are formed in double precision.
     SupportOracle(int d, const double* points, std::vector<double> scales, UnsetVector<double> ascending_weights);
-    SupportOracle(int d, const double* points, std::vector<double> scales, const std::vector<double>& ascending_weights);
 
     // About the bytes the oracle's own buffers take at most for these weights, one per point (its points
     // and the weights it takes over not counted): the projections, or their keys, and their order.
-    static std::size_t BufferBytes(const std::vector<double>& ascending_weights);
     static std::size_t BufferBytes(const UnsetVector<double>& ascending_weights);
 
     int dimension() const override { return d_; }
@@ -62,8 +60,8 @@ public:
     // Calls of Lowest so far (each a pass over every point), and of LowestNear that it answered.
     int calls() const { return calls_; }
     int near_calls() const override { return near_calls_; }
-    // The n weights it was built with, ascending (the zeros it dropped put back).
-    std::vector<double> AscendingWeights() const;
+    // The n weights it was built with, ascending (the zeros it dropped put back), written side by side.
+    UnsetVector<double> AscendingWeights() const;
     // The weight of each rank that carries weight, largest first: rank r (the r-th smallest projection
     // in Lowest) weighs rank_weights()[r], every rank past them nothing.
     const UnsetVector<double>& rank_weights() const { return rank_weights_; }
@@ -103,7 +101,6 @@ private:
         bool few_runs = false;
     };
     static WeightShape ShapeOf(const double* ascending_weights, std::size_t n);
-    static std::size_t BufferBytesOf(const double* ascending_weights, std::size_t n);
     // The weighted ranks of the n ascending weights, largest first, into rank_weights_ (in place where
     // most ranks carry weight), and the ends of their runs when they are few.
     void TakeRankWeights(UnsetVector<double> ascending_weights, const WeightShape& shape);

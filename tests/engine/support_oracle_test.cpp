@@ -18,6 +18,11 @@
 
 namespace {
 
+// The weights as the oracle takes them over.
+kelvani::UnsetVector<double> Unset(const std::vector<double>& weights) {
+    return kelvani::UnsetVector<double>(weights.begin(), weights.end());
+}
+
 struct Reference {
     long double value = 0.0L;
     std::vector<long double> vertex;
@@ -73,7 +78,7 @@ TEST_P(SupportOracleTest, GivesTheSmallestWeightedMeanAndItsVertex) {
     for (int i = 0; i < c.d; ++i) scales[static_cast<std::size_t>(i)] = std::ldexp(1.0, i - 1);
     std::vector<double> scaled = points;
     for (std::size_t j = 0; j < scaled.size(); ++j) scaled[j] /= scales[j % scales.size()];
-    kelvani::SupportOracle oracle(c.d, points.data(), scales, weights);
+    kelvani::SupportOracle oracle(c.d, points.data(), scales, Unset(weights));
 
     // The last trial asks along y = 0, where every projection is the same.
     for (int trial = 0; trial < 5; ++trial) {
@@ -133,7 +138,7 @@ TEST(SupportOracle, ChunkSelectionKeepsEveryWeightedRankOfOneChunk) {
         points[static_cast<std::size_t>(j * d + 1)] = normal(bits);
     }
     const std::vector<double> weights = kelvani::ExactWeights("geometrical", 0.97f, n, {});
-    kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0}, weights);
+    kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0}, Unset(weights));
     for (const std::vector<double>& y : {std::vector<double>{1.0, 0.0}, std::vector<double>{1.0, 0.3}}) {
         std::vector<double> vertex(d);
         const double value = oracle.Lowest(y.data(), vertex.data());
@@ -170,7 +175,7 @@ TEST(SupportOracle, SampledOrdersHoldPointsOutsideTheirSamplesRange) {
                 points[j] = cloud == Cloud::kEvenOnesOnePoint && !odd ? 1.0 : normal(bits) + (cloud == Cloud::kOddOnesFar && odd ? 100.0 : 0.0);
             }
             const std::vector<double> weights = kelvani::ExactWeights(kind.name, kind.alpha, n, {});
-            kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0, 1.0}, weights);
+            kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0, 1.0}, Unset(weights));
             const std::vector<double> y = {0.6, -0.3, 0.2};
             std::vector<double> vertex(d);
             const double value = oracle.Lowest(y.data(), vertex.data());
@@ -202,7 +207,7 @@ TEST(SupportOracle, NeighbourhoodAnswersNearbyDirectionsAsAWholeCallDoes) {
     std::vector<double> points(static_cast<std::size_t>(n * d));
     for (double& x : points) x = normal(bits);
     const std::vector<double> weights = kelvani::ExactWeights("geometrical", 0.9f, n, {});
-    kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0, 1.0}, weights);
+    kelvani::SupportOracle oracle(d, points.data(), {1.0, 1.0, 1.0}, Unset(weights));
     const std::vector<double> y0 = {0.6, -0.3, 0.74};
     std::vector<double> vertex(d);
     oracle.Lowest(y0.data(), vertex.data());
@@ -255,7 +260,7 @@ TEST(SupportOracle, NeighbourhoodAnswersNearbyDirectionsAsAWholeCallDoes) {
     EXPECT_GT(refused, 50);
     EXPECT_EQ(oracle.near_calls(), answered);
 
-    kelvani::SupportOracle zonoid(d, points.data(), {1.0, 1.0, 1.0}, kelvani::ExactWeights("zonoid", 0.5f, n, {}));
+    kelvani::SupportOracle zonoid(d, points.data(), {1.0, 1.0, 1.0}, kelvani::ExactWeightVector("zonoid", 0.5f, n, {}));
     zonoid.Lowest(y0.data(), vertex.data());
     const kelvani::Neighbourhood none = zonoid.TakeNeighbourhood();
     EXPECT_TRUE(none.empty());
