@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
                 const CallersProblem held = AsCallerHoldsIt(problem);
                 kelvani::SolveLimits unlimited;
                 kelvani::EngineRegion engine_region = kelvani::RegionOf(
-                    d, held.points.data(), kelvani::ExactWeightVector(held.kind, held.alpha, n, {}), unlimited);
+                    d, held.points.data(), kelvani::ExactRisingWeights(held.kind, held.alpha, n, {}), unlimited);
                 const std::vector<double> away = engine_region.ScaledPoint(held.objective);
                 std::vector<double> direction = away;
                 for (double& y : direction) y = -y;

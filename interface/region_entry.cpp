@@ -83,7 +83,7 @@ kelvani::ExactRegionShape Build(int d, int n, const double* points, const char* 
     // The region's build is bounded by its vertex limit, not by a solve's limits.
     kelvani::SolveLimits unlimited;
     kelvani::EngineRegion region =
-        kelvani::RegionOf(d, coordinates.data(), kelvani::ExactWeightVector(kind, param, n, checked_weights), unlimited);
+        kelvani::RegionOf(d, coordinates.data(), kelvani::ExactRisingWeights(kind, param, n, checked_weights), unlimited);
     return kelvani::BuildExactRegion(region, static_cast<std::size_t>(limit));
 }
 

@@ -67,7 +67,7 @@ std::vector<double> EngineRegion::GivenMultiplier(const std::vector<double>& sca
     return given;
 }
 
-EngineRegion RegionOf(int d, const double* points, UnsetVector<double> ascending_weights, SolveLimits& limits) {
+EngineRegion RegionOf(int d, const double* points, RisingWeights ascending_weights, SolveLimits& limits) {
     const auto size = static_cast<std::size_t>(d);
     const std::size_t n = ascending_weights.size();
     limits.Claim(SupportOracle::BufferBytes(ascending_weights), "the support oracle's buffers");

@@ -34,9 +34,9 @@ struct EngineRegion {
 };
 
 // The region of the n points of d coordinates at `points` (one point after another, finite), read in
-// place: they must outlive the region. `ascending_weights` are the region's n weights (ExactWeightVector),
+// place: they must outlive the region. `ascending_weights` are the region's n weights (ExactRisingWeights),
 // taken over by its oracle. The order of the points does not matter. The oracle's buffers are claimed
 // from `limits` first.
-EngineRegion RegionOf(int d, const double* points, UnsetVector<double> ascending_weights, SolveLimits& limits);
+EngineRegion RegionOf(int d, const double* points, RisingWeights ascending_weights, SolveLimits& limits);
 
 }  // namespace kelvani

@@ -12,6 +12,7 @@
 // double alpha (the in-memory entry's exact solve, whose alpha is the caller's double).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,9 +30,18 @@ using RegionAlpha = std::variant<float, double>;
 // pairs with ascending projections.
 std::vector<double> ExactWeights(const std::string& kind, RegionAlpha alpha, int n, const std::vector<double>& caller_weights);
 
-// The same weights, every pass over them side by side on large clouds, in a vector made without
-// zeroing it first: the solve's, which hands them to its oracle.
-UnsetVector<double> ExactWeightVector(const std::string& kind, RegionAlpha alpha, int n,
-                                      const std::vector<double>& caller_weights);
+// A region's n weights, ascending, held from a position on before which every weight is 0: the
+// solve's form of them, in which the weights that are surely 0 (the zonoid's and ECH's leading
+// positions, every geometrical weight but the last few hundred) take no room.
+struct RisingWeights {
+    std::size_t zeros = 0;      // leading positions of weight 0, not held
+    UnsetVector<double> held;   // the weights of positions zeros .. n - 1
+    std::size_t size() const { return zeros + held.size(); }
+};
+
+// The weights of ExactWeights, every pass over them side by side on large clouds, in storage made
+// without zeroing it first, without the leading zeros the formula shows: the solve's, which hands them
+// to its oracle.
+RisingWeights ExactRisingWeights(const std::string& kind, RegionAlpha alpha, int n, const std::vector<double>& caller_weights);
 
 }  // namespace kelvani

@@ -92,7 +92,7 @@ SumBuffers SumBuffersFor(std::size_t ranks, std::size_t chunks) {
 }  // namespace
 
 SupportOracle::SupportOracle(int d, const double* points, std::vector<double> scales,
-                             UnsetVector<double> ascending_weights)
+                             RisingWeights ascending_weights)
     : d_(d),
       n_(static_cast<int>(ascending_weights.size())),
       points_(points),
@@ -119,9 +119,9 @@ SupportOracle::SupportOracle(int d, const double* points, std::vector<double> sc
         largest[chunk] = chunk_largest;
     });
     radius_ = std::sqrt(*std::max_element(largest.begin(), largest.end()));
-    const WeightShape shape = ShapeOf(ascending_weights.data(), count());
+    const WeightShape shape = ShapeOf(ascending_weights.held.data(), ascending_weights.held.size());
     path_ = PathFor(count(), shape);
-    TakeRankWeights(std::move(ascending_weights), shape);
+    TakeRankWeights(std::move(ascending_weights.held), shape);
     if (path_ == Path::kKeyRadix) {
         keys_.Reserve(count());
     } else if (path_ == Path::kRadix) {
@@ -153,8 +153,8 @@ SupportOracle::WeightShape SupportOracle::ShapeOf(const double* ascending_weight
     return shape;
 }
 
-void SupportOracle::TakeRankWeights(UnsetVector<double> ascending_weights, const WeightShape& shape) {
-    const std::size_t n = count();
+void SupportOracle::TakeRankWeights(UnsetVector<double> held, const WeightShape& shape) {
+    const std::size_t n = held.size();
     const std::size_t weighted = shape.weighted;
     const bool side_by_side = SideBySide();
     // Turned in place, the weights keep the room of all n beside the oracle's buffers; copied, the
@@ -167,11 +167,11 @@ void SupportOracle::TakeRankWeights(UnsetVector<double> ascending_weights, const
         rank_weights_ = UnsetVector<double>(weighted);
         const FixedChunks split = PointChunks(weighted);
         ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
-            for (std::size_t r = split.begin(chunk); r < split.end(chunk); ++r) rank_weights_[r] = ascending_weights[n - 1 - r];
+            for (std::size_t r = split.begin(chunk); r < split.end(chunk); ++r) rank_weights_[r] = held[n - 1 - r];
         });
     } else {
         // Turned largest first in place, pair by pair, and the zeros dropped.
-        rank_weights_ = std::move(ascending_weights);
+        rank_weights_ = std::move(held);
         const FixedChunks split = PointChunks(n / 2);
         ForEachIndex(split.chunks(), side_by_side, [&](std::size_t chunk) {
             for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) std::swap(rank_weights_[i], rank_weights_[n - 1 - i]);
@@ -201,9 +201,9 @@ SupportOracle::Path SupportOracle::PathFor(std::size_t n, const WeightShape& sha
     return Path::kSelection;
 }
 
-std::size_t SupportOracle::BufferBytes(const UnsetVector<double>& ascending_weights) {
+std::size_t SupportOracle::BufferBytes(const RisingWeights& ascending_weights) {
     const std::size_t n = ascending_weights.size();
-    const WeightShape shape = ShapeOf(ascending_weights.data(), n);
+    const WeightShape shape = ShapeOf(ascending_weights.held.data(), ascending_weights.held.size());
     switch (PathFor(n, shape)) {
         case Path::kKeyRadix: return BytesOf(n, sizeof(std::uint32_t)) + BytesOf(MostKeyRadixRecords(n), sizeof(std::uint64_t));
         // The records and the radix passes' second buffer.
@@ -221,13 +221,12 @@ std::size_t SupportOracle::BufferBytes(const UnsetVector<double>& ascending_weig
     return BytesOf(n, sizeof(Ranked));
 }
 
-UnsetVector<double> SupportOracle::AscendingWeights() const {
-    const std::size_t n = count();
-    const std::size_t zeros = n - rank_weights_.size();
-    UnsetVector<double> weights(n);
-    const FixedChunks split = PointChunks(n);
+RisingWeights SupportOracle::AscendingWeights() const {
+    const std::size_t k = rank_weights_.size();
+    RisingWeights weights{count() - k, UnsetVector<double>(k)};
+    const FixedChunks split = PointChunks(k);
     ForEachIndex(split.chunks(), SideBySide(), [&](std::size_t chunk) {
-        for (std::size_t i = split.begin(chunk); i < split.end(chunk); ++i) weights[i] = i < zeros ? 0.0 : rank_weights_[n - 1 - i];
+        for (std::size_t h = split.begin(chunk); h < split.end(chunk); ++h) weights.held[h] = rank_weights_[k - 1 - h];
     });
     return weights;
 }

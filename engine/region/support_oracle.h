@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/region/exact_weights.h"
 #include "engine/region/ranked_projection.h"
 #include "engine/region/support_function.h"
 #include "engine/region/unfilled_buffer.h"
@@ -44,11 +45,11 @@ public:
     // `scales`: d powers of two; the oracle's region is that of the points a / scales (coordinatewise).
     // `ascending_weights`: n weights summing to 1, ascending, taken over as the oracle's rank weights.
     // Projections and sums are formed in double precision.
-    SupportOracle(int d, const double* points, std::vector<double> scales, UnsetVector<double> ascending_weights);
+    SupportOracle(int d, const double* points, std::vector<double> scales, RisingWeights ascending_weights);
 
     // About the bytes the oracle's own buffers take at most for these weights, one per point (its points
     // and the weights it takes over not counted): the projections, or their keys, and their order.
-    static std::size_t BufferBytes(const UnsetVector<double>& ascending_weights);
+    static std::size_t BufferBytes(const RisingWeights& ascending_weights);
 
     int dimension() const override { return d_; }
     int size() const { return n_; }
@@ -60,8 +61,8 @@ public:
     // Calls of Lowest so far (each a pass over every point), and of LowestNear that it answered.
     int calls() const { return calls_; }
     int near_calls() const override { return near_calls_; }
-    // The n weights it was built with, ascending (the zeros it dropped put back), written side by side.
-    UnsetVector<double> AscendingWeights() const;
+    // The n weights it was built with, ascending (the zeros it dropped not held), written side by side.
+    RisingWeights AscendingWeights() const;
     // The weight of each rank that carries weight, largest first: rank r (the r-th smallest projection
     // in Lowest) weighs rank_weights()[r], every rank past them nothing.
     const UnsetVector<double>& rank_weights() const { return rank_weights_; }
@@ -101,9 +102,9 @@ private:
         bool few_runs = false;
     };
     static WeightShape ShapeOf(const double* ascending_weights, std::size_t n);
-    // The weighted ranks of the n ascending weights, largest first, into rank_weights_ (in place where
-    // most ranks carry weight), and the ends of their runs when they are few.
-    void TakeRankWeights(UnsetVector<double> ascending_weights, const WeightShape& shape);
+    // The weighted ranks of the held ascending weights, largest first, into rank_weights_ (in place
+    // where most of them carry weight), and the ends of their runs when they are few.
+    void TakeRankWeights(UnsetVector<double> held, const WeightShape& shape);
     static Path PathFor(std::size_t n, const WeightShape& shape);
     // The orders of the weighted ranks, which return where the order lies: ranked_ (kSelection),
     // bucketed_ (kChunkSelection, which projects as it selects), records_ or record_scratch_ (kRadix);

@@ -43,7 +43,7 @@ ExactMethod::ExactMethod(int d, int n, const double* points, const std::string& 
           // The weights in double precision, twice while they are cleaned and handed over.
           limits.Claim(BytesOf(static_cast<std::size_t>(n), 2 * sizeof(double)), "the region's weights");
           limits.Claim(BytesOf(static_cast<std::size_t>(d), kVectorsOfD * sizeof(double)), "the solve's vectors of d entries");
-          return RegionOf(d, points, ExactWeightVector(kind, alpha, n, weights), limits);
+          return RegionOf(d, points, ExactRisingWeights(kind, alpha, n, weights), limits);
       }()) {}
 
 void ExactMethod::Solve(const std::vector<double>& c, double b, SolveLimits& limits) {

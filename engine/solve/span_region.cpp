@@ -94,9 +94,9 @@ double CoordinateRounding(const SupportOracle& data, const SpanCoordinates& coor
 }
 
 // The data oracle's weights for the span's oracle, its buffers and the weights claimed first.
-UnsetVector<double> ClaimedWeights(const SupportOracle& data, SolveLimits& limits) {
+RisingWeights ClaimedWeights(const SupportOracle& data, SolveLimits& limits) {
     limits.Claim(BytesOf(static_cast<std::size_t>(data.size()), sizeof(double)), "the weights of the data's span");
-    UnsetVector<double> weights = data.AscendingWeights();
+    RisingWeights weights = data.AscendingWeights();
     limits.Claim(SupportOracle::BufferBytes(weights), "the support oracle of the data's span");
     return weights;
 }

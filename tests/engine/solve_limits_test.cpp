@@ -249,7 +249,7 @@ TEST(RegionLimits, ClaimsTheRegionsBuffersBeforeMakingThem) {
     settings.memory_limit_bytes = 1 << 16;
     SolveLimits limits(settings);
     const std::vector<double> coordinates(3 * 10000, 1.0);
-    const kelvani::UnsetVector<double> weights = kelvani::ExactWeightVector("zonoid", 0.5f, 10000, {});
+    const kelvani::RisingWeights weights = kelvani::ExactRisingWeights("zonoid", 0.5f, 10000, {});
     const SolveStopped stop = StopOf([&] { kelvani::RegionOf(3, coordinates.data(), weights, limits); });
     EXPECT_EQ(stop.reason(), StopReason::kMemoryLimit);
     EXPECT_NE(std::string(stop.what()).find("the support oracle's buffers"), std::string::npos) << stop.what();
@@ -260,7 +260,7 @@ TEST(RegionLimits, ClaimsTheRegionsBuffersBeforeMakingThem) {
 TEST(RegionLimits, ClaimsWhatTheOrderOfTheWeightsTakes) {
     constexpr int n = 60000;
     const std::vector<double> coordinates(3 * n, 1.0);
-    const kelvani::UnsetVector<double> weights = kelvani::ExactWeightVector("ECH", 0.1f, n, {});
+    const kelvani::RisingWeights weights = kelvani::ExactRisingWeights("ECH", 0.1f, n, {});
     for (const auto& [limit_per_point, fits] : {std::pair<std::size_t, bool>{16, true}, {11, false}}) {
         LimitSettings settings;
         settings.memory_limit_bytes = limit_per_point * n;

@@ -18,9 +18,9 @@
 
 namespace {
 
-// The weights as the oracle takes them over.
-kelvani::UnsetVector<double> Unset(const std::vector<double>& weights) {
-    return kelvani::UnsetVector<double>(weights.begin(), weights.end());
+// The weights as the oracle takes them over (every one held).
+kelvani::RisingWeights Unset(const std::vector<double>& weights) {
+    return {0, kelvani::UnsetVector<double>(weights.begin(), weights.end())};
 }
 
 struct Reference {
@@ -260,7 +260,7 @@ TEST(SupportOracle, NeighbourhoodAnswersNearbyDirectionsAsAWholeCallDoes) {
     EXPECT_GT(refused, 50);
     EXPECT_EQ(oracle.near_calls(), answered);
 
-    kelvani::SupportOracle zonoid(d, points.data(), {1.0, 1.0, 1.0}, kelvani::ExactWeightVector("zonoid", 0.5f, n, {}));
+    kelvani::SupportOracle zonoid(d, points.data(), {1.0, 1.0, 1.0}, kelvani::ExactRisingWeights("zonoid", 0.5f, n, {}));
     zonoid.Lowest(y0.data(), vertex.data());
     const kelvani::Neighbourhood none = zonoid.TakeNeighbourhood();
     EXPECT_TRUE(none.empty());
