@@ -54,3 +54,31 @@ TEST(ExactWeights, GeneralWeightsAreTheCallersCleanedAndSorted) {
     EXPECT_DOUBLE_EQ(w[2], 0.25);
     EXPECT_DOUBLE_EQ(w[3], 0.75);
 }
+
+// The solve's weights are held from the first position that may carry weight: the zonoid's weighted
+// positions and its remainder, the ECH weights down to the chunk where they fall below the clean-up's
+// threshold, the geometrical ones down to where they become negligible; the positions not held are
+// those whose weight is 0.
+TEST(ExactWeights, HeldFromTheFirstPositionThatMayCarryWeight) {
+    struct HeldCase {
+        const char* kind;
+        float alpha;
+        int n;
+        std::size_t most_held;
+    };
+    const HeldCase cases[] = {{"zonoid", 0.5f, 70001, 35002},
+                              {"zonoid", 0.05f, 100, 6},
+                              {"ECH", 0.1f, 70001, 42000},
+                              {"ECH", 0.5f, 70001, 70000},
+                              {"ECH*", 0.5f, 70001, 70001},
+                              {"geometrical", 0.9f, 70001, 512},
+                              {"manual", 0.5f, 100, 1}};
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " alpha " + std::to_string(c.alpha) + " n " + std::to_string(c.n));
+        const kelvani::RisingWeights held = kelvani::ExactRisingWeights(c.kind, c.alpha, c.n, {});
+        const std::vector<double> reference = kelvani::testsupport::ReferenceWeights(c.kind, c.alpha, c.n);
+        ASSERT_EQ(held.size(), static_cast<std::size_t>(c.n));
+        EXPECT_LE(held.held.size(), c.most_held);
+        for (std::size_t i = 0; i < held.zeros; ++i) ASSERT_EQ(reference[i], 0.0) << "position " << i;
+    }
+}
