@@ -67,6 +67,29 @@ constexpr std::size_t kSelectedRunsShare = 8;
 constexpr double kCornerWork = 5e5;
 constexpr int kMostCornerSteps = 1 << 14;
 
+// A copy of `from`, chunk by chunk side by side on large clouds, each thread touching its own pages
+// first.
+template <typename Container>
+UnsetVector<int> CopySideBySide(const Container& from, std::size_t chunk) {
+    UnsetVector<int> copy(from.size());
+    const FixedChunks split{from.size(), chunk};
+    ForEachIndex(split.chunks(), from.size() >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t c) {
+        std::copy(from.begin() + static_cast<std::ptrdiff_t>(split.begin(c)), from.begin() + static_cast<std::ptrdiff_t>(split.end(c)),
+                  copy.begin() + static_cast<std::ptrdiff_t>(split.begin(c)));
+    });
+    return copy;
+}
+
+// `size` flags, all clear, cleared chunk by chunk side by side on large clouds.
+UnsetVector<char> ClearFlags(std::size_t size, std::size_t chunk) {
+    UnsetVector<char> flags(size);
+    const FixedChunks split{size, chunk};
+    ForEachIndex(split.chunks(), size >= static_cast<std::size_t>(kSideBySidePoints), [&](std::size_t c) {
+        std::fill(flags.begin() + static_cast<std::ptrdiff_t>(split.begin(c)), flags.begin() + static_cast<std::ptrdiff_t>(split.end(c)), 0);
+    });
+    return flags;
+}
+
 Vector Minus(const double* a, const double* b, int d) {
     Vector out(static_cast<std::size_t>(d));
     for (int i = 0; i < d; ++i) out[static_cast<std::size_t>(i)] = a[i] - b[i];
@@ -262,7 +285,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     // Ties matter where the weights differ: among the weighted positions, and below them as far as a
     // run of ties reaches down from the first. Only projections closer than the cloud's spread times
     // kCloseProjections are checked: far above their roundings and kTieLean.
-    std::vector<char> tied(static_cast<std::size_t>(std::max(n_ - 1, 0)), 0);
+    UnsetVector<char> tied = ClearFlags(static_cast<std::size_t>(std::max(n_ - 1, 0)), chunk_);
     const double close = kCloseProjections * spread_;
     const auto ties_next = [&](int p) {
         if (keys_[static_cast<std::size_t>(p + 1)].first - keys_[static_cast<std::size_t>(p)].first > close) return false;
@@ -382,7 +405,7 @@ RegionFace FaceReader::Read(const Vector& normal, const std::vector<TiedPair>& t
     face.face_dimension_ = static_cast<int>(face.span_.size());
     face.corner_tolerance_ =
         std::max(kCornerShare * extent, 16 * std::numeric_limits<double>::epsilon() * offset_scale);
-    face.order_ = order_;
+    face.order_ = CopySideBySide(order_, chunk_);
     face.tied_ = std::move(tied);
     return face;
 }
@@ -406,13 +429,22 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
     // The order at the start of the turn: the face's, each run of tied points ordered along v. The
     // pairs still tied along v (the part of the face the turn is about) stay tied through the turn;
     // `still_tied` marks them by position.
-    std::vector<int> order = face.order_;
-    std::vector<char> still_tied(static_cast<std::size_t>(std::max(n_ - 1, 0)), 0);
+    UnsetVector<int> order = CopySideBySide(face.order_, chunk_);
+    UnsetVector<char> still_tied = ClearFlags(static_cast<std::size_t>(std::max(n_ - 1, 0)), chunk_);
     std::vector<TiedPair> ties;
-    for (int start = 0; start < n_;) {
-        int end = start;
-        while (end + 1 < n_ && face.tied_[static_cast<std::size_t>(end)]) ++end;
-        if (end > start) {
+    // The runs of tied positions begin where a tie follows none: found chunk by chunk side by side
+    // (they are few), then each ordered along v in turn.
+    const FixedChunks tie_scan{face.tied_.size(), chunk_};
+    std::vector<std::vector<int>> chunk_run_starts(tie_scan.chunks());
+    ForEachIndex(tie_scan.chunks(), n_ >= kSideBySidePoints, [&](std::size_t chunk) {
+        for (std::size_t p = tie_scan.begin(chunk); p < tie_scan.end(chunk); ++p) {
+            if (face.tied_[p] && (p == 0 || !face.tied_[p - 1])) chunk_run_starts[chunk].push_back(static_cast<int>(p));
+        }
+    });
+    for (const std::vector<int>& run_starts : chunk_run_starts) {
+        for (const int start : run_starts) {
+            int end = start;
+            while (end + 1 < n_ && face.tied_[static_cast<std::size_t>(end)]) ++end;
             std::vector<std::pair<double, int>> along;
             for (int p = start; p <= end; ++p) along.emplace_back(projection(order[static_cast<std::size_t>(p)], v), order[static_cast<std::size_t>(p)]);
             std::sort(along.begin(), along.end());
@@ -426,7 +458,6 @@ std::optional<RegionFace> FaceReader::Turn(const RegionFace& face, const Vector&
                 }
             }
         }
-        start = end + 1;
     }
 
     // Turning by the angle theta, the points x_a before x_b meet where cos(theta) du + sin(theta) dv = 0

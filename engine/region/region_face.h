@@ -26,6 +26,7 @@
 
 #include "engine/common/solve_limits.h"
 #include "engine/region/support_oracle.h"
+#include "engine/region/unset_vector.h"
 
 namespace kelvani {
 
@@ -84,8 +85,8 @@ private:
     std::vector<double> base_;
     std::vector<FaceBlock> blocks_;
     // The points by position, and for each position but the last whether it ties with the next.
-    std::vector<int> order_;
-    std::vector<char> tied_;
+    UnsetVector<int> order_;
+    UnsetVector<char> tied_;
     // Two of the face's points farther apart than this along a direction are distinct corners: far
     // above the rounding of the offsets, far below the face's extent.
     double corner_tolerance_ = 0.0;

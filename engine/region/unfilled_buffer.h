@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "engine/common/large_pages.h"
+
 namespace kelvani {
 
 template <typename T>
@@ -19,6 +21,7 @@ struct UnfilledBuffer {
             size = 0;
             const std::size_t made = std::max(count, room);
             entries.reset(new T[made]);
+            AdviseLargePages(entries.get(), made * sizeof(T));
             size = made;
         }
     }

@@ -3,10 +3,13 @@
 // 80 MB of ten million doubles first costs some 30 ms, the page faults included.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "engine/common/large_pages.h"
 
 namespace kelvani {
 
@@ -20,6 +23,13 @@ struct UnsetAllocator : std::allocator<T> {
     UnsetAllocator() = default;
     template <typename U>
     UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+
+    // Storage of ten million numbers and more asks for large pages (engine/common/large_pages.h).
+    T* allocate(std::size_t count) {
+        T* const storage = std::allocator<T>::allocate(count);
+        AdviseLargePages(storage, count * sizeof(T));
+        return storage;
+    }
 
     template <typename U>
     void construct(U* place) noexcept {

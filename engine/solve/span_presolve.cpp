@@ -6,17 +6,14 @@
 
 #include "engine/solve/span_presolve.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <utility>
 
 #include <Eigen/Dense>
 
+#include "engine/common/large_pages.h"
 #include "engine/region/side_by_side.h"
 #include "geometry/dot.h"
 
@@ -45,24 +42,13 @@ constexpr std::size_t kMostGroupChunks = 32;
 constexpr Index kEntriesPerPoll = Index{1} << 21;
 // Entries written between two polls where a matrix is filled or copied: about one large page.
 constexpr Index kEntriesPerBand = Index{1} << 18;
-// From this many bytes a matrix asks for large pages.
-constexpr std::size_t kLargePageBytes = std::size_t{8} << 20;
 
-// A rows x columns matrix, its entries not yet written, in the system's large (2 MiB) pages where it
-// offers them on request. At thousands of dimensions the factorisations hold matrices of hundreds of
-// megabytes, whose release in 4 KiB pages takes tens of milliseconds (about 18 ms for 200 MB), too
-// long for a stop to wait on; in large pages it takes about one, and their first writes fault far less.
+// A rows x columns matrix, its entries not yet written, in large pages where the system offers them
+// (engine/common/large_pages.h): at thousands of dimensions the factorisations hold matrices of
+// hundreds of megabytes.
 Matrix LargeMatrix(Index rows, Index columns) {
     Matrix matrix(rows, columns);
-    const std::size_t bytes = static_cast<std::size_t>(matrix.size()) * sizeof(double);
-    if (bytes >= kLargePageBytes) {
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto begin = reinterpret_cast<std::uintptr_t>(matrix.data());
-        const std::uintptr_t first = (begin + page - 1) / page * page;
-        const std::uintptr_t last = (begin + bytes) / page * page;
-        // Advice only: where it is refused the matrix stays in small pages.
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
+    AdviseLargePages(matrix.data(), static_cast<std::size_t>(matrix.size()) * sizeof(double));
     return matrix;
 }
 
