@@ -35,6 +35,8 @@ constexpr int kMostSlotBits = 16;
 constexpr std::size_t kSinkSpacing = 8;
 // The records' storage grows by this share more than a call needs.
 constexpr std::size_t kRecordHeadroom = 64;
+// The batches the top buckets are written and ordered in, from KeyRadixBatchedRecords kept records on.
+constexpr std::size_t kBatches = 2;
 // The small order sorts by the keys' top log2(n) + 4 bits (about sixteen grid steps a point, so a run
 // that shares them is one or two points on smooth data), in two digits of at most 11 bits (a digit's
 // counts stay in the first-level cache).
@@ -146,10 +148,10 @@ std::size_t KeyRadixBuckets(std::size_t n) { return std::size_t{1} << TopBits(n)
 
 int KeyRadixShift(std::size_t n) { return 32 - TopBits(n); }
 
-const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
-                                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
-                                   UnfilledBuffer<std::uint64_t>& record_room, std::vector<std::uint32_t>& counts,
-                                   const OrderedBucket& ordered) {
+void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
+                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
+                   UnfilledBuffer<std::uint64_t>& record_room, const std::vector<std::uint32_t>& counts,
+                   const OrderedBucket& ordered, std::size_t batched_records) {
     // The caller counted the keys as it formed them.
     const FixedChunks split = KeyRadixChunks(n);
     const std::size_t chunks = split.chunks();
@@ -157,64 +159,86 @@ const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std
     const int shift = 32 - top_bits;
     const std::size_t buckets = std::size_t{1} << top_bits;
 
-    // Places bucket by bucket, and inside a bucket chunk by chunk (index order), the counts read chunk
-    // by chunk as they lie in memory.
+    // Each bucket's first rank, the counts read chunk by chunk as they lie in memory.
     std::vector<std::uint32_t> starts(buckets + 1, 0u);
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         const std::uint32_t* count = &counts[chunk * buckets];
         for (std::size_t bucket = 0; bucket < buckets; ++bucket) starts[bucket + 1] += count[bucket];
     }
     for (std::size_t bucket = 0; bucket < buckets; ++bucket) starts[bucket + 1] += starts[bucket];
-    // Only the buckets that begin before rank k are written and ordered.
+    // Only the buckets that begin before rank k are written and ordered, a batch of consecutive buckets
+    // at a time: from `batched_records` records on, batches of about 1/kBatches of them (or of one
+    // bucket, where it holds more), so that the records take that share of the room for one more pass
+    // over the keys a batch.
     std::size_t used = 0;
     while (used < buckets && starts[used] < k) ++used;
-    // The other buckets' records go to a slot of the chunk's own past them, which is overwritten: no
-    // branch on the bucket in the writing pass, and no cache line that chunks side by side share.
-    const std::size_t sinks = starts[used];
-    // The kept records vary a little from call to call: room for a few more than these, so that the
-    // next calls seldom make (and touch) fresh storage.
-    const std::size_t kept = sinks + chunks * kSinkSpacing;
-    record_room.Reserve(kept, std::min(MostKeyRadixRecords(n), kept + kept / kRecordHeadroom));
-    std::uint64_t* const records = record_room.begin();
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-        std::uint32_t* count = &counts[chunk * buckets];
-        const auto sink = static_cast<std::uint32_t>(sinks + chunk * kSinkSpacing);
-        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-            count[bucket] = bucket < used ? std::exchange(next[bucket], next[bucket] + count[bucket]) : sink;
-        }
+    const std::size_t kept = starts[used];
+    const std::size_t batch_limit = kept >= batched_records ? (kept + kBatches - 1) / kBatches : kept;
+    std::vector<std::size_t> batch_ends;
+    std::size_t largest_batch = 0;
+    for (std::size_t bucket = 0; bucket < used;) {
+        const std::size_t first = bucket;
+        do {
+            ++bucket;
+        } while (bucket < used && starts[bucket + 1] - starts[first] <= batch_limit);
+        batch_ends.push_back(bucket);
+        largest_batch = std::max<std::size_t>(largest_batch, starts[bucket] - starts[first]);
     }
-    ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
-        const std::size_t begin = split.begin(chunk);
-        const std::size_t end = split.end(chunk);
-        std::uint32_t* place = &counts[chunk * buckets];
-        for (std::size_t j = begin; j < end; ++j) {
-            const std::uint32_t bucket = keys[j] >> shift;
-            records[place[bucket]] = (static_cast<std::uint64_t>(keys[j]) << 32) | j;
-            place[bucket] += bucket < used ? 1u : 0u;
-        }
-    });
-
-    // Every bucket up to the one holding rank k - 1, by key and index, then its runs of one key by
-    // projection and index (a run never leaves its bucket: the bucket is the key's top bits), then
-    // handed on while it is still in the cache.
-    const std::size_t tasks = (buckets + kBucketsPerTask - 1) / kBucketsPerTask;
-    ForEachIndex(tasks, side_by_side, [&](std::size_t task) {
-        std::vector<std::uint64_t> scratch;
-        std::vector<std::uint32_t> slot_starts;
-        std::vector<RankedProjection> ties;
-        for (std::size_t bucket = task * kBucketsPerTask; bucket < std::min(buckets, (task + 1) * kBucketsPerTask); ++bucket) {
-            const std::size_t begin = starts[bucket];
-            const std::size_t end = starts[bucket + 1];
-            if (bucket >= used || end == begin) continue;
-            if (end - begin >= 2) {
-                SortBucket(records + begin, records + end, shift, scratch, slot_starts);
-                OrderTies(records + begin, records + end, projection_of, ties);
+    // The records of buckets outside the batch go to a slot of the chunk's own past the batch's, which
+    // is overwritten: no branch on the bucket in the writing pass, and no cache line that chunks side
+    // by side share. The kept records vary a little from call to call: room for a few more, so that the
+    // next calls seldom make (and touch) fresh storage.
+    const std::size_t room = largest_batch + chunks * kSinkSpacing;
+    record_room.Reserve(room, std::min(MostKeyRadixRecords(n), room + room / kRecordHeadroom));
+    std::uint64_t* const records = record_room.begin();
+    std::vector<std::uint32_t> places(chunks * buckets);
+    std::size_t batch_first = 0;
+    for (const std::size_t batch_end : batch_ends) {
+        const std::size_t base = starts[batch_first];
+        const auto in_batch = [batch_first, batch_end](std::size_t bucket) { return bucket >= batch_first && bucket < batch_end; };
+        // Places bucket by bucket, and inside a bucket chunk by chunk (index order).
+        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            const std::uint32_t* count = &counts[chunk * buckets];
+            std::uint32_t* place = &places[chunk * buckets];
+            const auto sink = static_cast<std::uint32_t>(largest_batch + chunk * kSinkSpacing);
+            for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+                place[bucket] = in_batch(bucket) ? std::exchange(next[bucket], next[bucket] + count[bucket]) - static_cast<std::uint32_t>(base) : sink;
             }
-            ordered(bucket, begin, records + begin, end - begin);
         }
-    });
-    return records;
+        ForEachIndex(chunks, side_by_side, [&](std::size_t chunk) {
+            const std::size_t begin = split.begin(chunk);
+            const std::size_t end = split.end(chunk);
+            std::uint32_t* place = &places[chunk * buckets];
+            for (std::size_t j = begin; j < end; ++j) {
+                const std::uint32_t bucket = keys[j] >> shift;
+                records[place[bucket]] = (static_cast<std::uint64_t>(keys[j]) << 32) | j;
+                place[bucket] += in_batch(bucket) ? 1u : 0u;
+            }
+        });
+
+        // Every bucket of the batch, by key and index, then its runs of one key by projection and index
+        // (a run never leaves its bucket: the bucket is the key's top bits), then handed on while it is
+        // still in the cache.
+        const std::size_t tasks = (batch_end - batch_first + kBucketsPerTask - 1) / kBucketsPerTask;
+        ForEachIndex(tasks, side_by_side, [&](std::size_t task) {
+            std::vector<std::uint64_t> scratch;
+            std::vector<std::uint32_t> slot_starts;
+            std::vector<RankedProjection> ties;
+            const std::size_t first = batch_first + task * kBucketsPerTask;
+            for (std::size_t bucket = first; bucket < std::min(batch_end, first + kBucketsPerTask); ++bucket) {
+                std::uint64_t* const begin = records + (starts[bucket] - base);
+                std::uint64_t* const end = records + (starts[bucket + 1] - base);
+                if (end == begin) continue;
+                if (end - begin >= 2) {
+                    SortBucket(begin, end, shift, scratch, slot_starts);
+                    OrderTies(begin, end, projection_of, ties);
+                }
+                ordered(bucket, starts[bucket], begin, static_cast<std::size_t>(end - begin));
+            }
+        });
+        batch_first = batch_end;
+    }
 }
 
 const std::uint64_t* SmallKeyRadixOrder(std::uint64_t* records, std::uint64_t* scratch, std::size_t n, std::size_t k,

@@ -5,10 +5,11 @@
 // decreases with the projection; its record is key << 32 | index.
 //
 // Large clouds (KeyRadixOrder), side by side, in at most 12 bytes a point: a key per point and a record
-// per rank up to the top bucket of the last weighted one. One pass counts the keys by their top bits, a
-// second writes each record into its top bucket, and each bucket up to the one holding the last weighted
-// rank is sorted as 64-bit integers (by key, then index), by one counting pass of the next bits and a
-// sort of what each of its slots holds.
+// per rank up to the top bucket of the last weighted one, half of those at 2^25 and more. The keys
+// are counted by their top bits as they are formed; a pass writes each record of a batch of top buckets
+// into its bucket, and each bucket up to the one holding the last weighted rank is sorted as 64-bit
+// integers (by key, then index), by one counting pass of the next bits and a sort of what each of its
+// slots holds, and handed on.
 //
 // Small clouds (SmallKeyRadixOrder), on one thread, in 16 bytes a point: the records and a second buffer
 // for least-significant-digit passes over the keys' top bits, after which each run of records that share
@@ -69,18 +70,22 @@ int KeyRadixShift(std::size_t n);
 using OrderedBucket = std::function<void(std::size_t bucket, std::size_t first_rank, const std::uint64_t* records,
                                          std::size_t count)>;
 
-// Writes the records of the n points whose keys are `keys` (by point index) into `records`, so that the
-// first k are those of the k smallest projections by (projection, index), in that order, and hands each
-// top bucket that begins before rank k to `ordered` as soon as it is in order; only the points of those
-// buckets are kept, so `records` is given room for them alone (at most MostKeyRadixRecords(n)).
-// `projection_of(j)` gives point j's projection, the same bits at every call; it is asked only for
-// points that share a key. `counts` holds the keys counted by the caller as it formed them: for each
-// chunk of KeyRadixChunks(n), a row of KeyRadixBuckets(n) counts, one per top bucket. Returns the
-// records.
-const std::uint64_t* KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
-                                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
-                                   UnfilledBuffer<std::uint64_t>& records, std::vector<std::uint32_t>& counts,
-                                   const OrderedBucket& ordered);
+// From this many records kept for the weighted ranks on (256 MB of them), the order keeps half of them
+// at a time: their room halves (up to 4 bytes a point) for one more pass over the keys and the buckets'
+// sorts in two smaller waves (some 40 % more time a call at 10^7 points, below this size).
+inline constexpr std::size_t kBatchedKeyRecords = std::size_t{1} << 25;
+
+// Orders the n points whose keys are `keys` (by point index) by (projection, index) up to rank k, and
+// hands each top bucket that begins before rank k to `ordered` as soon as it is in order, its records
+// in `records`, which is given room for a batch of buckets at a time: from `batched_records` kept
+// records on, about half of them (at most MostKeyRadixRecords(n)). `projection_of(j)` gives point j's
+// projection, the same bits at every call; it is asked only for points that share a key. `counts`
+// holds the keys counted by the caller as it formed them: for each chunk of KeyRadixChunks(n), a row
+// of KeyRadixBuckets(n) counts, one per top bucket.
+void KeyRadixOrder(const std::uint32_t* keys, std::size_t n, std::size_t k,
+                   const std::function<double(std::uint32_t)>& projection_of, bool side_by_side,
+                   UnfilledBuffer<std::uint64_t>& records, const std::vector<std::uint32_t>& counts,
+                   const OrderedBucket& ordered, std::size_t batched_records = kBatchedKeyRecords);
 
 // Orders the n records of `records` (key << 32 | index, in index order) so that the first k are those
 // of the k smallest projections by (projection, index), in that order, through `scratch` (room for n

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The kept records from which the tests' large orders work in batches: the same code as the oracle's
+// 2^25, on clouds a test can hold.
+constexpr std::size_t kBatchedRecords = std::size_t{1} << 20;
+
 using kelvani::RankedProjection;
 
 struct RadixCase {
@@ -84,7 +88,7 @@ TEST_P(RadixOrderTest, OfALargeCloudPutsEveryWeightedRankWhereAPlainSortDoes) {
         std::mutex handed_lock;
         std::vector<std::pair<std::size_t, std::size_t>> handed;  // first rank, count
         std::size_t misplaced = 0;
-        const std::uint64_t* records = kelvani::KeyRadixOrder(
+        kelvani::KeyRadixOrder(
             keys_.data(), c.n, c.k, [&](std::uint32_t j) { return ProjectionOf(j); }, side_by_side, room, counts,
             [&](std::size_t bucket, std::size_t first_rank, const std::uint64_t* bucket_records, std::size_t count) {
                 std::size_t wrong = 0;
@@ -95,7 +99,8 @@ TEST_P(RadixOrderTest, OfALargeCloudPutsEveryWeightedRankWhereAPlainSortDoes) {
                 EXPECT_LT(bucket, kelvani::KeyRadixBuckets(c.n));
                 handed.emplace_back(first_rank, count);
                 misplaced += wrong;
-            });
+            },
+            kBatchedRecords);
         EXPECT_EQ(misplaced, 0u) << (side_by_side ? "side by side" : "one thread");
         std::sort(handed.begin(), handed.end());
         std::size_t next = 0;
@@ -105,14 +110,14 @@ TEST_P(RadixOrderTest, OfALargeCloudPutsEveryWeightedRankWhereAPlainSortDoes) {
         }
         EXPECT_GE(next, c.k);
         // Only the top buckets up to the last weighted rank are kept (the rest overwrite a slot per
-        // chunk past them): on smooth data with few ranks weighted, far fewer records than points.
+        // chunk past them): on smooth data with few ranks weighted, far fewer records than points;
+        // past kBatchedRecords of them, half at a time.
         EXPECT_LE(room.size, kelvani::MostKeyRadixRecords(c.n));
         if (10 * c.k <= c.n) {
             EXPECT_LT(room.size, c.n / 2);
         }
-        for (std::size_t r = 0; r < c.k; ++r) {
-            ASSERT_EQ(kelvani::RecordIndex(records[r]), expected_[r].index)
-                << "rank " << r << (side_by_side ? ", side by side" : "");
+        if (c.k >= kBatchedRecords) {
+            EXPECT_LT(room.size, c.n * 6 / 10);
         }
     }
 }
@@ -124,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         RadixCase{"smooth, small", 300, 297, [](std::size_t, double u) { return std::log(u / (1.0 - u)); }},
         RadixCase{"smooth, several chunks", 70000, 69990, [](std::size_t, double u) { return std::tan(3.1 * (u - 0.5)); }},
         RadixCase{"a tenth weighted", 60000, 6000, [](std::size_t, double u) { return std::log(u / (1.0 - u)); }},
+        // Past kBatchedRecords kept records the top buckets are ordered in two batches.
+        RadixCase{"smooth, in batches", 1200000, 1100000, [](std::size_t, double u) { return std::log(u / (1.0 - u)); }},
         // Heavy tails crowd most points into a few top buckets, some past the counted size.
         RadixCase{"heavy tails", 300000, 300000, [](std::size_t, double u) { return std::pow(u, -3.0) * (u < 0.5 ? -1.0 : 1.0); }},
         // Forty values: runs of equal keys thousands long, crossing every chunk boundary.
