@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 #include "engine/common/solve_limits.h"
@@ -68,6 +69,22 @@ double Projection(const double* x, const double* direction, int d) {
 #pragma GCC unroll 8
     for (int i = 0; i < (D > 0 ? D : d); ++i) p += x[i] * direction[i];
     return p;
+}
+
+// The least and the largest projection on `direction` of every `stride`-th of the n points: a function
+// of its own, never inlined, so that its bounds live in registers (inlined, the compiler kept them in
+// the result's memory, and every point waited on the one before).
+template <int D>
+__attribute__((noinline)) std::pair<double, double> ProjectionRange(const double* points, const double* direction, int d, std::size_t n,
+                                          std::size_t stride) {
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (std::size_t j = 0; j < n; j += stride) {
+        const double p = Projection<D>(points + j * static_cast<std::size_t>(d), direction, d);
+        lowest = std::min(lowest, p);
+        highest = std::max(highest, p);
+    }
+    return {lowest, highest};
 }
 
 // sums[i] += w x[i] over d coordinates, unrolled for a fixed dimension D (> 0).
@@ -282,16 +299,12 @@ void SupportOracle::Project(const double* y) {
         // value), the keys are formed again on the whole range. The large cloud's path keeps the keys
         // alone, the small cloud's the records (key << 32 | index) it sorts. The bucket path counts its
         // buckets in the same pass, on the same sample's range, where the sample holds it.
+        const bool keyed = path_ == Path::kKeyRadix || path_ == Path::kRadix;
         double sample_low = std::numeric_limits<double>::infinity();
         double sample_high = -sample_low;
-        const bool keyed = path_ == Path::kKeyRadix || path_ == Path::kRadix;
         if (keyed || path_ == Path::kBuckets) {
             const std::size_t stride = std::max<std::size_t>(1, count() / kRangeSamples);
-            for (std::size_t j = 0; j < count(); j += stride) {
-                const double p = projection(j);
-                sample_low = std::min(sample_low, p);
-                sample_high = std::max(sample_high, p);
-            }
+            std::tie(sample_low, sample_high) = ProjectionRange<D>(points, direction, d, count(), stride);
         }
         const auto outside_sample = [sample_low, sample_high](double p) {
             return static_cast<std::size_t>(p < sample_low) | static_cast<std::size_t>(p > sample_high);
