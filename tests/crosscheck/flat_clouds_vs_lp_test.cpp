@@ -28,6 +28,7 @@ namespace {
 using kelvani::testing::MemoryTestProblem;
 using kelvani::testsupport::LpAnswer;
 using kelvani::testsupport::LpProblem;
+using kelvani::testsupport::KelvaniStatusOf;
 using kelvani::testsupport::LpStatus;
 
 enum class Shape { kHyperplaneThroughOrigin, kHyperplaneBeside, kLine, kPlane, kShares, kSumColumn, kRepeated, kFewPoints };
@@ -209,15 +210,6 @@ double Radius(const LpProblem& lp) {
     return radius;
 }
 
-int StatusOf(LpStatus status) {
-    switch (status) {
-        case LpStatus::kOptimal: return KELVANI_OPTIMAL;
-        case LpStatus::kUnlimited: return KELVANI_UNLIMITED;
-        case LpStatus::kNoSolution: return KELVANI_NO_SOLUTION;
-    }
-    return KELVANI_ERROR;
-}
-
 const char* StatusText(int status) {
     switch (status) {
         case KELVANI_OPTIMAL: return "optimal";
@@ -228,7 +220,7 @@ const char* StatusText(int status) {
 }
 
 bool SameAnswer(int status, double value, double rounding, const LpAnswer& judged) {
-    if (status != StatusOf(judged.status)) return false;
+    if (status != KelvaniStatusOf(judged.status)) return false;
     if (status != KELVANI_OPTIMAL) return true;
     return std::fabs(value - judged.value) <= kValueTolerance * std::max({std::fabs(value), std::fabs(judged.value), 1e-9}) + rounding;
 }
@@ -255,7 +247,7 @@ TEST_P(FlatCloudsVersusLp, DecidedWhereTheJudgeDecides) {
         try {
             cone = kelvani::testsupport::SolveInDataSpan(lp, kelvani::testsupport::SolveByColumnGeneration);
             ray = kelvani::testsupport::SolveInDataSpan(lp, kelvani::testsupport::SolveByRay);
-            judged = SameAnswer(StatusOf(cone.status), cone.value, 0.0, ray);
+            judged = SameAnswer(KelvaniStatusOf(cone.status), cone.value, 0.0, ray);
         } catch (const std::runtime_error&) {
             judged = false;  // the judge's simplex gave up: it cannot tell
         }

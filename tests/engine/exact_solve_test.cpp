@@ -25,6 +25,7 @@ namespace {
 
 using kelvani::testing::MemoryTestProblem;
 using kelvani::testsupport::LpAnswer;
+using kelvani::testsupport::KelvaniStatusOf;
 using kelvani::testsupport::LpStatus;
 
 struct Solved {
@@ -70,15 +71,6 @@ LpAnswer Judged(const MemoryTestProblem& problem, const std::vector<double>& col
     return kelvani::testsupport::SolveByColumnGeneration(lp);
 }
 
-int StatusOf(LpStatus status) {
-    switch (status) {
-        case LpStatus::kOptimal: return KELVANI_OPTIMAL;
-        case LpStatus::kUnlimited: return KELVANI_UNLIMITED;
-        case LpStatus::kNoSolution: return KELVANI_NO_SOLUTION;
-    }
-    return KELVANI_ERROR;
-}
-
 double Value(const MemoryTestProblem& problem, const std::vector<double>& x) {
     double value = 0.0;
     for (std::size_t i = 0; i < x.size(); ++i) value += problem.objective[i] * x[i];
@@ -88,7 +80,7 @@ double Value(const MemoryTestProblem& problem, const std::vector<double>& x) {
 // The solve agrees with the judge: the same outcome, and the same optimal value within 1e-6.
 void ExpectAgrees(const MemoryTestProblem& problem, const LpAnswer& truth, const std::string& name) {
     const Solved solved = SolveInMemory(problem);
-    ASSERT_EQ(solved.status, StatusOf(truth.status)) << name << ": " << solved.error << solved.certificate;
+    ASSERT_EQ(solved.status, KelvaniStatusOf(truth.status)) << name << ": " << solved.error << solved.certificate;
     if (solved.status == KELVANI_OPTIMAL) {
         EXPECT_NEAR(Value(problem, solved.x), truth.value, 1e-6 * std::fabs(truth.value)) << name;
     }

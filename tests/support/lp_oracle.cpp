@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "kelvani/kelvani.h"
+
 namespace kelvani::testsupport {
 namespace {
 
@@ -399,6 +401,15 @@ std::string ToString(LpStatus status) {
             return "no solution";
     }
     return "?";
+}
+
+int KelvaniStatusOf(LpStatus status) {
+    switch (status) {
+        case LpStatus::kOptimal: return KELVANI_OPTIMAL;
+        case LpStatus::kUnlimited: return KELVANI_UNLIMITED;
+        case LpStatus::kNoSolution: return KELVANI_NO_SOLUTION;
+    }
+    return KELVANI_ERROR;
 }
 
 Support MaxOverRegion(const LpProblem& problem, const std::vector<double>& v) {

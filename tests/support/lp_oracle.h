@@ -19,6 +19,8 @@ namespace kelvani::testsupport {
 enum class LpStatus { kOptimal, kUnlimited, kNoSolution };
 
 std::string ToString(LpStatus status);
+// The C interface's status (KELVANI_OPTIMAL, KELVANI_UNLIMITED, KELVANI_NO_SOLUTION) of the same outcome.
+int KelvaniStatusOf(LpStatus status);
 
 struct LpProblem {
     int dimension = 0;
